@@ -1,0 +1,29 @@
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+// Command-line options shared by every program built on the engine (the game, the sample).
+struct RunOptions {
+    bool headless = false;            // --headless: no window, no sound card, virtual clock
+    std::string script;               // --script FILE
+    std::optional<std::time_t> epoch; // --epoch SECONDS
+    std::string logFile;              // --log FILE
+    std::string traceFile;            // --trace FILE
+    std::string dataDir;              // --data-dir DIR (writable directory)
+    std::string assetsDir;            // --assets DIR
+    int width = 960;                  // --size WxH, in pixels
+    int height = 540;
+    std::string hostFile;             // --host FILE.json (scripted Java host)
+    std::vector<std::string> extra;   // arguments the engine does not know, in order
+};
+
+// Parses the engine's options; unknown arguments land in `extra` for the program.
+// Returns nullopt (after printing one line saying why) on a malformed option.
+[[nodiscard]] std::optional<RunOptions> parseRunOptions(int argc, char** argv);
+
+} // namespace eng
