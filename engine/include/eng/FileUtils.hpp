@@ -24,16 +24,23 @@ public:
     [[nodiscard]] std::string fullPathForFilename(const std::string& name) const;
     [[nodiscard]] bool isFileExist(const std::string& name) const;
 
-    // The writable directory, always ending in '/'.
+    // The writable directory, always ending in '/'; created when missing. Until one is set
+    // it is defaultWritablePath().
     [[nodiscard]] std::string writablePath() const;
     void setWritablePath(const std::string& dir);
+    // The user's data directory for the game: $XDG_DATA_HOME/lumbrix/, else
+    // ~/.local/share/lumbrix/ (created when missing).
+    [[nodiscard]] static std::string defaultWritablePath();
 
-    // Whole-file reads (unscrambling). Empty on failure, after the read-failure log line.
+    // Whole-file reads (unscrambling). An empty name yields nothing; a missing or empty
+    // file yields nothing after the read-failure line "Get data from file(%s) failed!".
+    // Safe on any thread once the search paths are set.
     [[nodiscard]] std::vector<std::uint8_t> getDataFromFile(const std::string& name) const;
     // The text read appends one zero byte after the content (not counted in size()).
     [[nodiscard]] std::string getStringFromFile(const std::string& name) const;
 
     // The older read entry: an fopen-style mode and a size out-parameter; never unscrambles.
+    // nullptr (size 0) for a missing or empty file, after the read-failure line.
     struct FreeDeleter {
         void operator()(std::uint8_t* p) const;
     };

@@ -13,9 +13,11 @@ public:
     enum class Format { Unknown, Png, Jpeg };
 
     // Reads the file through the file loader; ".rekba" decodes as PNG, ".rkjpg" as JPEG,
-    // anything else by its content. Logs one line on failure.
+    // anything else by its content (PNG or JPEG). Gzip-wrapped content and the engine's
+    // container (eng/Container.hpp) are inflated first. Logs one line on failure.
     [[nodiscard]] bool initWithImageFile(const std::string& name);
     // Detects the format from the content (the asynchronous texture load uses this).
+    // Thread-safe: no shared state.
     [[nodiscard]] bool initWithImageData(const std::uint8_t* data, std::size_t size);
 
     [[nodiscard]] int width() const { return width_; }
@@ -24,6 +26,9 @@ public:
     [[nodiscard]] const std::vector<std::uint8_t>& rgba() const { return rgba_; }
 
 private:
+    // Decodes as `forced`, or by the content when it is Unknown.
+    bool decode(const std::uint8_t* data, std::size_t size, Format forced);
+
     int width_ = 0;
     int height_ = 0;
     Format format_ = Format::Unknown;

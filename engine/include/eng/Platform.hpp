@@ -2,6 +2,8 @@
 
 #include "eng/RunOptions.hpp"
 
+#include <string>
+
 namespace eng {
 
 // Brings up the platform services (file loader paths, writable directory, log and trace
@@ -9,12 +11,15 @@ namespace eng {
 // The runner calls it once before the application launches. Returns false, after one log
 // line saying why, when the game cannot run.
 [[nodiscard]] bool initPlatform(const RunOptions& options);
+// The same, with the asset directory used when the options name none (a game binary
+// passes the directory it was built with).
+[[nodiscard]] bool initPlatform(const RunOptions& options, const std::string& defaultAssetsDir);
 
-// Called once per frame on the main thread: delivers finished HTTP replies and finished
-// asynchronous texture loads.
+// Called once per frame on the main thread: delivers finished HTTP replies.
 void updatePlatform();
 
-// Stops worker threads and closes devices; safe to call twice.
+// Stops worker threads (joined), closes the audio device and the settings store; safe to
+// call twice.
 void shutdownPlatform();
 
 } // namespace eng

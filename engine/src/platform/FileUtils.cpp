@@ -6,18 +6,77 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <memory>
+#include <string_view>
 
 namespace eng {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string withSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') {
+        dir += '/';
+    }
+    return dir;
+}
+
+// Size of an open regular file; -1 when it has none (a directory, a pipe).
+long fileSize(std::FILE* f) {
+    if (std::fseek(f, 0, SEEK_END) != 0) {
+        return -1;
+    }
+    const long n = std::ftell(f);
+    if (std::fseek(f, 0, SEEK_SET) != 0) {
+        return -1;
+    }
+    return n;
+}
+
+// Reads the whole file straight into `out` (a byte vector or a string) and unscrambles it
+// there when the full path has a scrambled ending: one buffer, one pass.
+template <class Container> Container readWhole(const FileUtils& files, const std::string& name) {
+    Container out;
+    if (name.empty()) {
+        return out;
+    }
+    const std::string full = files.fullPathForFilename(name);
+    std::error_code ec;
+    if (fs::is_regular_file(full, ec)) {
+        if (File f{std::fopen(full.c_str(), "rb")}) {
+            const long n = fileSize(f.get());
+            if (n > 0) {
+                out.resize(static_cast<std::size_t>(n));
+                out.resize(std::fread(out.data(), 1, out.size(), f.get()));
+            }
+        }
+    }
+    if (out.empty()) {
+        log("Get data from file(%s) failed!", name.c_str());
+        return out;
+    }
+    if (scramble::kindOf(full) != scramble::Kind::None) {
+        scramble::unscramble(reinterpret_cast<std::uint8_t*>(out.data()), out.size());
+    }
+    return out;
+}
+
+} // namespace
 
 FileUtils& FileUtils::instance() {
     static FileUtils f;
     return f;
 }
 
-void FileUtils::FreeDeleter::operator()(std::uint8_t* p) const { std::free(p); }
+void FileUtils::FreeDeleter::operator()(std::uint8_t* p) const {
+    std::free(p);
+}
 
 void FileUtils::setSearchPaths(std::vector<std::string> paths) {
     searchPaths_.clear();
@@ -27,11 +86,9 @@ void FileUtils::setSearchPaths(std::vector<std::string> paths) {
 }
 
 void FileUtils::addSearchPath(const std::string& path) {
-    std::string p = path;
-    if (!p.empty() && p.back() != '/') {
-        p += '/';
+    if (!path.empty()) {
+        searchPaths_.push_back(withSlash(path));
     }
-    searchPaths_.push_back(std::move(p));
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
@@ -40,7 +97,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     }
     for (const auto& dir : searchPaths_) {
         std::error_code ec;
-        const std::string candidate = dir + name;
+        std::string candidate = dir + name;
         if (fs::is_regular_file(candidate, ec)) {
             return candidate;
         }
@@ -53,44 +110,49 @@ bool FileUtils::isFileExist(const std::string& name) const {
     return !name.empty() && fs::is_regular_file(fullPathForFilename(name), ec);
 }
 
-std::string FileUtils::writablePath() const { return writablePath_; }
+std::string FileUtils::defaultWritablePath() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+        base = withSlash(xdg);
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+        base = withSlash(home) + ".local/share/";
+    } else {
+        base = withSlash(fs::temp_directory_path().string());
+    }
+    std::string dir = base + "lumbrix/";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return dir;
+}
+
+std::string FileUtils::writablePath() const {
+    if (writablePath_.empty()) {
+        static const std::string fallback = defaultWritablePath();
+        return fallback;
+    }
+    return writablePath_;
+}
 
 void FileUtils::setWritablePath(const std::string& dir) {
-    writablePath_ = dir;
-    if (!writablePath_.empty() && writablePath_.back() != '/') {
-        writablePath_ += '/';
+    writablePath_ = withSlash(dir);
+    if (writablePath_.empty()) {
+        return;
     }
     std::error_code ec;
     fs::create_directories(writablePath_, ec);
+    if (ec) {
+        log("cannot create the writable directory %s: %s", writablePath_.c_str(),
+            ec.message().c_str());
+    }
 }
 
 std::vector<std::uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
-    std::vector<std::uint8_t> data;
-    if (name.empty()) {
-        return data;
-    }
-    const std::string full = fullPathForFilename(name);
-    std::ifstream in(full, std::ios::binary);
-    if (in) {
-        in.seekg(0, std::ios::end);
-        const auto size = static_cast<std::size_t>(in.tellg());
-        in.seekg(0);
-        data.resize(size);
-        in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size));
-    }
-    if (data.empty()) {
-        log("Get data from file(%s) failed!", name.c_str());
-        return data;
-    }
-    if (scramble::kindOf(full) != scramble::Kind::None) {
-        scramble::unscramble(data.data(), data.size());
-    }
-    return data;
+    return readWhole<std::vector<std::uint8_t>>(*this, name);
 }
 
 std::string FileUtils::getStringFromFile(const std::string& name) const {
-    auto data = getDataFromFile(name);
-    return std::string(data.begin(), data.end());
+    // std::string keeps the zero byte after its content, outside size().
+    return readWhole<std::string>(*this, name);
 }
 
 FileUtils::Buffer FileUtils::getFileData(const std::string& name, const char* mode,
@@ -98,17 +160,28 @@ FileUtils::Buffer FileUtils::getFileData(const std::string& name, const char* mo
     if (size != nullptr) {
         *size = 0;
     }
-    std::FILE* f = std::fopen(fullPathForFilename(name).c_str(), mode);
-    if (f == nullptr) {
+    if (name.empty()) {
+        return nullptr;
+    }
+    const std::string full = fullPathForFilename(name);
+    std::error_code ec;
+    Buffer buf;
+    std::size_t got = 0;
+    if (fs::is_regular_file(full, ec)) {
+        if (File f{std::fopen(full.c_str(), mode != nullptr ? mode : "rb")}) {
+            const long n = fileSize(f.get());
+            if (n > 0) {
+                buf.reset(static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(n))));
+                if (buf) {
+                    got = std::fread(buf.get(), 1, static_cast<std::size_t>(n), f.get());
+                }
+            }
+        }
+    }
+    if (got == 0) {
         log("Get data from file(%s) failed!", name.c_str());
         return nullptr;
     }
-    std::fseek(f, 0, SEEK_END);
-    const long n = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    Buffer buf(static_cast<std::uint8_t*>(std::malloc(n > 0 ? static_cast<std::size_t>(n) : 1)));
-    const std::size_t got = std::fread(buf.get(), 1, static_cast<std::size_t>(n), f);
-    std::fclose(f);
     if (size != nullptr) {
         *size = got;
     }

@@ -1,0 +1,235 @@
+#include "eng/Audio.hpp"
+
+#include "eng/FileUtils.hpp"
+#include "eng/Log.hpp"
+#include "eng/Trace.hpp"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+namespace eng {
+
+namespace {
+
+// Keeps the state a player would hear, without a device.
+class SilentBackend final : public AudioBackend {
+public:
+    void playMusic(const std::string&, bool) override {
+        playing_ = true;
+        paused_ = false;
+    }
+    void stopMusic() override { playing_ = false; }
+    void pauseMusic() override { paused_ = playing_; }
+    void resumeMusic() override { paused_ = false; }
+    bool isMusicPlaying() const override { return playing_ && !paused_; }
+    unsigned playEffect(const std::string&, float, float, float) override { return ++lastId_; }
+    void stopAllEffects() override {}
+
+private:
+    bool playing_ = false;
+    bool paused_ = false;
+    unsigned lastId_ = 0;
+};
+
+class MixerBackend final : public AudioBackend {
+public:
+    // Opens the default device; nullptr (with the reason) when there is none.
+    static std::unique_ptr<MixerBackend> open(std::string& why) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            why = SDL_GetError();
+            return nullptr;
+        }
+        Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            why = Mix_GetError();
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return nullptr;
+        }
+        Mix_AllocateChannels(kChannels);
+        return std::make_unique<MixerBackend>();
+    }
+
+    ~MixerBackend() override {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        for (auto& [path, chunk] : chunks_) {
+            Mix_FreeChunk(chunk);
+        }
+        if (music_ != nullptr) {
+            Mix_FreeMusic(music_);
+        }
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    MixerBackend() = default; // only open() makes one, once the device is up
+    MixerBackend(const MixerBackend&) = delete;
+    MixerBackend& operator=(const MixerBackend&) = delete;
+
+    void playMusic(const std::string& fullPath, bool loop) override {
+        if (music_ == nullptr || fullPath != musicPath_) {
+            Mix_HaltMusic();
+            if (music_ != nullptr) {
+                Mix_FreeMusic(music_);
+            }
+            musicPath_.clear();
+            music_ = Mix_LoadMUS(fullPath.c_str());
+            if (music_ == nullptr) {
+                log("audio: cannot load music %s: %s", fullPath.c_str(), Mix_GetError());
+                return;
+            }
+            musicPath_ = fullPath;
+        }
+        if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
+            log("audio: cannot play music %s: %s", fullPath.c_str(), Mix_GetError());
+        }
+    }
+    void stopMusic() override { Mix_HaltMusic(); }
+    void pauseMusic() override { Mix_PauseMusic(); }
+    void resumeMusic() override { Mix_ResumeMusic(); }
+    bool isMusicPlaying() const override {
+        return Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
+    }
+
+    unsigned playEffect(const std::string& fullPath, float pitch, float pan, float gain) override {
+        Mix_Chunk* chunk = chunkFor(fullPath);
+        if (chunk == nullptr) {
+            return 0;
+        }
+        if (pitch != 1.0f && !pitchLogged_) {
+            pitchLogged_ = true; // the mixer has no resampler of its own
+            log("audio: effects play at their own pitch on this device");
+        }
+        const int channel = Mix_PlayChannel(-1, chunk, 0);
+        if (channel < 0) {
+            return 0; // every channel busy: the effect is dropped, as on a phone
+        }
+        Mix_Volume(channel, static_cast<int>(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+        const float p = std::clamp(pan, -1.0f, 1.0f);
+        const auto left = static_cast<Uint8>(p <= 0.0f ? 255.0f : 255.0f * (1.0f - p));
+        const auto right = static_cast<Uint8>(p >= 0.0f ? 255.0f : 255.0f * (1.0f + p));
+        Mix_SetPanning(channel, left, right);
+        return static_cast<unsigned>(channel) + 1;
+    }
+    void stopAllEffects() override { Mix_HaltChannel(-1); }
+
+private:
+    static constexpr int kChannels = 32;
+
+    Mix_Chunk* chunkFor(const std::string& fullPath) {
+        if (auto it = chunks_.find(fullPath); it != chunks_.end()) {
+            return it->second;
+        }
+        Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
+        if (chunk == nullptr) {
+            log("audio: cannot load effect %s: %s", fullPath.c_str(), Mix_GetError());
+            return nullptr;
+        }
+        chunks_.emplace(fullPath, chunk);
+        return chunk;
+    }
+
+    Mix_Music* music_ = nullptr;
+    std::string musicPath_;
+    std::map<std::string, Mix_Chunk*> chunks_;
+    bool pitchLogged_ = false;
+};
+
+} // namespace
+
+struct Audio::Impl {
+    // The Java host pauses and resumes from its own thread; every call goes through here.
+    mutable std::mutex mutex;
+    std::unique_ptr<AudioBackend> backend = std::make_unique<SilentBackend>();
+    Kind kind = Kind::Silent;
+    bool noDeviceLogged = false;
+};
+
+Audio::Audio() : impl_(std::make_unique<Impl>()) {}
+Audio::~Audio() = default;
+
+Audio& Audio::instance() {
+    static Audio a;
+    return a;
+}
+
+void Audio::start(bool headless) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->backend.reset();
+    impl_->kind = Kind::Silent;
+    if (!headless) {
+        std::string why;
+        if (auto mixer = MixerBackend::open(why)) {
+            impl_->backend = std::move(mixer);
+            impl_->kind = Kind::Mixer;
+            return;
+        }
+        if (!impl_->noDeviceLogged) {
+            impl_->noDeviceLogged = true;
+            log("audio: no sound device (%s); the game runs silent", why.c_str());
+        }
+    }
+    impl_->backend = std::make_unique<SilentBackend>();
+}
+
+void Audio::shutdown() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->backend = std::make_unique<SilentBackend>();
+    impl_->kind = Kind::Silent;
+}
+
+Audio::Kind Audio::kind() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->kind;
+}
+
+void Audio::playBackgroundMusic(const std::string& file, bool loop) {
+    trace("audio playMusic %s loop=%d", file.c_str(), loop ? 1 : 0);
+    const std::string full = FileUtils::instance().fullPathForFilename(file);
+    std::lock_guard lock(impl_->mutex);
+    impl_->backend->playMusic(full, loop);
+}
+
+void Audio::stopBackgroundMusic() {
+    trace("audio stopMusic");
+    std::lock_guard lock(impl_->mutex);
+    impl_->backend->stopMusic();
+}
+
+void Audio::pauseBackgroundMusic() {
+    trace("audio pauseMusic");
+    std::lock_guard lock(impl_->mutex);
+    impl_->backend->pauseMusic();
+}
+
+void Audio::resumeBackgroundMusic() {
+    trace("audio resumeMusic");
+    std::lock_guard lock(impl_->mutex);
+    impl_->backend->resumeMusic();
+}
+
+bool Audio::isBackgroundMusicPlaying() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->backend->isMusicPlaying();
+}
+
+unsigned Audio::playEffect(const std::string& file, float pitch, float pan, float gain) {
+    trace("audio playEffect %s pitch=%.2f pan=%.2f gain=%.2f", file.c_str(),
+          static_cast<double>(pitch), static_cast<double>(pan), static_cast<double>(gain));
+    const std::string full = FileUtils::instance().fullPathForFilename(file);
+    std::lock_guard lock(impl_->mutex);
+    return impl_->backend->playEffect(full, pitch, pan, gain);
+}
+
+void Audio::stopAllEffects() {
+    trace("audio stopAllEffects");
+    std::lock_guard lock(impl_->mutex);
+    impl_->backend->stopAllEffects();
+}
+
+} // namespace eng
