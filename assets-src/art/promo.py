@@ -1,0 +1,5 @@
+"""promo art."""
+
+
+def sources():
+    return {}

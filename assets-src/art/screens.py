@@ -1,0 +1,5 @@
+"""screens art."""
+
+
+def sources():
+    return {}
