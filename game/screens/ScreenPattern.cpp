@@ -1,0 +1,15 @@
+#include "screens/ScreenPattern.hpp"
+
+#include "eng/Log.hpp"
+
+namespace lumbrix {
+
+bool acceptClick(int touchType, const char* className) {
+    if (touchType != kTouchEnded) {
+        return false;
+    }
+    eng::log("%s>>>>>>>>>>>>>>>>>> click", className);
+    return true;
+}
+
+} // namespace lumbrix
