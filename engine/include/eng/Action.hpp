@@ -1,0 +1,44 @@
+#pragma once
+
+#include "eng/Ref.hpp"
+#include "eng/RefPtr.hpp"
+
+namespace eng {
+
+class Node;
+
+// Something that changes a node over time. Run it with Node::runAction; it advances with the
+// frames while the node is running and is dropped when done or stopped. Values are driven by
+// progress through the duration, so a single large frame step still ends exactly on the
+// target value, and containers (Sequence, Repeat, RepeatForever) hand leftover time on.
+class Action : public Ref {
+public:
+    // A fresh copy that can run on another node.
+    [[nodiscard]] virtual RefPtr<Action> clone() const = 0;
+
+    // Engine side: start on a node, advance, stop.
+    virtual void startWithTarget(Node* target);
+    // Advances by dt seconds.
+    virtual void step(float dt);
+    // Sets the state at progress t (0..1 of the duration).
+    virtual void update(float t);
+    virtual void stop();
+    [[nodiscard]] virtual bool isDone() const;
+
+    [[nodiscard]] float getDuration() const { return duration_; }
+    [[nodiscard]] float getElapsed() const { return elapsed_; }
+    [[nodiscard]] Node* getTarget() const { return target_; } // non-owning
+    void setTag(int tag) { tag_ = tag; }
+    [[nodiscard]] int getTag() const { return tag_; }
+    [[nodiscard]] bool isStopped() const { return stopped_; }
+
+protected:
+    explicit Action(float duration);
+    Node* target_ = nullptr; // the node that owns this action while it runs
+    float duration_ = 0.0f;
+    float elapsed_ = 0.0f;
+    bool stopped_ = false;
+    int tag_ = -1;
+};
+
+} // namespace eng

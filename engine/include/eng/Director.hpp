@@ -1,0 +1,98 @@
+#pragma once
+
+#include "eng/RefPtr.hpp"
+#include "eng/Size.hpp"
+#include "eng/Vec2.hpp"
+
+#include <memory>
+#include <string>
+
+namespace eng {
+
+class EventDispatcher;
+class GLView;
+class Renderer;
+class Scene;
+class TransitionScene;
+
+// The scene director: runs one scene at a time, advances timers and actions, draws frames.
+class Director {
+public:
+    static Director& instance();
+
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
+
+    // The view frames go to; null until one is created and handed over.
+    [[nodiscard]] GLView* getOpenGLView() const;
+    void setOpenGLView(const RefPtr<GLView>& view);
+
+    // Visible area in design units; origin (0, 0) with a fixed height.
+    [[nodiscard]] Size getVisibleSize() const;
+    [[nodiscard]] Vec2 getVisibleOrigin() const;
+    // Same as the visible size (the design size adjusted to the window's aspect).
+    [[nodiscard]] Size getWinSize() const;
+
+    void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
+    [[nodiscard]] double getAnimationInterval() const { return animationInterval_; }
+    // The statistics overlay is not drawn; the switch is kept for the launch sequence.
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    [[nodiscard]] bool isDisplayStats() const { return displayStats_; }
+
+    // First scene (ignored with a log line when a scene already runs).
+    void runWithScene(const RefPtr<Scene>& scene);
+    // Replaces the running scene at the end of the current frame (or of the current input
+    // callback). A TransitionScene (TransitionPageTurn, TransitionTurnOffTiles) animates the
+    // change: the incoming scene enters at the start, the outgoing one exits at the end, and
+    // no input reaches either meanwhile. The latest request of a frame wins.
+    void replaceScene(const RefPtr<Scene>& scene);
+    // The scene on screen; during a transition, still the outgoing one until it ends.
+    [[nodiscard]] Scene* getRunningScene() const;
+    [[nodiscard]] bool isInTransition() const;
+
+    // While stopped no frame is drawn and no timer, action or transition advances.
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    [[nodiscard]] bool isAnimating() const { return animating_; }
+    // Paused: frames are drawn but timers, actions and transitions stand still.
+    void pause() { paused_ = true; }
+    void resume() { paused_ = false; }
+    // True when paused or stopped.
+    [[nodiscard]] bool isPaused() const { return paused_ || !animating_; }
+
+    // Asks the frame loop to finish (the program then exits with 0).
+    void end() { endRequested_ = true; }
+    [[nodiscard]] bool isEndRequested() const { return endRequested_; }
+
+    [[nodiscard]] EventDispatcher& getEventDispatcher();
+    [[nodiscard]] Renderer& getRenderer();
+
+    // --- frame loop (the runner and the headless driver call these) ---
+    // Advances one frame of dt seconds: async texture loads, timers and actions,
+    // transitions, deferred scene changes. Draws nothing.
+    void tick(float dt);
+    // Draws the current frame into the view (and shows it when the view is a window).
+    void drawFrame();
+    // Draws the current frame and writes it as PNG. False, after a log line, on failure.
+    [[nodiscard]] bool saveScreenshot(const std::string& path);
+    // Applies a pending replaceScene now (after an input callback).
+    void applyPendingScene();
+    [[nodiscard]] unsigned long long getTotalFrames() const { return totalFrames_; }
+
+    // Ends the running scene, drops the view and every pending change (tests between cases).
+    void reset();
+
+private:
+    Director();
+    ~Director();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    double animationInterval_ = 1.0 / 60.0;
+    bool displayStats_ = false;
+    bool animating_ = true;
+    bool paused_ = false;
+    bool endRequested_ = false;
+    unsigned long long totalFrames_ = 0;
+};
+
+} // namespace eng

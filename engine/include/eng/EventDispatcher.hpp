@@ -1,0 +1,59 @@
+#pragma once
+
+#include "eng/Event.hpp"
+#include "eng/EventListener.hpp"
+#include "eng/RefPtr.hpp"
+#include "eng/Touch.hpp"
+#include "eng/Vec2.hpp"
+
+#include <vector>
+
+namespace eng {
+
+class Node;
+class TouchListener;
+
+// Routes the single touch and key events to listeners of the running scene, in scene-graph
+// order (what is drawn on top first). No input is delivered while a transition runs.
+// Reach it through Director::instance().getEventDispatcher().
+class EventDispatcher {
+public:
+    // Registers `listener` for `node`. A listener serves one node: registering one that is
+    // already registered is refused with a log line (use clone()). The listener is dropped
+    // when the node is cleaned up or destroyed.
+    void addEventListenerWithSceneGraphPriority(const RefPtr<EventListener>& listener, Node* node);
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForNode(Node* node);
+    void removeAllEventListeners();
+    [[nodiscard]] std::size_t getListenerCount() const { return listeners_.size(); }
+
+    // Input side (the runner's SDL events, the headless driver, tests). Points are world
+    // coordinates (design units, y up).
+    void touchBegan(Vec2 location);
+    void touchMoved(Vec2 location);
+    void touchEnded(Vec2 location);
+    void touchCancelled(Vec2 location);
+    void keyPressed(int keyCode);
+    void keyReleased(int keyCode);
+    // True between a began and the end of that touch.
+    [[nodiscard]] bool isTouchDown() const { return touchDown_; }
+    // Forgets the current touch without telling anyone (a transition starts).
+    void dropTouch();
+
+private:
+    void collect(EventListener::Kind kind);
+    void collectFrom(Node* node, EventListener::Kind kind);
+    void finishTouch(Vec2 location, bool cancelled);
+    [[nodiscard]] static bool inputBlocked();
+
+    std::vector<RefPtr<EventListener>> listeners_;
+    std::vector<RefPtr<EventListener>> candidates_;  // reused: listeners in dispatch order
+    std::vector<RefPtr<TouchListener>> claimed_;     // listeners that claimed the touch
+    std::vector<RefPtr<TouchListener>> claimedCopy_; // reused while calling them
+    std::vector<RefPtr<Node>> keepAlive_;
+    Touch touch_;
+    int nextTouchId_ = 0;
+    bool touchDown_ = false;
+};
+
+} // namespace eng

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "eng/Ref.hpp"
+#include "eng/RefPtr.hpp"
+#include "eng/Size.hpp"
+#include "eng/Vec2.hpp"
+
+#include <string>
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Window;
+
+namespace eng {
+
+// Colour and buffer depths asked for when the view's context is created.
+struct ContextAttributes {
+    int red = 8;
+    int green = 8;
+    int blue = 8;
+    int alpha = 8;
+    int depth = 24;
+    int stencil = 8;
+};
+
+enum class ResolutionPolicy {
+    FixedHeight, // visible height = design height; visible width follows the aspect ratio
+    FixedWidth,  // visible width = design width; visible height follows
+};
+
+// Where frames go: a real resizable window, or an offscreen surface with no display at all
+// (software renderer: pixels are the same on every machine).
+class GLView : public Ref {
+public:
+    // A view in the run's mode: offscreen when the program runs headless (or when the mode
+    // was set so), otherwise a window titled `name`. Size: the run's --size (default 960x540).
+    // Null, after a log line, when it cannot be created.
+    [[nodiscard]] static RefPtr<GLView> create(const std::string& name);
+    [[nodiscard]] static RefPtr<GLView> createWindow(const std::string& name, int width,
+                                                     int height);
+    [[nodiscard]] static RefPtr<GLView> createOffscreen(const std::string& name, int width,
+                                                        int height);
+
+    // The mode and size that create() uses (the runner sets them from the run options).
+    static void setDefaultMode(bool offscreen, int width, int height);
+    static void setContextAttributes(const ContextAttributes& attrs);
+    [[nodiscard]] static ContextAttributes getContextAttributes();
+
+    ~GLView() override;
+
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    [[nodiscard]] Size getDesignResolutionSize() const { return design_; }
+    // Size of the visible area in design units (960x540 at 16:9 with a fixed height of 540).
+    [[nodiscard]] Size getVisibleSize() const;
+    [[nodiscard]] Vec2 getVisibleOrigin() const { return {0.0f, 0.0f}; }
+    // Pixels of the window or surface.
+    [[nodiscard]] Size getFrameSize() const;
+    // Resizes the window or the offscreen surface.
+    void setFrameSize(int width, int height);
+    // Pixels per design unit.
+    [[nodiscard]] float getScale() const;
+
+    [[nodiscard]] bool isOffscreen() const { return window_ == nullptr; }
+    [[nodiscard]] const std::string& getName() const { return name_; }
+    [[nodiscard]] SDL_Renderer* getRenderer() const { return renderer_; }
+    [[nodiscard]] SDL_Window* getWindow() const { return window_; }
+    // A new number whenever the renderer is recreated (textures recreate themselves).
+    [[nodiscard]] unsigned getRendererGeneration() const { return generation_; }
+
+    // Engine-internal: the window changed size.
+    void onWindowResized(int width, int height);
+
+private:
+    GLView() = default;
+    [[nodiscard]] bool makeOffscreenSurface(int width, int height);
+
+    std::string name_;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr; // offscreen target
+    SDL_Renderer* renderer_ = nullptr;
+    Size design_{960.0f, 540.0f};
+    ResolutionPolicy policy_ = ResolutionPolicy::FixedHeight;
+    int width_ = 0;
+    int height_ = 0;
+    unsigned generation_ = 0;
+};
+
+} // namespace eng

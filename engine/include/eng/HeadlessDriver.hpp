@@ -1,0 +1,65 @@
+#pragma once
+
+#include "eng/Vec2.hpp"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+class Application;
+class Node;
+
+// Drives the engine without a person: a virtual clock in frames of 1/60 s, touches and keys
+// in design units of the visible area (origin bottom left, y up), screenshots and scene dumps.
+// The game binary's --script runs through it; game tests use it in-process.
+class HeadlessDriver {
+public:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    // `app` receives background/foreground; may be null in tests.
+    explicit HeadlessDriver(Application* app = nullptr);
+
+    // Advances round(seconds * 60) frames (at least one for any positive time). Each frame:
+    // updatePlatform(), then Director::tick. Nothing is drawn.
+    void advance(float seconds);
+    void step();
+
+    // Each input applies a resulting replaceScene at once (as a frame end would).
+    void touchDown(Vec2 p);
+    void touchMove(Vec2 p);
+    void touchUp(Vec2 p);
+    // Down and up at the same point, no time between.
+    void tap(Vec2 p);
+    // Down at the first point, moves along the path (a move every 10 units at most, one frame
+    // apart), up at the last point.
+    void drag(std::span<const Vec2> points);
+    // Taps the centre of the first visible node with the tag in the running scene (depth
+    // first, in child order; a node counts as visible when it and its ancestors are).
+    // False when there is none.
+    bool tapTag(int tag);
+    [[nodiscard]] Node* findVisibleByTag(int tag) const;
+    // Key pressed and released.
+    void keyBack();
+    void background();
+    void foreground();
+
+    // Draws the current frame and writes it as PNG.
+    [[nodiscard]] bool screenshot(const std::string& path);
+    // The running scene's node tree as JSON text: per node type, tag, name, x, y (world
+    // position of its anchor point), z, visible, opacity, image / frame / text when set, children.
+    [[nodiscard]] std::string dumpScene() const;
+
+    // One script line (comments and blank lines do nothing). False with `error` set on a bad
+    // line or a failed command.
+    bool runLine(std::string_view line, std::string& error);
+    // A whole script file; stops at Director::end(). Returns the exit code: 0, or 1 after one
+    // line "script FILE:N: ..." on stderr and the log.
+    [[nodiscard]] int runScript(const std::string& path);
+
+private:
+    Application* app_;
+};
+
+} // namespace eng

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "eng/Color.hpp"
+#include "eng/Rect.hpp"
+#include "eng/Transform.hpp"
+
+#include <cstdint>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace eng {
+
+class CustomCommand;
+class Texture;
+
+// The draw queue of one frame. Nodes queue textured quads and custom commands during the draw
+// pass; flush() sorts them by global z-order (stable) and draws them through SDL_Renderer,
+// batching neighbouring quads of one texture. Buffers are reused from frame to frame.
+class Renderer {
+public:
+    // A quad of texture `rect` (pixels, top-left origin) drawn over the node-space rectangle
+    // `dest` (y up) with `transform` (node to world).
+    struct QuadSpec {
+        Texture* texture = nullptr;
+        Rect rect;
+        Rect dest;
+        bool rotated = false; // the texture holds the rect turned 90° clockwise
+        bool flipX = false;
+        bool flipY = false;
+        Color4B color{255, 255, 255, 255};
+    };
+    void addQuad(const QuadSpec& quad, const Transform& transform, float globalZ);
+    // `cmd` must live until the end of the frame (make it a member of the node).
+    void addCommand(CustomCommand& cmd);
+
+    // Engine side.
+    void begin(SDL_Renderer* renderer, float pixelsPerUnit, int pixelHeight);
+    void flush();
+    [[nodiscard]] SDL_Renderer* getSDLRenderer() const { return sdl_; }
+    // World (design units, y up) to pixels (y down).
+    [[nodiscard]] Transform getWorldToPixels() const { return worldToPixels_; }
+
+private:
+    struct Item {
+        float globalZ;
+        std::uint32_t seq;
+        Texture* texture;       // quads
+        CustomCommand* command; // custom commands
+        std::uint32_t firstVertex;
+    };
+    SDL_Renderer* sdl_ = nullptr;
+    Transform worldToPixels_;
+    float pixelsPerUnit_ = 1.0f;
+    std::vector<Item> items_;
+    std::vector<float> vertices_; // x, y, u, v per vertex; 4 per quad
+    std::vector<std::uint8_t> colors_;
+    std::vector<std::uint8_t> batchVertices_; // SDL_Vertex storage for one batch
+    std::vector<int> batchIndices_;
+};
+
+} // namespace eng

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "eng/Image.hpp"
+#include "eng/Ref.hpp"
+#include "eng/RefPtr.hpp"
+#include "eng/Size.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace eng {
+
+// A picture ready to draw: the decoded pixels plus the renderer's texture, made on the main
+// thread when first drawn (and made again if the view's renderer changes).
+class Texture : public Ref {
+public:
+    [[nodiscard]] static RefPtr<Texture> createWithImage(const Image& image, std::string path = {});
+    ~Texture() override;
+
+    [[nodiscard]] int getPixelsWide() const { return width_; }
+    [[nodiscard]] int getPixelsHigh() const { return height_; }
+    [[nodiscard]] Size getContentSize() const {
+        return {static_cast<float>(width_), static_cast<float>(height_)};
+    }
+    // The full path it was loaded from (empty when made from pixels).
+    [[nodiscard]] const std::string& getPath() const { return path_; }
+    // RGBA, rows top to bottom.
+    [[nodiscard]] const std::vector<std::uint8_t>& getPixels() const { return pixels_; }
+
+    // The renderer's texture (made on demand); null without a view.
+    [[nodiscard]] SDL_Texture* getSDLTexture();
+
+private:
+    Texture() = default;
+    int width_ = 0;
+    int height_ = 0;
+    std::string path_;
+    std::vector<std::uint8_t> pixels_;
+    SDL_Texture* sdl_ = nullptr;
+    SDL_Renderer* madeFor_ = nullptr;
+    unsigned generation_ = 0;
+};
+
+} // namespace eng
