@@ -1,0 +1,236 @@
+#include "TestSupport.hpp"
+#include "eng/FileUtils.hpp"
+#include "eng/Settings.hpp"
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <random>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using testsupport::LineCapture;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+extern char** environ;
+
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+// Each test gets its own writable directory, and with it its own store file.
+class SettingsStore : public testing::Test {
+protected:
+    void SetUp() override { eng::FileUtils::instance().setWritablePath(dir.path()); }
+    void TearDown() override { settings.close(); }
+
+    TempDir dir;
+    eng::Settings& settings = eng::Settings::instance();
+};
+
+} // namespace
+
+TEST_F(SettingsStore, ValuesDefaultsAndListingSurviveAReopen) {
+    EXPECT_TRUE(settings.getBool("isFirstTime", true));
+    EXPECT_EQ(settings.getInt("data_lvl", 7), 7);
+    EXPECT_EQ(settings.getString("scoreList", "none"), "none");
+    EXPECT_FALSE(settings.hasKey("data_lvl"));
+
+    settings.setBool("isFirstTime", false);
+    settings.setBool("sound", true);
+    settings.setInt("data_lvl", 42);
+    settings.setInt("highScore", -3);
+    settings.setString("lastLoadDate", "");
+    settings.setString("levelStatus", std::string("a=b\n\xB4\xCB", 6));
+    EXPECT_EQ(settings.filePath(), dir / eng::Settings::kFileName);
+
+    settings.close();
+    EXPECT_FALSE(settings.getBool("isFirstTime", true));
+    EXPECT_TRUE(settings.getBool("sound"));
+    EXPECT_EQ(settings.getInt("data_lvl"), 42);
+    EXPECT_EQ(settings.getInt("highScore"), -3);
+    EXPECT_TRUE(settings.hasKey("lastLoadDate"));
+    EXPECT_EQ(settings.getString("lastLoadDate", "x"), "");
+    EXPECT_EQ(settings.getString("levelStatus"), std::string("a=b\n\xB4\xCB", 6));
+    EXPECT_EQ(settings.dumpAll(), (Pairs{{"data_lvl", "42"},
+                                         {"highScore", "-3"},
+                                         {"isFirstTime", "false"},
+                                         {"lastLoadDate", ""},
+                                         {"levelStatus", std::string("a=b\n\xB4\xCB", 6)},
+                                         {"sound", "true"}}));
+    EXPECT_EQ(settings.keys(), (std::vector<std::string>{"data_lvl", "highScore", "isFirstTime",
+                                                         "lastLoadDate", "levelStatus", "sound"}));
+}
+
+TEST_F(SettingsStore, RewritingAKeyReplacesItsValueAndType) {
+    settings.setInt("backGroundMusic", 5);
+    settings.setBool("backGroundMusic", false);
+    EXPECT_EQ(settings.dumpAll(), (Pairs{{"backGroundMusic", "false"}}));
+    settings.setString("backGroundMusic", "12");
+    EXPECT_EQ(settings.getInt("backGroundMusic"), 12);
+    EXPECT_EQ(settings.dumpAll(), (Pairs{{"backGroundMusic", "12"}}));
+}
+
+TEST_F(SettingsStore, FollowsTheWritableDirectory) {
+    settings.setInt("data_lvl", 1);
+    TempDir other;
+    eng::FileUtils::instance().setWritablePath(other.path());
+    EXPECT_FALSE(settings.hasKey("data_lvl"));
+    EXPECT_EQ(settings.filePath(), other / eng::Settings::kFileName);
+    eng::FileUtils::instance().setWritablePath(dir.path());
+    EXPECT_EQ(settings.getInt("data_lvl"), 1);
+}
+
+// The table is meant to be read and edited by hand with the sqlite3 tool.
+TEST_F(SettingsStore, HandEditsWithSqliteAreRead) {
+    settings.setInt("data_lvl", 3);
+    settings.close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / eng::Settings::kFileName).c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "UPDATE settings SET value = 59 WHERE key = 'data_lvl';"
+                           "INSERT INTO settings VALUES ('sound', 'bool', 1);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(settings.getInt("data_lvl"), 59);
+    EXPECT_TRUE(settings.getBool("sound"));
+}
+
+TEST_F(SettingsStore, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
+    std::vector<std::uint8_t> garbage(8192);
+    for (std::size_t i = 0; i < garbage.size(); ++i) {
+        garbage[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    }
+    const std::string file = dir / eng::Settings::kFileName;
+    writeFile(file, garbage);
+    LineCapture log;
+    EXPECT_EQ(settings.getInt("data_lvl", -1), -1);
+    ASSERT_EQ(log.count("damaged"), 1u);
+    std::string aside;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        if (entry.path().filename().string().starts_with("settings.sqlite.damaged-")) {
+            aside = entry.path().string();
+        }
+    }
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(readFile(aside), garbage);
+    EXPECT_NE(log.lines()[0].find(aside), std::string::npos);
+
+    settings.setInt("data_lvl", 4);
+    settings.close();
+    EXPECT_EQ(settings.getInt("data_lvl"), 4);
+}
+
+TEST_F(SettingsStore, UnopenableLocationRunsOnInMemorySettings) {
+    LineCapture log;
+    EXPECT_FALSE(settings.openFile(dir / "no/such/dir/settings.sqlite"));
+    EXPECT_EQ(log.count("cannot open"), 1u);
+    settings.setInt("data_lvl", 9);
+    EXPECT_EQ(settings.getInt("data_lvl"), 9);
+    EXPECT_TRUE(settings.filePath().empty());
+}
+
+namespace {
+
+// Starts the writer with its stdout on a pipe; returns the pid and the read end.
+std::pair<pid_t, int> startWriter(const std::string& file, int first) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return {-1, -1};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const std::string firstText = std::to_string(first);
+    std::string tool = SETTINGS_WRITER;
+    std::string fileArg = file;
+    char* argv[] = {tool.data(), fileArg.data(), const_cast<char*>(firstText.c_str()), nullptr};
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return {-1, -1};
+    }
+    return {pid, fds[0]};
+}
+
+// The last write the child acknowledged (0 when none), reading the pipe to its end.
+int lastAck(int fd) {
+    int last = 0;
+    std::vector<char> pending;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) {
+        pending.insert(pending.end(), buf, buf + n);
+    }
+    const std::size_t whole = pending.size() / sizeof(int) * sizeof(int);
+    if (whole > 0) {
+        std::memcpy(&last, pending.data() + whole - sizeof(int), sizeof(int));
+    }
+    return last;
+}
+
+// The write number a stored value came from, checking its type matches the writer's rule.
+int writeNumber(const std::string& key, const std::string& value) {
+    const bool text = !value.empty() && value[0] == 'v';
+    const int n = std::atoi(value.c_str() + (text ? 1 : 0));
+    EXPECT_EQ(text, n % 2 != 0) << key << "=" << value;
+    EXPECT_EQ("k" + std::to_string(n % 9), key) << value;
+    return n;
+}
+
+} // namespace
+
+TEST_F(SettingsStore, KilledWriterLosesNoAcknowledgedWriteAndNeverCorrupts) {
+    const std::string file = dir / eng::Settings::kFileName;
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> delayUs(0, 30000);
+    int next = 1;
+    int roundsWithWrites = 0;
+    constexpr int kRounds = 40;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto [pid, fd] = startWriter(file, next);
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        const int acked = lastAck(fd);
+        close(fd);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+
+        LineCapture log;
+        ASSERT_TRUE(settings.openFile(file)) << "round " << round;
+        EXPECT_EQ(log.count("damaged"), 0u) << "round " << round;
+        std::map<std::string, int> stored;
+        int newest = 0;
+        for (const auto& [key, value] : settings.dumpAll()) {
+            stored[key] = writeNumber(key, value);
+            newest = std::max(newest, stored[key]);
+        }
+        settings.close();
+        EXPECT_GE(newest, next - 1) << "an earlier round's write was lost, round " << round;
+        if (acked > 0) {
+            ++roundsWithWrites;
+            // The write in flight at the kill may or may not have landed; nothing older is lost.
+            EXPECT_TRUE(newest == acked || newest == acked + 1)
+                << "round " << round << " acked " << acked << " newest " << newest;
+        }
+        for (const auto& [key, n] : stored) {
+            // Each key holds the newest write to it: nothing newer for it up to `newest`.
+            EXPECT_GT(n + 9, newest) << key << " round " << round;
+        }
+        EXPECT_EQ(stored.size(), static_cast<std::size_t>(std::min(newest, 9)));
+        next = std::max(newest, next - 1) + 1;
+    }
+    EXPECT_GE(roundsWithWrites, kRounds / 2);
+}
