@@ -195,16 +195,19 @@ TEST_F(SettingsStore, KilledWriterLosesNoAcknowledgedWriteAndNeverCorrupts) {
     std::mt19937 random(20240611);
     std::uniform_int_distribution<int> delayUs(0, 30000);
     int next = 1;
-    int roundsWithWrites = 0;
     constexpr int kRounds = 40;
     for (int round = 0; round < kRounds; ++round) {
         const auto [pid, fd] = startWriter(file, next);
         ASSERT_GT(pid, 0);
+        // The random moment is counted from the first committed write, however slowly the
+        // child starts (sanitizer builds start slowly).
+        int first = 0;
+        ASSERT_EQ(read(fd, &first, sizeof first), static_cast<ssize_t>(sizeof first));
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
-        const int acked = lastAck(fd);
+        const int acked = std::max(first, lastAck(fd));
         close(fd);
         ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
 
@@ -219,12 +222,9 @@ TEST_F(SettingsStore, KilledWriterLosesNoAcknowledgedWriteAndNeverCorrupts) {
         }
         settings.close();
         EXPECT_GE(newest, next - 1) << "an earlier round's write was lost, round " << round;
-        if (acked > 0) {
-            ++roundsWithWrites;
-            // The write in flight at the kill may or may not have landed; nothing older is lost.
-            EXPECT_TRUE(newest == acked || newest == acked + 1)
-                << "round " << round << " acked " << acked << " newest " << newest;
-        }
+        // The write in flight at the kill may or may not have landed; nothing older is lost.
+        EXPECT_TRUE(newest == acked || newest == acked + 1)
+            << "round " << round << " acked " << acked << " newest " << newest;
         for (const auto& [key, n] : stored) {
             // Each key holds the newest write to it: nothing newer for it up to `newest`.
             EXPECT_GT(n + 9, newest) << key << " round " << round;
@@ -232,5 +232,4 @@ TEST_F(SettingsStore, KilledWriterLosesNoAcknowledgedWriteAndNeverCorrupts) {
         EXPECT_EQ(stored.size(), static_cast<std::size_t>(std::min(newest, 9)));
         next = std::max(newest, next - 1) + 1;
     }
-    EXPECT_GE(roundsWithWrites, kRounds / 2);
 }
