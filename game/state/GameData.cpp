@@ -1,0 +1,169 @@
+#include "state/GameData.hpp"
+
+#include "eng/JavaBridge.hpp"
+#include "eng/Log.hpp"
+#include "eng/Settings.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr const char* kActivityClass = "com/tarvolen/lumbrix/LumbrixActivity";
+constexpr int kHighestProgress = 60; // every one of the 60 levels won
+
+} // namespace
+
+GameData* GameData::sharedGameData() {
+    eng::log("GameData.sharedGameData. ");
+    // Created and loaded on the first call; lives until the process ends.
+    static GameData instance;
+    static const bool loaded = instance.init();
+    static_cast<void>(loaded);
+    return &instance;
+}
+
+GameData::~GameData() = default;
+
+bool GameData::init() {
+    eng::Settings& store = eng::Settings::instance();
+    isFirstTime = store.getBool("isFirstTime", true);
+    eng::log("GameData.init.isFirstTime=%i ", isFirstTime ? 1 : 0);
+    if (isFirstTime) {
+        // First launch on this device: store the whole starting state before any screen runs.
+        isFirstTime = false;
+        reset();
+        Doflush();
+        return true;
+    }
+
+    eng::log("GameData.init.load.");
+    taskFinished = store.getInt("taskFinished");
+    highScore = store.getInt("highScore");
+    scoreList = store.getString("scoreList");
+    lastLoadDate = store.getString("lastLoadDate");
+    continueLoginDay = store.getInt("continueLoginDay");
+    data_curr_lvl = store.getInt("data_curr_lvl");
+    data_lvl = store.getInt("data_lvl");
+    // A damaged or hand-edited store must not start a level that does not exist.
+    if (data_lvl < 0 || data_lvl > kHighestProgress) {
+        const int stored = data_lvl;
+        data_lvl = std::clamp(data_lvl, 0, kHighestProgress);
+        eng::log("GameData.init.load.data_lvl=%i out of range, using %i", stored, data_lvl);
+    }
+    eng::log("GameData.init.load.2");
+    backGroundMusic = store.getBool("backGroundMusic");
+    sound = store.getBool("sound");
+    eng::log("GameData.init.load.3");
+    const std::string levelStatus = store.getString("levelStatus");
+    eng::log("GameData.init.load.levelStatus=%s", levelStatus.c_str());
+    const std::string levelSubSarts = store.getString("levelSubSarts");
+    eng::log("GameData.init.load.levelSubSarts=%s", levelSubSarts.c_str());
+    return true;
+}
+
+bool GameData::getIsFirstTime() {
+    return isFirstTime;
+}
+void GameData::setIsFirstTime(bool value) {
+    isFirstTime = value;
+}
+int GameData::getTaskFinished() {
+    return taskFinished;
+}
+void GameData::setTaskFinished(int value) {
+    taskFinished = value;
+}
+int GameData::getHighScore() {
+    return highScore;
+}
+void GameData::setHighScore(int value) {
+    highScore = value;
+}
+std::string GameData::getScoreList() {
+    return scoreList;
+}
+void GameData::setScoreList(std::string value) {
+    scoreList = std::move(value);
+}
+std::string GameData::getLastLoadDate() {
+    return lastLoadDate;
+}
+void GameData::setLastLoadDate(std::string value) {
+    lastLoadDate = std::move(value);
+}
+int GameData::getContinueLoginDay() {
+    return continueLoginDay;
+}
+void GameData::setContinueLoginDay(int value) {
+    continueLoginDay = value;
+}
+bool GameData::getBackGroundMusic() {
+    return backGroundMusic;
+}
+void GameData::setBackGroundMusic(bool value) {
+    backGroundMusic = value;
+}
+bool GameData::getSound() {
+    return sound;
+}
+void GameData::setSound(bool value) {
+    sound = value;
+}
+
+void GameData::reset() {
+    data_lvl = 0;
+    data_curr_lvl = 0;
+    taskFinished = 1;
+    highScore = 0;
+    scoreList.clear();
+    lastLoadDate.clear();
+    continueLoginDay = 0;
+    backGroundMusic = true;
+    sound = true;
+}
+
+void GameData::Doflush() {
+    // The store commits every write by itself; there is nothing further to flush.
+    eng::Settings& store = eng::Settings::instance();
+    store.setBool("isFirstTime", isFirstTime);
+    store.setInt("taskFinished", taskFinished);
+    store.setInt("highScore", highScore);
+    store.setString("lastLoadDate", lastLoadDate);
+    store.setInt("continueLoginDay", continueLoginDay);
+    store.setBool("backGroundMusic", backGroundMusic);
+    store.setBool("sound", sound);
+    store.setInt("data_lvl", data_lvl);
+    store.setInt("data_curr_lvl", data_curr_lvl);
+}
+
+void GameData::initLvl() {
+    LevelCatalogue catalogue = LevelCatalogue::build();
+    lvlData = std::move(catalogue.levels);
+    tutorialLvl = std::move(catalogue.tutorial);
+    strategyData = std::move(catalogue.strategy);
+}
+
+std::shared_ptr<LevelModel> GameData::getLvlData(int index) {
+    initLvl();
+    if (index < 0 || index >= LevelCatalogue::layoutCount) {
+        eng::log("GameData::getLvlData: no layout %i", index);
+        return nullptr;
+    }
+    return lvlData[static_cast<std::size_t>(index)];
+}
+
+std::shared_ptr<StrategyModel> GameData::getStrategyData(int) {
+    return strategyData;
+}
+
+void GameData::showAd(int code) {
+    eng::log("CommonUtils::showAd ");
+    eng::log("CommonUtils::showAd2 ");
+    const auto method = eng::JavaBridge::getStaticMethodInfo(kActivityClass, "info", "(I)V");
+    if (!method) {
+        eng::log("jni-java: payProp method not exist!");
+        return;
+    }
+    eng::JavaBridge::callStaticVoidMethod(*method, code);
+}

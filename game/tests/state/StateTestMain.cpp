@@ -1,0 +1,30 @@
+// Every test of this program shares one GameData singleton, whose settings store lives in a
+// temporary writable directory instead of the user's.
+#include "TestSupport.hpp"
+#include "eng/FileUtils.hpp"
+#include "eng/Settings.hpp"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class StateEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        dir_ = std::make_unique<statetest::TempDir>();
+        eng::FileUtils::instance().setWritablePath(dir_->path());
+        eng::setLogToStderr(false);
+    }
+    void TearDown() override {
+        eng::Settings::instance().close();
+        dir_.reset();
+    }
+
+private:
+    std::unique_ptr<statetest::TempDir> dir_;
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new StateEnvironment);
+
+} // namespace
