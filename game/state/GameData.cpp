@@ -5,12 +5,15 @@
 #include "eng/Settings.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
 
 constexpr const char* kActivityClass = "com/tarvolen/lumbrix/LumbrixActivity";
 constexpr int kHighestProgress = 60; // every one of the 60 levels won
+constexpr double kDesignHeight = 540.0;
+constexpr double kNarrowWidth = 850.0; // up to this scaled width a screen counts as narrow
 
 } // namespace
 
@@ -166,4 +169,13 @@ void GameData::showAd(int code) {
         return;
     }
     eng::JavaBridge::callStaticVoidMethod(*method, code);
+}
+
+eng::Vec2 GameData::get4sPoint(eng::Vec2 point, eng::Size size, int shift) {
+    // Compared as a whole number without converting, so a zero height cannot overflow.
+    const double scaledWidth = std::trunc(kDesignHeight / size.height * size.width);
+    if (scaledWidth <= kNarrowWidth) {
+        return {point.x - static_cast<float>(shift), point.y};
+    }
+    return point;
 }

@@ -2,6 +2,9 @@
 
 #include "battle/LevelModel.hpp"
 #include "battle/StrategyModel.hpp"
+#include "eng/Ref.hpp"
+#include "eng/Size.hpp"
+#include "eng/Vec2.hpp"
 #include "state/LevelCatalogue.hpp"
 
 #include <array>
@@ -13,12 +16,12 @@
 // Everything that outlives a screen: progress, the music and sound switches and a few
 // counters kept in the settings store, the level catalogue, and services every screen uses.
 // Screens read and change the fields directly and call Doflush() to write them back.
-class GameData {
+class GameData : public eng::Ref {
 public:
     // The one instance, created and loaded from the settings store on the first call.
     static GameData* sharedGameData();
 
-    virtual ~GameData();
+    ~GameData() override;
 
     virtual bool getIsFirstTime();
     virtual void setIsFirstTime(bool value);
@@ -50,6 +53,10 @@ public:
     std::shared_ptr<LevelModel> getLvlData(int index);
     // The one tuning record, whatever the number.
     std::shared_ptr<StrategyModel> getStrategyData(int id);
+
+    // Narrow screens: `point` moved left by `shift` when `size`, scaled to a height of 540,
+    // is at most 850 units wide; otherwise unchanged.
+    static eng::Vec2 get4sPoint(eng::Vec2 point, eng::Size size, int shift);
 
     // Asks the Java host for an advertisement (1001 battle bar shown, 1 battle left).
     static void showAd(int code);

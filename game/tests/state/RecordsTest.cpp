@@ -1,6 +1,7 @@
 // The battle records and their tables, and how the catalogue hands records to a battle.
 #include "TestSupport.hpp"
 #include "battle/BattleTables.hpp"
+#include "battle/RunModel.hpp"
 #include "state/GameData.hpp"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,16 @@ TEST(Records, PictureLetterByCount) {
         EXPECT_EQ(frameLetters[static_cast<std::size_t>(frameLetterIndex(c.count))], c.letter)
             << "count " << c.count;
     }
+}
+
+TEST(Records, NewFlockHasNoOwnerUntilItsSenderSetsOne) {
+    const RunModel flock(1, 4, 9, nullptr);
+    EXPECT_EQ(flock.toRight, 1);
+    EXPECT_EQ(flock.fromIndex, 4);
+    EXPECT_EQ(flock.toIndex, 9);
+    EXPECT_FALSE(flock.lastLeg);
+    EXPECT_EQ(flock.owner, -1);
+    EXPECT_EQ(flock.waypoint, (eng::Vec2{0, 0}));
 }
 
 TEST(Records, NewLevelHasNoStrategyAndCutsCountsToItsArrays) {

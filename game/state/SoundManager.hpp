@@ -1,0 +1,35 @@
+#pragma once
+
+#include "eng/Jni.hpp"
+#include "eng/Ref.hpp"
+
+// The one way the game plays music and effects. Whether something plays is decided by
+// GameData's music and sound switches at the moment of each call.
+class SoundManager : public eng::Ref {
+public:
+    static SoundManager* sharedSoundManager();
+
+    // Plays the file looped, while the music switch is on.
+    void playBackgroundMusic(const char* file);
+    // Stops keeping the loaded music; the switch is not consulted.
+    void stopBackgroundMusic();
+    void pauseBackgroundMusic();
+    // Resumes only while the music switch is on, so music the player turned off stays off
+    // when the app comes back from the background.
+    void resumeBackgroundMusic();
+    // Plays the file once, while the sound switch is on. Names longer than 99 characters
+    // are refused with a log line.
+    void playEffectSound(const char* file);
+    void stopAllEffectSound();
+
+    SoundManager(const SoundManager&) = delete;
+    SoundManager& operator=(const SoundManager&) = delete;
+
+private:
+    SoundManager() = default;
+};
+
+// Called by the Java host, from its own thread: 0 pauses the music, anything else resumes it.
+extern "C" JNIEXPORT void JNICALL Java_com_tarvolen_lumbrix_LumbrixActivity_ControlSound(JNIEnv*,
+                                                                                         jclass,
+                                                                                         jint);
