@@ -1,0 +1,177 @@
+#include "promo/DtModel.hpp"
+
+#include "eng/FileUtils.hpp"
+#include "eng/HttpClient.hpp"
+#include "eng/Log.hpp"
+#include "eng/TextureCache.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+namespace lumbrix {
+
+namespace {
+
+// URLs of three characters or fewer name nothing worth asking for.
+constexpr std::size_t kShortestUrl = 4;
+
+constexpr const char* kPngMark = ".png";
+constexpr const char* kPngEnding = ".png";
+constexpr const char* kJpgEnding = ".jpg";
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// Writes all of `bytes` to a fresh file in `dir` and renames it to `path`. The temporary
+// name is short, so only the final name can be refused for its length.
+bool writeThenRename(const std::string& dir, const std::string& path, const std::string& bytes) {
+    std::string temp = dir + ".icon-XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        eng::log("DtModel::saveImage cannot create a file in %s: %s", dir.c_str(),
+                 std::strerror(errno));
+        return false;
+    }
+    bool ok = false;
+    {
+        std::unique_ptr<std::FILE, FileCloser> file(fdopen(fd, "wb"));
+        if (!file) {
+            close(fd);
+        } else {
+            ok = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
+                 std::fflush(file.get()) == 0 && fsync(fd) == 0;
+        }
+    }
+    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) {
+        return true;
+    }
+    eng::log("DtModel::saveImage cannot write %s: %s", path.c_str(), std::strerror(errno));
+    std::remove(temp.c_str());
+    return false;
+}
+
+} // namespace
+
+eng::RefPtr<DtModel> DtModel::create(const char* imagePath) {
+    if (imagePath == nullptr) {
+        return nullptr;
+    }
+    return eng::createWith<DtModel>(&eng::Sprite::initWithFile, std::string(imagePath));
+}
+
+DtModel::~DtModel() = default;
+
+std::string& DtModel::replace_all(std::string& s, const std::string& from, const std::string& to) {
+    if (from.empty()) {
+        return s;
+    }
+    for (auto at = s.find(from); at != std::string::npos; at = s.find(from)) {
+        s.replace(at, from.size(), to);
+    }
+    return s;
+}
+
+std::string DtModel::getImagePath(const std::string& url) const {
+    std::string name = url;
+    const bool png = name.find(kPngMark) != std::string::npos;
+    for (const char* drop : {"/", "\\", ":", "."}) {
+        replace_all(name, drop, "");
+    }
+    // The writable directory always ends in its separator.
+    std::string path =
+        eng::FileUtils::instance().writablePath() + name + (png ? kPngEnding : kJpgEnding);
+    eng::log("getImagePath=%s", path.c_str());
+    return path;
+}
+
+bool DtModel::isExist(const std::string& url) const {
+    return eng::FileUtils::instance().isFileExist(getImagePath(url));
+}
+
+bool DtModel::showFileIfUsable(const std::string& path, std::size_t size) {
+    if (size < kMinIconBytes) {
+        return true;
+    }
+    auto texture = eng::TextureCache::instance().addImage(path);
+    if (!texture) {
+        return true;
+    }
+    return initWithTexture(texture, eng::Rect(0, 0, static_cast<float>(texture->getPixelsWide()),
+                                              static_cast<float>(texture->getPixelsHigh())));
+}
+
+bool DtModel::initNetPic(const std::string& url) {
+    eng::log("DtModel::initNetPic=%s", url.c_str());
+    netPicUrl = url;
+    if (isExist(url)) {
+        const std::string path = getImagePath(url);
+        const std::size_t size = eng::FileUtils::instance().getDataFromFile(path).size();
+        eng::log("exit.size=%i", static_cast<int>(size));
+        return showFileIfUsable(path, size);
+    }
+    eng::RefPtr<eng::Texture> builtIn;
+    if (!localPic.empty()) {
+        builtIn = eng::TextureCache::instance().addImage(localPic);
+    }
+    downloadImage(url);
+    if (!builtIn) {
+        return true;
+    }
+    return initWithTexture(builtIn, eng::Rect(0, 0, static_cast<float>(builtIn->getPixelsWide()),
+                                              static_cast<float>(builtIn->getPixelsHigh())));
+}
+
+void DtModel::downloadImage(const std::string& url) {
+    if (url.size() < kShortestUrl) {
+        return;
+    }
+    // The request keeps this sprite alive until its reply has been handled.
+    auto request = std::make_shared<eng::HttpRequest>(
+        url, std::string(),
+        [self = eng::RefPtr<DtModel>(this)](eng::HttpClient& client,
+                                            const eng::HttpResponse& response) {
+            self->onDownloadCompleted(client, &response);
+        });
+    eng::HttpClient::instance().send(std::move(request));
+}
+
+void DtModel::onDownloadCompleted(eng::HttpClient&, const eng::HttpResponse* response) {
+    if (response == nullptr) {
+        return;
+    }
+    eng::log("response code: %d", static_cast<int>(response->responseCode));
+    if (!response->succeeded) {
+        eng::log("response failed");
+        eng::log("error buffer: %s", response->errorBuffer.c_str());
+        return;
+    }
+    // Saved under the URL that was asked for, even when the sprite wants another one now.
+    const std::string path =
+        saveImage(std::string(response->body.begin(), response->body.end()), response->url);
+    if (path.empty()) {
+        return;
+    }
+    const std::size_t size = eng::FileUtils::instance().getDataFromFile(path).size();
+    eng::log("onDownloadCompleted.size=%i", static_cast<int>(size));
+    if (response->url != netPicUrl) {
+        eng::log("DtModel: %s is no longer wanted here; kept in the cache only",
+                 response->url.c_str());
+        return;
+    }
+    showFileIfUsable(path, size);
+}
+
+std::string DtModel::saveImage(const std::string& body, const std::string& url) {
+    const std::string path = getImagePath(url);
+    if (!writeThenRename(eng::FileUtils::instance().writablePath(), path, body)) {
+        return {};
+    }
+    return path;
+}
+
+} // namespace lumbrix

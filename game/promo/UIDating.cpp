@@ -1,0 +1,378 @@
+#include "promo/UIDating.hpp"
+
+#include "app/AssetNames.hpp"
+#include "eng/Button.hpp"
+#include "eng/Director.hpp"
+#include "eng/EventDispatcher.hpp"
+#include "eng/HttpClient.hpp"
+#include "eng/ImageView.hpp"
+#include "eng/Json.hpp"
+#include "eng/KeyCode.hpp"
+#include "eng/KeyListener.hpp"
+#include "eng/Log.hpp"
+#include "eng/RepeatForever.hpp"
+#include "eng/ScaleTo.hpp"
+#include "eng/Scene.hpp"
+#include "eng/Sequence.hpp"
+#include "eng/UILoader.hpp"
+#include "promo/DtModel.hpp"
+#include "promo/MAppmodel.hpp"
+#include "promo/PromoConfig.hpp"
+#include "promo/SdkHost.hpp"
+#include "promo/ServerUrl.hpp"
+#include "screens/ScreenPattern.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace lumbrix {
+
+namespace {
+
+constexpr const char* kListQuery = "%s/vistro_do.jsp?Action=getMore&ArgLen=2&Arg2=0&Arg1=0";
+constexpr const char* kListTag = "getHttp_handshake";
+// The request URL must fit a buffer of 400 characters with its terminator.
+constexpr int kLongestUrl = 399;
+
+constexpr int kAdShown = 1001;
+constexpr int kAdHidden = 1002;
+
+// The promoted apps of both tabs in the order the server sent them; filled by the first
+// reply that carries elements and kept for the rest of the process.
+std::vector<MAppmodel>& netApps() {
+    static std::vector<MAppmodel> apps;
+    return apps;
+}
+
+// A fractional position id is cut toward zero; one outside 32 bits addresses nothing we
+// could store, so the member is skipped like a value of the wrong type.
+bool readPosid(const rapidjson::Value& value, std::int32_t& out) {
+    if (!value.IsNumber()) {
+        return false;
+    }
+    const double cut = std::trunc(value.GetDouble());
+    if (cut < std::numeric_limits<std::int32_t>::min() ||
+        cut > std::numeric_limits<std::int32_t>::max()) {
+        return false;
+    }
+    out = static_cast<std::int32_t>(cut);
+    return true;
+}
+
+// One element of the reply. Members of the wrong type are skipped (the field keeps what it
+// had), so a bad element never stops the walk over the rest.
+MAppmodel readRecord(const rapidjson::Value& element) {
+    MAppmodel record;
+    if (!element.IsObject()) {
+        return record;
+    }
+    for (auto member = element.MemberBegin(); member != element.MemberEnd(); ++member) {
+        const rapidjson::Value& value = member->value;
+        if (eng::json::nameIs(member, "packagename")) {
+            if (!value.IsString()) {
+                eng::log("packagename is not a text; skipped");
+                continue;
+            }
+            record.packagename.assign(value.GetString(), value.GetStringLength());
+            eng::log("packagename:%s", record.packagename.c_str());
+        } else if (eng::json::nameIs(member, "iconurl")) {
+            if (!value.IsString()) {
+                eng::log("iconurl is not a text; skipped");
+                continue;
+            }
+            record.iconurl.assign(value.GetString(), value.GetStringLength());
+            eng::log("iconurl:%s", record.iconurl.c_str());
+        } else if (eng::json::nameIs(member, "posid")) {
+            if (!readPosid(value, record.posid)) {
+                eng::log("posid is not a 32-bit number; skipped");
+                continue;
+            }
+            eng::log("posid:%i", record.posid);
+        }
+    }
+    return record;
+}
+
+// The children of the top-level value in order: an array's elements or an object's member
+// values; anything else has none.
+std::vector<const rapidjson::Value*> childrenOf(const rapidjson::Value& top) {
+    std::vector<const rapidjson::Value*> children;
+    if (top.IsArray()) {
+        for (const auto& element : top.GetArray()) {
+            children.push_back(&element);
+        }
+    } else if (top.IsObject()) {
+        for (auto member = top.MemberBegin(); member != top.MemberEnd(); ++member) {
+            children.push_back(&member->value);
+        }
+    }
+    return children;
+}
+
+} // namespace
+
+void UIDating::PopDating(eng::Scene* scene, int tab) {
+    if (scene == nullptr) {
+        return;
+    }
+    if (auto dialog = create(tab)) {
+        scene->addChild(dialog, 110);
+    }
+}
+
+eng::RefPtr<UIDating> UIDating::create(int tab) {
+    auto dialog = eng::makeRef<UIDating>();
+    if (!dialog->init(tab)) {
+        return nullptr;
+    }
+    return dialog;
+}
+
+UIDating::UIDating() {
+    for (int slot = 0; slot < kSlots; ++slot) {
+        pkgNames0[slot] = promo::kBuiltInPackagesTab0[slot];
+        pkgNames1[slot] = promo::kBuiltInPackagesTab1[slot];
+    }
+}
+
+UIDating::~UIDating() = default;
+
+bool UIDating::init(int tab) {
+    if (!Layer::init()) {
+        return false;
+    }
+    tabIndex = tab;
+
+    auto keys = eng::KeyListener::create();
+    keys->onKeyReleased = [this](int code, eng::Event& event) { onKeyReleased(code, event); };
+    eng::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys,
+                                                                                          this);
+
+    const char* layout = tab == 0 ? assets::kDialogLayoutTab0 : assets::kDialogLayoutTab1;
+    eng::RefPtr<eng::Node> root = eng::UILoader::load(layout);
+    auto* panel = root ? root->getChildByTag<eng::ImageView>(kBackgroundTag) : nullptr;
+    if (root) {
+        addChild(root, 0);
+        // Centres the 960-unit layout on any screen width.
+        AddNodeX(root.get(), 0.5f);
+    }
+    if (panel == nullptr) {
+        eng::log("UIDating: %s has no image view %i; the dialog shows no apps", layout,
+                 kBackgroundTag);
+    } else {
+        panel->loadTexture(assets::kDialogBackground);
+        const auto onTouch = [this](eng::Ref* sender, eng::TouchEventType type) {
+            BtnClickCallBack(sender, type);
+        };
+        const char* images[3] = {
+            tab == 0 ? assets::kTab0Selected : assets::kTab0Idle,
+            tab == 0 ? assets::kTab1Idle : assets::kTab1Selected,
+            assets::kDialogClose,
+        };
+        for (int i = 0; i < 3; ++i) {
+            if (auto* button = panel->getChildByTag<eng::Button>(kTab0Tag + i)) {
+                button->addTouchEventListener(onTouch);
+                button->loadTextureNormal(images[i]);
+            } else {
+                eng::log("UIDating: %s has no button %i", layout, kTab0Tag + i);
+            }
+        }
+        const auto& names = tab == 0 ? assets::kIconNamesTab0 : assets::kIconNamesTab1;
+        for (int slot = 0; slot < kSlots; ++slot) {
+            auto* button = panel->getChildByTag<eng::Button>(kFirstSlotTag + slot);
+            if (button == nullptr) {
+                eng::log("UIDating: %s has no button %i", layout, kFirstSlotTag + slot);
+                continue;
+            }
+            button->addTouchEventListener(onTouch);
+            char picture[64];
+            std::snprintf(picture, sizeof picture, assets::kIconFormat, names[slot]);
+            button->loadTextureNormal(picture);
+            // Still the touch target, practically invisible under its icon.
+            button->setOpacity(1);
+            auto icon = DtModel::create(picture);
+            if (!icon) {
+                continue;
+            }
+            icon->localPic = picture;
+            icon->setPosition(button->getPosition());
+            // Icons draw above every slot button and take no touches.
+            panel->addChild(icon, 100 - slot);
+            button->setLocalZOrder(50 - slot);
+            dtModels[slot] = icon.get();
+            if (slot == 6 || slot == 7) {
+                button->setVisible(false);
+                icon->setVisible(false);
+            }
+            if (slot == 0) {
+                DoScale(icon.get(), 1.05f);
+            }
+        }
+    }
+
+    showOrHideAd(false);
+    loadNetApp();
+    return true;
+}
+
+std::array<std::string, UIDating::kSlots>& UIDating::currentPackages() {
+    return tabIndex > 0 ? pkgNames1 : pkgNames0;
+}
+
+void UIDating::onKeyReleased(int keyCode, eng::Event&) {
+    if (keyCode == eng::KeyCode::Back) {
+        goHome();
+    }
+}
+
+void UIDating::BtnClickCallBack(eng::Ref* sender, eng::TouchEventType type) {
+    if (!acceptClick(static_cast<int>(type), "UIDating")) {
+        return;
+    }
+    const auto* button = dynamic_cast<eng::Node*>(sender);
+    if (button == nullptr) {
+        return;
+    }
+    const int tag = button->getTag();
+    if (tag == kCloseTag) {
+        goHome();
+    } else if (tag == kTab0Tag || tag == kTab1Tag) {
+        const int wanted = tag - kTab0Tag;
+        if (wanted == tabIndex) {
+            return;
+        }
+        eng::RefPtr<UIDating> keep(this);
+        PopDating(eng::Director::instance().getRunningScene(), wanted);
+        removeFromParent(true);
+    } else if (tag >= kFirstSlotTag && tag < kFirstSlotTag + kSlots) {
+        const int slot = tag - kFirstSlotTag;
+        if (DtModel* icon = dtModels[slot]) {
+            icon->stopAllActions();
+            icon->setScale(1.0f);
+            DoScaleQuck(icon, 1.1f);
+        }
+        showApp(currentPackages()[slot].c_str());
+    }
+}
+
+void UIDating::goHome() {
+    eng::RefPtr<UIDating> keep(this);
+    showOrHideAd(true);
+    removeFromParent(true);
+}
+
+void UIDating::BindData() {
+    for (const MAppmodel& record : netApps()) {
+        const int tab = record.posid > 19 ? 1 : 0;
+        if (tab != (tabIndex > 0 ? 1 : 0)) {
+            continue;
+        }
+        const int slot = record.posid % 20;
+        if (slot < 0 || slot >= kSlots) {
+            continue;
+        }
+        if (DtModel* icon = dtModels[slot]) {
+            icon->initNetPic(record.iconurl);
+        }
+        currentPackages()[slot] = record.packagename;
+    }
+}
+
+void UIDating::AddNodeX(eng::Node* node, float factor) {
+    const float width = eng::Director::instance().getVisibleSize().width;
+    node->setPositionX(node->getPositionX() + (width - 960.0f) * factor);
+}
+
+void UIDating::DoScale(eng::Node* node, float factor) {
+    const float scale = node->getScale();
+    node->runAction(eng::RepeatForever::create(eng::Sequence::create(
+        {eng::ScaleTo::create(0.9f, scale * factor), eng::ScaleTo::create(0.9f, scale)})));
+}
+
+void UIDating::DoScaleQuck(eng::Node* node, float factor) {
+    const float scale = node->getScale();
+    node->runAction(eng::Sequence::create(
+        {eng::ScaleTo::create(0.2f, scale * factor), eng::ScaleTo::create(0.2f, scale)}));
+}
+
+void UIDating::showOrHideAd(bool hide) {
+    eng::log("CommonUtils::showOrHideAd ");
+    eng::log("CommonUtils::showOrHideAd ");
+    promo::callSdkVoid("showOrHideAd", hide ? kAdHidden : kAdShown,
+                       "jni-java: payProp method not exist!");
+}
+
+void UIDating::showApp(const char* packageName) {
+    const std::string name = packageName != nullptr ? packageName : "";
+    eng::log("UIDating::showAd :%s", name.c_str());
+    eng::log("UIDating::showApp android ");
+    promo::callSdkVoid("showApp", name, "jni-java: showApp method not exist!");
+}
+
+void UIDating::loadNetApp() {
+    eng::log("loadNetApp...");
+    totalsize = static_cast<std::int32_t>(netApps().size());
+    eng::log("loadNetApp.totalsize:%i", totalsize);
+    if (totalsize > 0) {
+        BindData();
+        return;
+    }
+    eng::log("loadNetApp.totalsize2:%i", totalsize);
+    eng::log("loadNetApp...request from server!");
+    eng::log("loadNetApp.request  server=%s", serverUrl);
+
+    char url[kLongestUrl + 1];
+    const int length = std::snprintf(url, sizeof url, kListQuery, serverUrl);
+    if (length < 0 || length > kLongestUrl) {
+        eng::log("loadNetApp...url of %i characters is longer than %i; no request sent", length,
+                 kLongestUrl);
+        return;
+    }
+    eng::log("loadNetApp...set url ok");
+    eng::log("loadNetApp...surl=%s", url);
+
+    // The request holds the dialog until its reply has been delivered.
+    auto request = std::make_shared<eng::HttpRequest>(
+        url, kListTag,
+        [self = eng::RefPtr<UIDating>(this)](eng::HttpClient& client,
+                                             const eng::HttpResponse& response) {
+            self->getNetAppResponse(client, response);
+        });
+    eng::HttpClient::instance().send(std::move(request));
+    eng::log("loadNetApp...end");
+}
+
+void UIDating::getNetAppResponse(eng::HttpClient&, const eng::HttpResponse& response) {
+    const std::string text(response.body.begin(), response.body.end());
+    eng::log("return ret = %s", text.c_str());
+    if (text.size() <= 2) {
+        eng::log("----- -getNetAppResponse data isnull return!");
+        return;
+    }
+    rapidjson::Document document;
+    const bool parsed = eng::json::parse(text, document);
+    eng::log("UIDating:: ...Json_getItem ");
+    if (parsed) {
+        const auto children = childrenOf(document);
+        if (!children.empty()) {
+            std::vector<MAppmodel>& apps = netApps();
+            apps.clear();
+            eng::log("UIDating oba->size:%i", static_cast<int>(children.size()));
+            for (const rapidjson::Value* element : children) {
+                apps.push_back(readRecord(*element));
+            }
+        }
+    }
+    eng::log("-------   getNetAppResponse end");
+    // A dialog closed meanwhile keeps its hands off; the list waits for the next one.
+    if (!isRunning()) {
+        eng::log("getNetAppResponse: the dialog is closed; the list is kept for the next one");
+        return;
+    }
+    BindData();
+}
+
+} // namespace lumbrix

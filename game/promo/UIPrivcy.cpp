@@ -1,0 +1,68 @@
+#include "promo/UIPrivcy.hpp"
+
+#include "app/AssetNames.hpp"
+#include "eng/Button.hpp"
+#include "eng/Director.hpp"
+#include "eng/Log.hpp"
+#include "eng/Scene.hpp"
+#include "promo/SdkHost.hpp"
+#include "screens/ScreenPattern.hpp"
+
+#include <cstdio>
+
+namespace lumbrix {
+
+void UIPrivcy::PopPriv(eng::Scene* scene, int picture) {
+    if (scene == nullptr) {
+        return;
+    }
+    if (auto layer = create(picture)) {
+        scene->addChild(layer, 100);
+    }
+}
+
+eng::RefPtr<UIPrivcy> UIPrivcy::create(int picture) {
+    return eng::create<UIPrivcy>(picture);
+}
+
+UIPrivcy::~UIPrivcy() = default;
+
+bool UIPrivcy::init(int picture) {
+    if (!Layer::init()) {
+        return false;
+    }
+    const float width = eng::Director::instance().getVisibleSize().width;
+    char path[50];
+    std::snprintf(path, sizeof path, assets::kPrivacyButtonFormat, picture);
+    auto button = eng::Button::create(path, path, "");
+    if (!button) {
+        return false;
+    }
+    // Centred on the right edge: only the left half of the picture is on screen.
+    button->setPosition(width, 30);
+    button->addTouchEventListener(
+        [this](eng::Ref* sender, eng::TouchEventType type) { BtnClickCallBack(sender, type); });
+    button->setTag(kButtonTag);
+    addChild(button, 110);
+    return true;
+}
+
+void UIPrivcy::onKeyReleased(int, eng::Event&) {}
+
+void UIPrivcy::showPrivcyDlg(int value) {
+    eng::log("UIPrivcy::showPrivcyDlg ");
+    eng::log("CommonUtils::showPrivcyDlg ");
+    promo::callSdkVoid("showPrivcyDlg", value, "jni-java: showPrivcyDlg method not exist!");
+}
+
+void UIPrivcy::BtnClickCallBack(eng::Ref* sender, eng::TouchEventType type) {
+    if (!acceptClick(static_cast<int>(type), "UIPrivcy")) {
+        return;
+    }
+    const auto* button = dynamic_cast<eng::Node*>(sender);
+    if (button != nullptr && button->getTag() == kButtonTag) {
+        showPrivcyDlg(1);
+    }
+}
+
+} // namespace lumbrix
