@@ -7,13 +7,20 @@
 #include <memory>
 #include <string>
 
+struct SDL_Texture;
+
 namespace eng {
 
 class EventDispatcher;
 class GLView;
+class Node;
 class Renderer;
 class Scene;
 class TransitionScene;
+namespace detail {
+void registerTicking(Node* node);
+void unregisterTicking(Node* node);
+} // namespace detail
 
 // The scene director: runs one scene at a time, advances timers and actions, draws frames.
 class Director {
@@ -83,8 +90,13 @@ public:
     void reset();
 
 private:
+    friend void detail::registerTicking(Node*);
+    friend void detail::unregisterTicking(Node*);
     Director();
     ~Director();
+    void finishTransition();
+    [[nodiscard]] bool renderFrame();
+    void renderScene(Scene* scene, SDL_Texture* target);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     double animationInterval_ = 1.0 / 60.0;

@@ -4,6 +4,7 @@
 #include "eng/EventListener.hpp"
 #include "eng/RefPtr.hpp"
 #include "eng/Touch.hpp"
+#include "eng/TouchListener.hpp"
 #include "eng/Vec2.hpp"
 
 #include <vector>
@@ -11,7 +12,6 @@
 namespace eng {
 
 class Node;
-class TouchListener;
 
 // Routes the single touch and key events to listeners of the running scene, in scene-graph
 // order (what is drawn on top first). No input is delivered while a transition runs.

@@ -4,11 +4,9 @@
 #include "eng/Rect.hpp"
 #include "eng/Transform.hpp"
 
+#include <SDL_render.h>
 #include <cstdint>
 #include <vector>
-
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace eng {
 
@@ -54,9 +52,7 @@ private:
     Transform worldToPixels_;
     float pixelsPerUnit_ = 1.0f;
     std::vector<Item> items_;
-    std::vector<float> vertices_; // x, y, u, v per vertex; 4 per quad
-    std::vector<std::uint8_t> colors_;
-    std::vector<std::uint8_t> batchVertices_; // SDL_Vertex storage for one batch
+    std::vector<SDL_Vertex> vertices_; // pixels; 4 per quad
     std::vector<int> batchIndices_;
 };
 

@@ -18,6 +18,7 @@ private:
     RefPtr<Action> inner_;
     unsigned times_;
     unsigned completed_ = 0;
+    bool innerStarted_ = false;
 };
 
 } // namespace eng

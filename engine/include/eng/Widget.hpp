@@ -2,12 +2,11 @@
 
 #include "eng/Node.hpp"
 #include "eng/Ref.hpp"
+#include "eng/TouchListener.hpp"
 
 #include <functional>
 
 namespace eng {
-
-class TouchListener;
 
 enum class TouchEventType { Began = 0, Moved = 1, Ended = 2, Cancelled = 3 };
 

@@ -1,0 +1,362 @@
+// The actions: progress-driven, so every one lands exactly on its target however the frame
+// time is split, and containers pass the time left over by one part to the next.
+#include "eng/Actions.hpp"
+
+#include "eng/Node.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+// --- Action ---
+
+Action::Action(float duration) : duration_(std::max(0.0f, duration)) {}
+
+void Action::startWithTarget(Node* target) {
+    target_ = target;
+    elapsed_ = 0.0f;
+    stopped_ = false;
+}
+
+void Action::step(float dt) {
+    elapsed_ += dt;
+    update(duration_ > 0.0f ? std::min(1.0f, elapsed_ / duration_) : 1.0f);
+}
+
+void Action::update(float) {}
+
+void Action::stop() {
+    stopped_ = true;
+}
+
+bool Action::isDone() const {
+    return elapsed_ >= duration_;
+}
+
+// --- MoveTo ---
+
+MoveTo::MoveTo(float duration, Vec2 position) : Action(duration), end_(position) {}
+
+RefPtr<MoveTo> MoveTo::create(float duration, Vec2 position) {
+    return RefPtr<MoveTo>(new MoveTo(duration, position));
+}
+
+RefPtr<Action> MoveTo::clone() const {
+    return create(duration_, end_);
+}
+
+void MoveTo::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    start_ = target->getPosition();
+}
+
+void MoveTo::update(float t) {
+    target_->setPosition(t >= 1.0f ? end_ : start_ + (end_ - start_) * t);
+}
+
+// --- ScaleTo ---
+
+ScaleTo::ScaleTo(float duration, float sx, float sy) : Action(duration), endX_(sx), endY_(sy) {}
+
+RefPtr<ScaleTo> ScaleTo::create(float duration, float scale) {
+    return RefPtr<ScaleTo>(new ScaleTo(duration, scale, scale));
+}
+
+RefPtr<ScaleTo> ScaleTo::create(float duration, float scaleX, float scaleY) {
+    return RefPtr<ScaleTo>(new ScaleTo(duration, scaleX, scaleY));
+}
+
+RefPtr<Action> ScaleTo::clone() const {
+    return create(duration_, endX_, endY_);
+}
+
+void ScaleTo::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    startX_ = target->getScaleX();
+    startY_ = target->getScaleY();
+}
+
+void ScaleTo::update(float t) {
+    if (t >= 1.0f) {
+        target_->setScale(endX_, endY_);
+    } else {
+        target_->setScale(startX_ + (endX_ - startX_) * t, startY_ + (endY_ - startY_) * t);
+    }
+}
+
+// --- RotateTo ---
+
+RotateTo::RotateTo(float duration, float degrees) : Action(duration), end_(degrees) {}
+
+RefPtr<RotateTo> RotateTo::create(float duration, float degrees) {
+    return RefPtr<RotateTo>(new RotateTo(duration, degrees));
+}
+
+RefPtr<Action> RotateTo::clone() const {
+    return create(duration_, end_);
+}
+
+void RotateTo::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    start_ = target->getRotation();
+    delta_ = std::fmod(end_ - start_, 360.0f);
+    if (delta_ > 180.0f) {
+        delta_ -= 360.0f;
+    } else if (delta_ < -180.0f) {
+        delta_ += 360.0f;
+    }
+}
+
+void RotateTo::update(float t) {
+    target_->setRotation(t >= 1.0f ? end_ : start_ + delta_ * t);
+}
+
+// --- FadeOut ---
+
+FadeOut::FadeOut(float duration) : Action(duration) {}
+
+RefPtr<FadeOut> FadeOut::create(float duration) {
+    return RefPtr<FadeOut>(new FadeOut(duration));
+}
+
+RefPtr<Action> FadeOut::clone() const {
+    return create(duration_);
+}
+
+void FadeOut::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    start_ = target->getOpacity();
+}
+
+void FadeOut::update(float t) {
+    const float value = t >= 1.0f ? 0.0f : std::round(static_cast<float>(start_) * (1.0f - t));
+    target_->setOpacity(static_cast<std::uint8_t>(value));
+}
+
+// --- DelayTime ---
+
+RefPtr<DelayTime> DelayTime::create(float duration) {
+    return RefPtr<DelayTime>(new DelayTime(duration));
+}
+
+RefPtr<Action> DelayTime::clone() const {
+    return create(duration_);
+}
+
+// --- CallFunc ---
+
+CallFunc::CallFunc(std::function<void()> func) : Action(0.0f), func_(std::move(func)) {}
+
+RefPtr<CallFunc> CallFunc::create(std::function<void()> func) {
+    return RefPtr<CallFunc>(new CallFunc(std::move(func)));
+}
+
+RefPtr<Action> CallFunc::clone() const {
+    return create(func_);
+}
+
+void CallFunc::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    called_ = false;
+}
+
+void CallFunc::update(float) {
+    if (called_) {
+        return;
+    }
+    called_ = true;
+    if (func_) {
+        RefPtr<CallFunc> keep(this);
+        func_();
+    }
+}
+
+// --- Sequence ---
+
+Sequence::Sequence(std::vector<RefPtr<Action>> actions) : Action(0.0f) {
+    std::erase_if(actions, [](const RefPtr<Action>& a) { return !a; });
+    actions_ = std::move(actions);
+    float total = 0.0f;
+    for (const auto& a : actions_) {
+        starts_.push_back(total);
+        total += a->getDuration();
+    }
+    duration_ = total;
+}
+
+RefPtr<Sequence> Sequence::create(std::initializer_list<RefPtr<Action>> actions) {
+    return RefPtr<Sequence>(new Sequence(std::vector<RefPtr<Action>>(actions)));
+}
+
+RefPtr<Sequence> Sequence::create(std::vector<RefPtr<Action>> actions) {
+    return RefPtr<Sequence>(new Sequence(std::move(actions)));
+}
+
+RefPtr<Action> Sequence::clone() const {
+    std::vector<RefPtr<Action>> copies;
+    copies.reserve(actions_.size());
+    for (const auto& a : actions_) {
+        copies.push_back(a->clone());
+    }
+    return create(std::move(copies));
+}
+
+void Sequence::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    current_ = 0;
+    currentStarted_ = false;
+}
+
+void Sequence::update(float t) {
+    RefPtr<Sequence> keep(this); // a call-back inside may stop and drop this sequence
+    const bool finishing = t >= 1.0f;
+    const float at = t * duration_;
+    while (current_ < actions_.size() && !stopped_) {
+        Action* a = actions_[current_].get();
+        const float start = starts_[current_];
+        const float d = a->getDuration();
+        if (!finishing && at < start) {
+            break;
+        }
+        if (!currentStarted_) {
+            a->startWithTarget(target_);
+            currentStarted_ = true;
+        }
+        if (finishing || at >= start + d) {
+            a->update(1.0f);
+            if (stopped_) {
+                return;
+            }
+            a->stop();
+            ++current_;
+            currentStarted_ = false;
+            continue;
+        }
+        a->update(d > 0.0f ? (at - start) / d : 1.0f);
+        break;
+    }
+}
+
+void Sequence::stop() {
+    if (current_ < actions_.size() && currentStarted_) {
+        actions_[current_]->stop();
+    }
+    Action::stop();
+}
+
+// --- Repeat ---
+
+Repeat::Repeat(const RefPtr<Action>& action, unsigned times)
+    : Action(action ? action->getDuration() * static_cast<float>(times) : 0.0f), inner_(action),
+      times_(action ? times : 0) {}
+
+RefPtr<Repeat> Repeat::create(const RefPtr<Action>& action, unsigned times) {
+    return RefPtr<Repeat>(new Repeat(action, times));
+}
+
+RefPtr<Action> Repeat::clone() const {
+    return create(inner_ ? inner_->clone() : nullptr, times_);
+}
+
+void Repeat::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    completed_ = 0;
+    innerStarted_ = false;
+}
+
+void Repeat::update(float t) {
+    if (times_ == 0) {
+        return;
+    }
+    RefPtr<Repeat> keep(this);
+    const float d = inner_->getDuration();
+    // Rounds wholly in the past are finished first (a large step may cover several).
+    unsigned due = times_;
+    if (t < 1.0f && d > 0.0f) {
+        due = std::min(times_ - 1, static_cast<unsigned>(t * duration_ / d));
+    }
+    while (completed_ < due) {
+        if (!innerStarted_) {
+            inner_->startWithTarget(target_);
+        }
+        inner_->update(1.0f);
+        if (stopped_) {
+            return;
+        }
+        inner_->stop();
+        ++completed_;
+        innerStarted_ = false;
+    }
+    if (completed_ >= times_) {
+        return;
+    }
+    if (!innerStarted_) {
+        inner_->startWithTarget(target_);
+        innerStarted_ = true;
+    }
+    inner_->update((t * duration_ - static_cast<float>(completed_) * d) / d);
+}
+
+void Repeat::stop() {
+    if (inner_ && innerStarted_) {
+        inner_->stop();
+    }
+    Action::stop();
+}
+
+// --- RepeatForever ---
+
+RepeatForever::RepeatForever(const RefPtr<Action>& action) : Action(0.0f), inner_(action) {}
+
+RefPtr<RepeatForever> RepeatForever::create(const RefPtr<Action>& action) {
+    return RefPtr<RepeatForever>(new RepeatForever(action));
+}
+
+RefPtr<Action> RepeatForever::clone() const {
+    return create(inner_ ? inner_->clone() : nullptr);
+}
+
+void RepeatForever::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    roundElapsed_ = 0.0f;
+    if (inner_) {
+        inner_->startWithTarget(target);
+    }
+}
+
+void RepeatForever::step(float dt) {
+    if (!inner_) {
+        return;
+    }
+    RefPtr<RepeatForever> keep(this);
+    const float d = inner_->getDuration();
+    if (d <= 0.0f) {
+        inner_->update(1.0f);
+        if (!stopped_) {
+            inner_->startWithTarget(target_);
+        }
+        return;
+    }
+    roundElapsed_ += dt;
+    // Bounded, so a huge step cannot spin for long.
+    for (int rounds = 0; roundElapsed_ >= d && rounds < 10000; ++rounds) {
+        inner_->update(1.0f);
+        if (stopped_) {
+            return;
+        }
+        inner_->stop();
+        roundElapsed_ -= d;
+        inner_->startWithTarget(target_);
+    }
+    inner_->update(std::min(1.0f, roundElapsed_ / d));
+}
+
+void RepeatForever::stop() {
+    if (inner_) {
+        inner_->stop();
+    }
+    Action::stop();
+}
+
+} // namespace eng

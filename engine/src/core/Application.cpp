@@ -1,0 +1,237 @@
+#include "eng/Application.hpp"
+
+#include "eng/Director.hpp"
+#include "eng/EventDispatcher.hpp"
+#include "eng/GLView.hpp"
+#include "eng/HeadlessDriver.hpp"
+#include "eng/KeyCode.hpp"
+#include "eng/Log.hpp"
+#include "eng/Platform.hpp"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+namespace {
+
+// True when SDL found a real display (not its stand-in drivers, unless named on purpose).
+bool openDisplay() {
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return false;
+    }
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    const bool standIn = driver == "offscreen" || driver == "dummy";
+    if (standIn && (named == nullptr || driver != named)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    return true;
+}
+
+int keyCodeOf(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        return KeyCode::Back;
+    case SDLK_MENU:
+        return KeyCode::Menu;
+    case SDLK_RETURN:
+        return KeyCode::Enter;
+    case SDLK_SPACE:
+        return KeyCode::Space;
+    default:
+        return -1;
+    }
+}
+
+Vec2 toWorld(const GLView& view, int x, int y) {
+    const float s = view.getScale();
+    return {static_cast<float>(x) / s, (view.getFrameSize().height - static_cast<float>(y)) / s};
+}
+
+// The script in real time: waits pass on the wall clock, other commands run at once.
+class RealTimeScript {
+public:
+    bool load(const std::string& path) {
+        path_ = path;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            log("script %s: cannot be read", path.c_str());
+            return false;
+        }
+        for (std::string line; std::getline(in, line);) {
+            lines_.push_back(line);
+        }
+        return true;
+    }
+    // False when done (or failed: see failed()).
+    bool advance(HeadlessDriver& driver, float dt) {
+        waiting_ -= dt;
+        while (waiting_ <= 0.0f && next_ < lines_.size()) {
+            const std::string& line = lines_[next_++];
+            std::string_view trimmed = line;
+            trimmed.remove_prefix(std::min(trimmed.find_first_not_of(" \t"), trimmed.size()));
+            if (trimmed.starts_with("wait ")) {
+                try {
+                    waiting_ = std::stof(std::string(trimmed.substr(5)));
+                    continue;
+                } catch (...) {
+                }
+            }
+            std::string error;
+            if (!driver.runLine(line, error)) {
+                log("script %s:%zu: %s", path_.c_str(), next_, error.c_str());
+                failed_ = true;
+                return false;
+            }
+        }
+        return waiting_ > 0.0f || next_ < lines_.size();
+    }
+    [[nodiscard]] bool failed() const { return failed_; }
+
+private:
+    std::string path_;
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+    float waiting_ = 0.0f;
+    bool failed_ = false;
+};
+
+int runWindow(Application& app, const RunOptions& options) {
+    Director& director = Director::instance();
+    HeadlessDriver driver(&app);
+    RealTimeScript script;
+    const bool scripted = !options.script.empty();
+    if (scripted && !script.load(options.script)) {
+        return 1;
+    }
+    bool minimised = false;
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    while (!director.isEndRequested()) {
+        GLView* view = director.getOpenGLView();
+        SDL_Event e;
+        while (SDL_PollEvent(&e) != 0) {
+            EventDispatcher& input = director.getEventDispatcher();
+            switch (e.type) {
+            case SDL_QUIT:
+                director.end();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && view != nullptr) {
+                    input.touchBegan(toWorld(*view, e.button.x, e.button.y));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if ((e.motion.state & SDL_BUTTON_LMASK) != 0 && view != nullptr) {
+                    input.touchMoved(toWorld(*view, e.motion.x, e.motion.y));
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && view != nullptr) {
+                    input.touchEnded(toWorld(*view, e.button.x, e.button.y));
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat == 0 && keyCodeOf(e.key.keysym.sym) >= 0) {
+                    input.keyPressed(keyCodeOf(e.key.keysym.sym));
+                }
+                break;
+            case SDL_KEYUP:
+                if (keyCodeOf(e.key.keysym.sym) >= 0) {
+                    input.keyReleased(keyCodeOf(e.key.keysym.sym));
+                }
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && view != nullptr) {
+                    int w = e.window.data1;
+                    int h = e.window.data2;
+                    SDL_GetRendererOutputSize(view->getRenderer(), &w, &h);
+                    view->onWindowResized(w, h);
+                } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised) {
+                    minimised = true;
+                    app.enterBackground();
+                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && minimised) {
+                    minimised = false;
+                    app.enterForeground();
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        const Uint64 now = SDL_GetPerformanceCounter();
+        // A long stall (a dragged window, a debugger) counts as a quarter second at most.
+        const float dt =
+            std::min(0.25f, static_cast<float>(static_cast<double>(now - last) / freq));
+        last = now;
+        updatePlatform();
+        director.tick(dt);
+        if (scripted && !script.advance(driver, dt)) {
+            if (script.failed()) {
+                return 1;
+            }
+            director.end();
+        }
+        director.drawFrame();
+        const double interval = director.getAnimationInterval();
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+        if (spent < interval) {
+            SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int runApplication(Application& app, const RunOptions& options) {
+    if (!initPlatform(options)) {
+        return 1;
+    }
+    if (options.headless) {
+        // No display is used at all: the offscreen view renders in software. Should anything
+        // bring up SDL's video, it gets the offscreen driver rather than a guess.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_DEFAULT);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        GLView::setDefaultMode(true, options.width, options.height);
+    } else {
+        if (!openDisplay()) {
+            log("no display found: run with --headless (optionally with --script FILE)");
+            shutdownPlatform();
+            return 1;
+        }
+        GLView::setDefaultMode(false, options.width, options.height);
+    }
+    Director& director = Director::instance();
+    app.initContextAttributes();
+    int code = 0;
+    if (!app.launch()) {
+        log("the application failed to launch");
+        code = 1;
+    } else {
+        if (director.getOpenGLView() == nullptr) {
+            director.setOpenGLView(GLView::create("eng"));
+        }
+        if (director.getOpenGLView() == nullptr) {
+            code = 1;
+        } else if (options.headless) {
+            HeadlessDriver driver(&app);
+            code = options.script.empty() ? 0 : driver.runScript(options.script);
+        } else {
+            code = runWindow(app, options);
+        }
+    }
+    director.reset();
+    shutdownPlatform();
+    SDL_Quit();
+    return code;
+}
+
+} // namespace eng

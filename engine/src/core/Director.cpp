@@ -1,0 +1,353 @@
+#include "eng/Director.hpp"
+
+#include "core/Internal.hpp"
+#include "eng/EventDispatcher.hpp"
+#include "eng/GLView.hpp"
+#include "eng/Log.hpp"
+#include "eng/Renderer.hpp"
+#include "eng/Scene.hpp"
+#include "eng/TextureCache.hpp"
+#include "eng/Trace.hpp"
+#include "eng/TransitionScene.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <algorithm>
+#include <vector>
+
+namespace eng {
+
+struct Director::Impl {
+    RefPtr<GLView> view;
+    RefPtr<Scene> running;
+    RefPtr<Scene> pending;
+    bool hasPending = false;
+    RefPtr<TransitionScene> transition;
+    RefPtr<Scene> outgoing;
+    float transitionElapsed = 0.0f;
+    EventDispatcher dispatcher;
+    Renderer renderer;
+    std::vector<Node*> ticking;         // non-owning; nodes unregister before they die
+    std::vector<RefPtr<Node>> tickCopy; // reused each frame
+    SDL_Texture* outTex = nullptr;      // transition frames
+    SDL_Texture* inTex = nullptr;
+    int targetW = 0;
+    int targetH = 0;
+    unsigned targetEpoch = 0;
+
+    void dropTargets() {
+        if (targetEpoch == detail::rendererEpoch()) {
+            if (outTex != nullptr) {
+                SDL_DestroyTexture(outTex);
+            }
+            if (inTex != nullptr) {
+                SDL_DestroyTexture(inTex);
+            }
+        }
+        outTex = inTex = nullptr;
+        targetW = targetH = 0;
+    }
+};
+
+namespace detail {
+void registerTicking(Node* node) {
+    Director::instance().impl_->ticking.push_back(node);
+}
+void unregisterTicking(Node* node) {
+    auto& v = Director::instance().impl_->ticking;
+    const auto it = std::find(v.begin(), v.end(), node);
+    if (it != v.end()) {
+        v.erase(it);
+    }
+}
+} // namespace detail
+
+Director& Director::instance() {
+    // Never destroyed: nodes held by other process-wide objects may outlive any static order.
+    static Director* director = new Director();
+    return *director;
+}
+
+Director::Director() : impl_(std::make_unique<Impl>()) {
+    impl_->tickCopy.reserve(256);
+}
+
+Director::~Director() = default;
+
+GLView* Director::getOpenGLView() const {
+    return impl_->view.get();
+}
+
+void Director::setOpenGLView(const RefPtr<GLView>& view) {
+    if (view == impl_->view) {
+        return;
+    }
+    impl_->dropTargets();
+    impl_->view = view;
+}
+
+Size Director::getVisibleSize() const {
+    return impl_->view ? impl_->view->getVisibleSize() : Size{960.0f, 540.0f};
+}
+
+Vec2 Director::getVisibleOrigin() const {
+    return impl_->view ? impl_->view->getVisibleOrigin() : Vec2{};
+}
+
+Size Director::getWinSize() const {
+    return getVisibleSize();
+}
+
+void Director::runWithScene(const RefPtr<Scene>& scene) {
+    if (!scene) {
+        log("runWithScene: null scene ignored");
+        return;
+    }
+    if (impl_->running) {
+        log("runWithScene: a scene already runs; use replaceScene");
+        return;
+    }
+    if (auto tr = refCast<TransitionScene>(scene)) {
+        impl_->running = tr->getInScene();
+    } else {
+        impl_->running = scene;
+    }
+    if (impl_->running) {
+        impl_->running->onEnter();
+    }
+}
+
+void Director::replaceScene(const RefPtr<Scene>& scene) {
+    if (!scene) {
+        log("replaceScene: null scene ignored");
+        return;
+    }
+    impl_->pending = scene;
+    impl_->hasPending = true;
+}
+
+Scene* Director::getRunningScene() const {
+    return impl_->running.get();
+}
+
+bool Director::isInTransition() const {
+    return static_cast<bool>(impl_->transition);
+}
+
+EventDispatcher& Director::getEventDispatcher() {
+    return impl_->dispatcher;
+}
+
+Renderer& Director::getRenderer() {
+    return impl_->renderer;
+}
+
+void Director::tick(float dt) {
+    TextureCache::instance().processAsyncLoads();
+    if (animating_) {
+        ++totalFrames_;
+        if (!paused_) {
+            auto& copy = impl_->tickCopy;
+            copy.assign(impl_->ticking.begin(), impl_->ticking.end());
+            for (const auto& node : copy) {
+                node->tickScheduled(dt);
+            }
+            copy.clear();
+            if (impl_->transition) {
+                impl_->transitionElapsed += dt;
+                if (impl_->transitionElapsed >= impl_->transition->getDuration()) {
+                    finishTransition();
+                }
+            }
+        }
+    }
+    applyPendingScene();
+}
+
+void Director::finishTransition() {
+    if (!impl_->transition) {
+        return;
+    }
+    RefPtr<Scene> old = std::move(impl_->outgoing);
+    impl_->running = impl_->transition->getInScene();
+    impl_->transition = nullptr;
+    if (old) {
+        old->onExit();
+        old->cleanup();
+    }
+}
+
+void Director::applyPendingScene() {
+    if (!impl_->hasPending) {
+        return;
+    }
+    RefPtr<Scene> next = std::move(impl_->pending);
+    impl_->hasPending = false;
+    // A new change finishes a running transition at once.
+    finishTransition();
+    impl_->dispatcher.dropTouch();
+    if (auto tr = refCast<TransitionScene>(next)) {
+        trace("scene replaced transition=%s duration=%.2f%s", tr->getKindName(),
+              static_cast<double>(tr->getDuration()), tr->getTraceDetail().c_str());
+        RefPtr<Scene> in = tr->getInScene();
+        if (!in) {
+            log("replaceScene: transition without a scene ignored");
+            return;
+        }
+        if (!impl_->running) {
+            impl_->running = in;
+            in->onEnter();
+            return;
+        }
+        impl_->outgoing = impl_->running;
+        impl_->transition = tr;
+        impl_->transitionElapsed = 0.0f;
+        in->onEnter();
+        if (tr->getDuration() <= 0.0f) {
+            finishTransition();
+        }
+        return;
+    }
+    trace("scene replaced transition=none");
+    RefPtr<Scene> old = std::move(impl_->running);
+    impl_->running = next;
+    if (old) {
+        old->onExit();
+        old->cleanup();
+    }
+    next->onEnter();
+}
+
+void Director::renderScene(Scene* scene, SDL_Texture* target) {
+    GLView& view = *impl_->view;
+    SDL_Renderer* sdl = view.getRenderer();
+    SDL_SetRenderTarget(sdl, target);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+    if (scene != nullptr) {
+        const Size frame = view.getFrameSize();
+        impl_->renderer.begin(sdl, view.getScale(), static_cast<int>(frame.height));
+        scene->visit(impl_->renderer, Transform::identity(), 255);
+        impl_->renderer.flush();
+    }
+}
+
+bool Director::renderFrame() {
+    if (!impl_->view || impl_->view->getRenderer() == nullptr) {
+        return false;
+    }
+    SDL_Renderer* sdl = impl_->view->getRenderer();
+    if (!impl_->transition) {
+        renderScene(impl_->running.get(), nullptr);
+        return true;
+    }
+    const Size frame = impl_->view->getFrameSize();
+    const int w = static_cast<int>(frame.width);
+    const int h = static_cast<int>(frame.height);
+    if (impl_->targetW != w || impl_->targetH != h ||
+        impl_->targetEpoch != detail::rendererEpoch() || impl_->outTex == nullptr) {
+        impl_->dropTargets();
+        impl_->outTex =
+            SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        impl_->inTex =
+            SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        impl_->targetW = w;
+        impl_->targetH = h;
+        impl_->targetEpoch = detail::rendererEpoch();
+        if (impl_->outTex == nullptr || impl_->inTex == nullptr) {
+            log("transition: cannot make frame textures: %s", SDL_GetError());
+            impl_->dropTargets();
+            renderScene(impl_->running.get(), nullptr);
+            return true;
+        }
+        SDL_SetTextureBlendMode(impl_->outTex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(impl_->inTex, SDL_BLENDMODE_BLEND);
+    }
+    renderScene(impl_->outgoing.get(), impl_->outTex);
+    renderScene(impl_->transition->getInScene().get(), impl_->inTex);
+    SDL_SetRenderTarget(sdl, nullptr);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+    const float p =
+        std::clamp(impl_->transitionElapsed / impl_->transition->getDuration(), 0.0f, 1.0f);
+    impl_->transition->drawProgress(sdl, impl_->outTex, impl_->inTex, w, h, p);
+    return true;
+}
+
+void Director::drawFrame() {
+    if (!animating_ || !renderFrame()) {
+        return;
+    }
+    if (!impl_->view->isOffscreen()) {
+        SDL_RenderPresent(impl_->view->getRenderer());
+    }
+}
+
+bool Director::saveScreenshot(const std::string& path) {
+    if (!renderFrame()) {
+        log("screenshot %s: no view", path.c_str());
+        return false;
+    }
+    SDL_Renderer* sdl = impl_->view->getRenderer();
+    const Size frame = impl_->view->getFrameSize();
+    SDL_Surface* shot =
+        SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(frame.width),
+                                       static_cast<int>(frame.height), 32, SDL_PIXELFORMAT_RGBA32);
+    bool ok = shot != nullptr &&
+              SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels,
+                                   shot->pitch) == 0 &&
+              IMG_SavePNG(shot, path.c_str()) == 0;
+    if (!ok) {
+        log("screenshot %s: %s", path.c_str(), SDL_GetError());
+    }
+    SDL_FreeSurface(shot);
+    if (!impl_->view->isOffscreen()) {
+        SDL_RenderPresent(sdl);
+    }
+    return ok;
+}
+
+void Director::reset() {
+    impl_->pending = nullptr;
+    impl_->hasPending = false;
+    impl_->dispatcher.dropTouch();
+    if (impl_->transition) {
+        RefPtr<Scene> in = impl_->transition->getInScene();
+        impl_->transition = nullptr;
+        if (in && in->isRunning()) {
+            in->onExit();
+            in->cleanup();
+        }
+    }
+    for (RefPtr<Scene>* s : {&impl_->outgoing, &impl_->running}) {
+        RefPtr<Scene> scene = std::move(*s);
+        if (scene && scene->isRunning()) {
+            scene->onExit();
+            scene->cleanup();
+        }
+    }
+    impl_->dispatcher.removeAllEventListeners();
+    impl_->dropTargets();
+    impl_->view = nullptr;
+    animating_ = true;
+    paused_ = false;
+    endRequested_ = false;
+    totalFrames_ = 0;
+    animationInterval_ = 1.0 / 60.0;
+}
+
+// --- Scene, Layer ---
+
+RefPtr<Scene> Scene::create() {
+    return eng::create<Scene>();
+}
+
+bool Scene::init() {
+    if (!Node::init()) {
+        return false;
+    }
+    setContentSize(Director::instance().getVisibleSize());
+    return true;
+}
+
+} // namespace eng

@@ -1,0 +1,277 @@
+#include "eng/EventDispatcher.hpp"
+
+#include "eng/Director.hpp"
+#include "eng/KeyListener.hpp"
+#include "eng/Log.hpp"
+#include "eng/Node.hpp"
+#include "eng/Scene.hpp"
+#include "eng/TouchListener.hpp"
+
+#include <algorithm>
+
+namespace eng {
+
+RefPtr<TouchListener> TouchListener::create() {
+    return RefPtr<TouchListener>(new TouchListener());
+}
+
+RefPtr<TouchListener> TouchListener::clone() const {
+    RefPtr<TouchListener> copy = create();
+    copy->onTouchBegan = onTouchBegan;
+    copy->onTouchMoved = onTouchMoved;
+    copy->onTouchEnded = onTouchEnded;
+    copy->onTouchCancelled = onTouchCancelled;
+    copy->swallow_ = swallow_;
+    copy->setEnabled(isEnabled());
+    return copy;
+}
+
+RefPtr<KeyListener> KeyListener::create() {
+    return RefPtr<KeyListener>(new KeyListener());
+}
+
+RefPtr<KeyListener> KeyListener::clone() const {
+    RefPtr<KeyListener> copy = create();
+    copy->onKeyPressed = onKeyPressed;
+    copy->onKeyReleased = onKeyReleased;
+    copy->setEnabled(isEnabled());
+    return copy;
+}
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(const RefPtr<EventListener>& listener,
+                                                             Node* node) {
+    if (!listener || node == nullptr) {
+        log("event listener: null listener or node ignored");
+        return;
+    }
+    if (listener->registered_) {
+        log("event listener: already registered for a node; register a clone() instead");
+        return;
+    }
+    listener->registered_ = true;
+    listener->node_ = node;
+    ++node->listenerCount_;
+    listeners_.push_back(listener);
+}
+
+void EventDispatcher::removeEventListener(EventListener* listener) {
+    const auto it = std::find(listeners_.begin(), listeners_.end(), listener);
+    if (it == listeners_.end()) {
+        return;
+    }
+    RefPtr<EventListener> keep = *it;
+    listeners_.erase(it);
+    if (keep->node_ != nullptr) {
+        --keep->node_->listenerCount_;
+    }
+    keep->node_ = nullptr;
+    keep->registered_ = false;
+}
+
+void EventDispatcher::removeEventListenersForNode(Node* node) {
+    if (node == nullptr) {
+        return;
+    }
+    std::erase_if(listeners_, [node](const RefPtr<EventListener>& l) {
+        if (l->node_ != node) {
+            return false;
+        }
+        l->node_ = nullptr;
+        l->registered_ = false;
+        return true;
+    });
+    node->listenerCount_ = 0;
+}
+
+void EventDispatcher::removeAllEventListeners() {
+    for (const auto& l : listeners_) {
+        if (l->node_ != nullptr) {
+            l->node_->listenerCount_ = 0;
+        }
+        l->node_ = nullptr;
+        l->registered_ = false;
+    }
+    listeners_.clear();
+    dropTouch();
+}
+
+bool EventDispatcher::inputBlocked() {
+    return Director::instance().isInTransition();
+}
+
+void EventDispatcher::collectFrom(Node* node, EventListener::Kind kind) {
+    if (!node->isVisible()) {
+        return;
+    }
+    const auto& children = node->getChildren();
+    std::size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
+        collectFrom(children[i].get(), kind);
+    }
+    if (node->listenerCount_ > 0) {
+        // Pushed in reverse so that, walked backwards, one node's listeners keep the order
+        // they were registered in.
+        for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) {
+            if ((*it)->node_ == node && (*it)->getKind() == kind) {
+                candidates_.push_back(*it);
+            }
+        }
+    }
+    for (; i < children.size(); ++i) {
+        collectFrom(children[i].get(), kind);
+    }
+}
+
+void EventDispatcher::collect(EventListener::Kind kind) {
+    candidates_.clear();
+    if (Scene* scene = Director::instance().getRunningScene()) {
+        collectFrom(scene, kind);
+    }
+}
+
+void EventDispatcher::touchBegan(Vec2 location) {
+    if (touchDown_) {
+        finishTouch(touch_.getLocation(), true);
+    }
+    if (inputBlocked()) {
+        return;
+    }
+    touch_.begin(++nextTouchId_, location);
+    touchDown_ = true;
+    claimed_.clear();
+    collect(EventListener::Kind::Touch);
+    Event event(Event::Type::Touch);
+    // Topmost first: the reverse of draw order.
+    for (auto it = candidates_.rbegin(); it != candidates_.rend(); ++it) {
+        auto* listener = static_cast<TouchListener*>(it->get());
+        Node* node = listener->getNode();
+        if (!listener->isRegistered() || !listener->isEnabled() || !listener->onTouchBegan ||
+            node == nullptr || !node->isRunning()) {
+            continue;
+        }
+        RefPtr<Node> keepNode(node);
+        RefPtr<TouchListener> keepListener(listener);
+        event.setCurrentTarget(node);
+        if (listener->onTouchBegan(touch_, event)) {
+            claimed_.push_back(keepListener);
+            if (listener->isSwallowTouches()) {
+                break;
+            }
+        }
+    }
+    candidates_.clear();
+    Director::instance().applyPendingScene();
+}
+
+void EventDispatcher::touchMoved(Vec2 location) {
+    if (!touchDown_ || inputBlocked()) {
+        return;
+    }
+    touch_.moveTo(location);
+    claimedCopy_ = claimed_;
+    Event event(Event::Type::Touch);
+    for (const auto& listener : claimedCopy_) {
+        Node* node = listener->getNode();
+        if (!listener->isRegistered() || !listener->onTouchMoved || node == nullptr ||
+            !node->isRunning()) {
+            continue;
+        }
+        RefPtr<Node> keepNode(node);
+        event.setCurrentTarget(node);
+        listener->onTouchMoved(touch_, event);
+    }
+    claimedCopy_.clear();
+    Director::instance().applyPendingScene();
+}
+
+void EventDispatcher::touchEnded(Vec2 location) {
+    if (!touchDown_) {
+        return;
+    }
+    if (inputBlocked()) {
+        dropTouch();
+        return;
+    }
+    finishTouch(location, false);
+    Director::instance().applyPendingScene();
+}
+
+void EventDispatcher::touchCancelled(Vec2 location) {
+    if (!touchDown_) {
+        return;
+    }
+    if (inputBlocked()) {
+        dropTouch();
+        return;
+    }
+    finishTouch(location, true);
+    Director::instance().applyPendingScene();
+}
+
+void EventDispatcher::finishTouch(Vec2 location, bool cancelled) {
+    touch_.moveTo(location);
+    touchDown_ = false;
+    claimedCopy_.swap(claimed_);
+    claimed_.clear();
+    Event event(Event::Type::Touch);
+    for (const auto& listener : claimedCopy_) {
+        Node* node = listener->getNode();
+        const auto& callback = cancelled ? listener->onTouchCancelled : listener->onTouchEnded;
+        if (!listener->isRegistered() || !callback || node == nullptr || !node->isRunning()) {
+            continue;
+        }
+        RefPtr<Node> keepNode(node);
+        event.setCurrentTarget(node);
+        callback(touch_, event);
+    }
+    claimedCopy_.clear();
+}
+
+void EventDispatcher::dropTouch() {
+    touchDown_ = false;
+    claimed_.clear();
+}
+
+void EventDispatcher::keyPressed(int keyCode) {
+    if (inputBlocked()) {
+        return;
+    }
+    collect(EventListener::Kind::Keyboard);
+    Event event(Event::Type::Keyboard);
+    for (auto it = candidates_.rbegin(); it != candidates_.rend(); ++it) {
+        auto* listener = static_cast<KeyListener*>(it->get());
+        Node* node = listener->getNode();
+        if (!listener->isRegistered() || !listener->isEnabled() || !listener->onKeyPressed ||
+            node == nullptr || !node->isRunning()) {
+            continue;
+        }
+        RefPtr<Node> keepNode(node);
+        event.setCurrentTarget(node);
+        listener->onKeyPressed(keyCode, event);
+    }
+    candidates_.clear();
+    Director::instance().applyPendingScene();
+}
+
+void EventDispatcher::keyReleased(int keyCode) {
+    if (inputBlocked()) {
+        return;
+    }
+    collect(EventListener::Kind::Keyboard);
+    Event event(Event::Type::Keyboard);
+    for (auto it = candidates_.rbegin(); it != candidates_.rend(); ++it) {
+        auto* listener = static_cast<KeyListener*>(it->get());
+        Node* node = listener->getNode();
+        if (!listener->isRegistered() || !listener->isEnabled() || !listener->onKeyReleased ||
+            node == nullptr || !node->isRunning()) {
+            continue;
+        }
+        RefPtr<Node> keepNode(node);
+        event.setCurrentTarget(node);
+        listener->onKeyReleased(keyCode, event);
+    }
+    candidates_.clear();
+    Director::instance().applyPendingScene();
+}
+
+} // namespace eng

@@ -1,0 +1,192 @@
+#include "eng/GLView.hpp"
+
+#include "core/Internal.hpp"
+#include "eng/Log.hpp"
+
+#include <SDL.h>
+#include <algorithm>
+
+namespace eng {
+namespace {
+bool g_defaultOffscreen = true;
+int g_defaultWidth = 960;
+int g_defaultHeight = 540;
+ContextAttributes g_attrs;
+unsigned g_epoch = 1;
+} // namespace
+
+namespace detail {
+unsigned rendererEpoch() {
+    return g_epoch;
+}
+void bumpRendererEpoch() {
+    ++g_epoch;
+}
+} // namespace detail
+
+void GLView::setDefaultMode(bool offscreen, int width, int height) {
+    g_defaultOffscreen = offscreen;
+    g_defaultWidth = std::max(16, width);
+    g_defaultHeight = std::max(16, height);
+}
+
+void GLView::setContextAttributes(const ContextAttributes& attrs) {
+    g_attrs = attrs;
+}
+
+ContextAttributes GLView::getContextAttributes() {
+    return g_attrs;
+}
+
+RefPtr<GLView> GLView::create(const std::string& name) {
+    return g_defaultOffscreen ? createOffscreen(name, g_defaultWidth, g_defaultHeight)
+                              : createWindow(name, g_defaultWidth, g_defaultHeight);
+}
+
+RefPtr<GLView> GLView::createOffscreen(const std::string& name, int width, int height) {
+    RefPtr<GLView> view(new GLView());
+    view->name_ = name;
+    if (!view->makeOffscreenSurface(width, height)) {
+        return nullptr;
+    }
+    return view;
+}
+
+bool GLView::makeOffscreenSurface(int width, int height) {
+    if (renderer_ != nullptr) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        detail::bumpRendererEpoch();
+    }
+    if (surface_ != nullptr) {
+        SDL_FreeSurface(surface_);
+        surface_ = nullptr;
+    }
+    width = std::max(1, width);
+    height = std::max(1, height);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_ == nullptr) {
+        log("offscreen view: cannot create a %dx%d surface: %s", width, height, SDL_GetError());
+        return false;
+    }
+    // The software renderer needs no display and gives the same pixels everywhere.
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (renderer_ == nullptr) {
+        log("offscreen view: cannot create the software renderer: %s", SDL_GetError());
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    detail::bumpRendererEpoch();
+    generation_ = detail::rendererEpoch();
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
+RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int height) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log("window: no video: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, g_attrs.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, g_attrs.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, g_attrs.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, g_attrs.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, g_attrs.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, g_attrs.stencil);
+    RefPtr<GLView> view(new GLView());
+    view->name_ = name;
+    view->window_ = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (view->window_ == nullptr) {
+        log("window: cannot create it: %s", SDL_GetError());
+        return nullptr;
+    }
+    view->renderer_ = SDL_CreateRenderer(view->window_, -1,
+                                         SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (view->renderer_ == nullptr) {
+        view->renderer_ = SDL_CreateRenderer(view->window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (view->renderer_ == nullptr) {
+        log("window: no renderer: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(view->renderer_, SDL_BLENDMODE_BLEND);
+    detail::bumpRendererEpoch();
+    view->generation_ = detail::rendererEpoch();
+    int w = width;
+    int h = height;
+    SDL_GetRendererOutputSize(view->renderer_, &w, &h);
+    view->width_ = w;
+    view->height_ = h;
+    return view;
+}
+
+GLView::~GLView() {
+    if (renderer_ != nullptr) {
+        SDL_DestroyRenderer(renderer_);
+        detail::bumpRendererEpoch();
+    }
+    if (surface_ != nullptr) {
+        SDL_FreeSurface(surface_);
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+}
+
+void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
+    if (width <= 0.0f || height <= 0.0f) {
+        log("design resolution %gx%g ignored", static_cast<double>(width),
+            static_cast<double>(height));
+        return;
+    }
+    design_ = {width, height};
+    policy_ = policy;
+}
+
+Size GLView::getVisibleSize() const {
+    if (width_ <= 0 || height_ <= 0) {
+        return design_;
+    }
+    const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
+    if (policy_ == ResolutionPolicy::FixedWidth) {
+        return {design_.width, design_.width / aspect};
+    }
+    return {design_.height * aspect, design_.height};
+}
+
+Size GLView::getFrameSize() const {
+    return {static_cast<float>(width_), static_cast<float>(height_)};
+}
+
+void GLView::setFrameSize(int width, int height) {
+    if (window_ != nullptr) {
+        SDL_SetWindowSize(window_, width, height);
+        int w = width;
+        int h = height;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        onWindowResized(w, h);
+    } else {
+        if (!makeOffscreenSurface(width, height)) {
+            log("offscreen view: resize to %dx%d failed", width, height);
+        }
+    }
+}
+
+float GLView::getScale() const {
+    if (height_ <= 0) {
+        return 1.0f;
+    }
+    if (policy_ == ResolutionPolicy::FixedWidth) {
+        return static_cast<float>(width_) / design_.width;
+    }
+    return static_cast<float>(height_) / design_.height;
+}
+
+void GLView::onWindowResized(int width, int height) {
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+}
+
+} // namespace eng

@@ -1,0 +1,353 @@
+#include "eng/HeadlessDriver.hpp"
+
+#include "eng/Application.hpp"
+#include "eng/Director.hpp"
+#include "eng/EventDispatcher.hpp"
+#include "eng/KeyCode.hpp"
+#include "eng/Log.hpp"
+#include "eng/Node.hpp"
+#include "eng/Platform.hpp"
+#include "eng/Scene.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <sstream>
+#include <vector>
+
+namespace eng {
+namespace {
+
+constexpr float kDragStep = 10.0f;
+
+bool parseFloat(std::string_view s, float& out) {
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc{} && ptr == end && std::isfinite(out);
+}
+
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) {
+            ++i;
+        }
+        std::size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') {
+            ++j;
+        }
+        if (j > i) {
+            out.push_back(line.substr(i, j - i));
+        }
+        i = j;
+    }
+    return out;
+}
+
+Node* findTag(Node* node, int tag) {
+    if (!node->isVisible()) {
+        return nullptr;
+    }
+    if (node->getTag() == tag) {
+        return node;
+    }
+    for (const auto& child : node->getChildren()) {
+        if (Node* hit = findTag(child.get(), tag)) {
+            return hit;
+        }
+    }
+    return nullptr;
+}
+
+using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+
+void dumpNode(Writer& w, const Node& node) {
+    w.StartObject();
+    w.Key("type");
+    w.String(node.getTypeName().c_str());
+    w.Key("tag");
+    w.Int(node.getTag());
+    if (!node.getName().empty()) {
+        w.Key("name");
+        w.String(node.getName().c_str());
+    }
+    const Vec2 p = node.convertToWorldSpace(node.getAnchorPointInPoints());
+    w.Key("x");
+    w.Double(std::round(static_cast<double>(p.x) * 100.0) / 100.0);
+    w.Key("y");
+    w.Double(std::round(static_cast<double>(p.y) * 100.0) / 100.0);
+    w.Key("z");
+    w.Int(node.getLocalZOrder());
+    w.Key("visible");
+    w.Bool(node.isVisible());
+    w.Key("opacity");
+    w.Int(node.getOpacity());
+    NodeInfo info;
+    node.describe(info);
+    if (!info.image.empty()) {
+        w.Key("image");
+        w.String(info.image.c_str());
+    }
+    if (!info.frame.empty()) {
+        w.Key("frame");
+        w.String(info.frame.c_str());
+    }
+    if (!info.text.empty() || node.getTypeName() == "AtlasLabel") {
+        w.Key("text");
+        w.String(info.text.c_str());
+    }
+    w.Key("children");
+    w.StartArray();
+    for (const auto& child : node.getChildren()) {
+        dumpNode(w, *child);
+    }
+    w.EndArray();
+    w.EndObject();
+}
+
+EventDispatcher& input() {
+    return Director::instance().getEventDispatcher();
+}
+
+} // namespace
+
+HeadlessDriver::HeadlessDriver(Application* app) : app_(app) {}
+
+void HeadlessDriver::step() {
+    updatePlatform();
+    Director::instance().tick(kFrame);
+}
+
+void HeadlessDriver::advance(float seconds) {
+    if (!(seconds > 0.0f)) {
+        return;
+    }
+    const long frames = std::max(1L, std::lround(static_cast<double>(seconds) * 60.0));
+    for (long i = 0; i < frames && !Director::instance().isEndRequested(); ++i) {
+        step();
+    }
+}
+
+void HeadlessDriver::touchDown(Vec2 p) {
+    input().touchBegan(p);
+}
+
+void HeadlessDriver::touchMove(Vec2 p) {
+    input().touchMoved(p);
+}
+
+void HeadlessDriver::touchUp(Vec2 p) {
+    input().touchEnded(p);
+}
+
+void HeadlessDriver::tap(Vec2 p) {
+    touchDown(p);
+    touchUp(p);
+}
+
+void HeadlessDriver::drag(std::span<const Vec2> points) {
+    if (points.empty()) {
+        return;
+    }
+    touchDown(points[0]);
+    Vec2 at = points[0];
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const Vec2 to = points[i];
+        const float dist = at.distance(to);
+        const int steps = std::max(1, static_cast<int>(std::ceil(dist / kDragStep)));
+        for (int s = 1; s <= steps; ++s) {
+            step();
+            const float t = static_cast<float>(s) / static_cast<float>(steps);
+            touchMove(s == steps ? to : at + (to - at) * t);
+        }
+        at = to;
+    }
+    touchUp(at);
+}
+
+Node* HeadlessDriver::findVisibleByTag(int tag) const {
+    Scene* scene = Director::instance().getRunningScene();
+    return scene == nullptr ? nullptr : findTag(scene, tag);
+}
+
+bool HeadlessDriver::tapTag(int tag) {
+    Node* node = findVisibleByTag(tag);
+    if (node == nullptr) {
+        return false;
+    }
+    const Size s = node->getContentSize();
+    tap(node->convertToWorldSpace({s.width * 0.5f, s.height * 0.5f}));
+    return true;
+}
+
+void HeadlessDriver::keyBack() {
+    input().keyPressed(KeyCode::Back);
+    input().keyReleased(KeyCode::Back);
+}
+
+void HeadlessDriver::background() {
+    if (app_ != nullptr) {
+        app_->enterBackground();
+    } else {
+        Director::instance().stopAnimation();
+    }
+}
+
+void HeadlessDriver::foreground() {
+    if (app_ != nullptr) {
+        app_->enterForeground();
+    } else {
+        Director::instance().startAnimation();
+    }
+}
+
+bool HeadlessDriver::screenshot(const std::string& path) {
+    return Director::instance().saveScreenshot(path);
+}
+
+std::string HeadlessDriver::dumpScene() const {
+    rapidjson::StringBuffer buffer;
+    Writer w(buffer);
+    w.SetIndent(' ', 2);
+    if (Scene* scene = Director::instance().getRunningScene()) {
+        dumpNode(w, *scene);
+    } else {
+        w.Null();
+    }
+    return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+}
+
+bool HeadlessDriver::runLine(std::string_view line, std::string& error) {
+    const auto w = words(line);
+    if (w.empty() || w[0].starts_with('#')) {
+        return true;
+    }
+    const std::string_view cmd = w[0];
+    auto point = [&](std::size_t at, Vec2& out) {
+        return parseFloat(w[at], out.x) && parseFloat(w[at + 1], out.y);
+    };
+    auto usage = [&](const char* form) {
+        error = std::string("bad \"") + std::string(cmd) + "\" line, expected: " + form;
+        return false;
+    };
+    if (cmd == "wait") {
+        float seconds = 0.0f;
+        if (w.size() != 2 || !parseFloat(w[1], seconds) || seconds < 0.0f) {
+            return usage("wait SECONDS");
+        }
+        advance(seconds);
+        return true;
+    }
+    if (cmd == "down" || cmd == "move" || cmd == "up") {
+        Vec2 p;
+        if (w.size() != 3 || !point(1, p)) {
+            return usage("down|move|up X Y");
+        }
+        if (cmd == "down") {
+            touchDown(p);
+        } else if (cmd == "move") {
+            touchMove(p);
+        } else {
+            touchUp(p);
+        }
+        return true;
+    }
+    if (cmd == "tap") {
+        if (w.size() == 2 && w[1].starts_with('#')) {
+            int tag = 0;
+            const std::string_view t = w[1].substr(1);
+            auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), tag);
+            if (ec != std::errc{} || ptr != t.data() + t.size()) {
+                return usage("tap #TAG");
+            }
+            if (!tapTag(tag)) {
+                error = "no visible node with tag " + std::to_string(tag);
+                return false;
+            }
+            return true;
+        }
+        Vec2 p;
+        if (w.size() != 3 || !point(1, p)) {
+            return usage("tap X Y or tap #TAG");
+        }
+        tap(p);
+        return true;
+    }
+    if (cmd == "drag") {
+        if (w.size() < 5 || (w.size() - 1) % 2 != 0) {
+            return usage("drag X1 Y1 X2 Y2 [X3 Y3 ...]");
+        }
+        std::vector<Vec2> pts;
+        for (std::size_t i = 1; i + 1 < w.size(); i += 2) {
+            Vec2 p;
+            if (!point(i, p)) {
+                return usage("drag X1 Y1 X2 Y2 [X3 Y3 ...]");
+            }
+            pts.push_back(p);
+        }
+        drag(pts);
+        return true;
+    }
+    if (cmd == "key") {
+        if (w.size() != 2 || w[1] != "back") {
+            return usage("key back");
+        }
+        keyBack();
+        return true;
+    }
+    if (cmd == "background" || cmd == "foreground") {
+        if (w.size() != 1) {
+            return usage("background|foreground");
+        }
+        cmd == "background" ? background() : foreground();
+        return true;
+    }
+    if (cmd == "shot") {
+        if (w.size() != 2) {
+            return usage("shot FILE.png");
+        }
+        if (!screenshot(std::string(w[1]))) {
+            error = "screenshot " + std::string(w[1]) + " failed";
+            return false;
+        }
+        return true;
+    }
+    if (cmd == "dump") {
+        if (w.size() != 2) {
+            return usage("dump FILE.json");
+        }
+        std::ofstream out{std::string(w[1]), std::ios::binary};
+        out << dumpScene();
+        if (!out) {
+            error = "cannot write " + std::string(w[1]);
+            return false;
+        }
+        return true;
+    }
+    error = "unknown command \"" + std::string(cmd) + "\"";
+    return false;
+}
+
+int HeadlessDriver::runScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        log("script %s: cannot be read", path.c_str());
+        return 1;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line) && !Director::instance().isEndRequested()) {
+        ++number;
+        std::string error;
+        if (!runLine(line, error)) {
+            log("script %s:%d: %s", path.c_str(), number, error.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace eng

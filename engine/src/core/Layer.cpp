@@ -1,0 +1,21 @@
+#include "eng/Layer.hpp"
+
+#include "eng/Director.hpp"
+
+namespace eng {
+
+RefPtr<Layer> Layer::create() {
+    return eng::create<Layer>();
+}
+
+bool Layer::init() {
+    if (!Node::init()) {
+        return false;
+    }
+    setContentSize(Director::instance().getVisibleSize());
+    return true;
+}
+
+void Layer::onKeyReleased(int, Event&) {}
+
+} // namespace eng

@@ -1,0 +1,149 @@
+#include "eng/Renderer.hpp"
+
+#include "eng/CustomCommand.hpp"
+#include "eng/LineDrawer.hpp"
+#include "eng/Texture.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace eng {
+
+void Renderer::begin(SDL_Renderer* renderer, float pixelsPerUnit, int pixelHeight) {
+    sdl_ = renderer;
+    pixelsPerUnit_ = pixelsPerUnit;
+    // y up in design units to y down in pixels.
+    worldToPixels_ = {pixelsPerUnit,  0.0f, 0.0f,
+                      -pixelsPerUnit, 0.0f, static_cast<float>(pixelHeight)};
+    items_.clear();
+    vertices_.clear();
+}
+
+void Renderer::addQuad(const QuadSpec& q, const Transform& transform, float globalZ) {
+    if (q.texture == nullptr || q.texture->getPixelsWide() <= 0) {
+        return;
+    }
+    const float tw = static_cast<float>(q.texture->getPixelsWide());
+    const float th = static_cast<float>(q.texture->getPixelsHigh());
+    const float rx = q.rect.origin.x;
+    const float ry = q.rect.origin.y;
+    const float rw = q.rect.size.width;
+    const float rh = q.rect.size.height;
+    // Texture coordinates of the picture's corners: top-left, top-right, bottom-right,
+    // bottom-left. A rotated frame is stored turned 90° clockwise (rh wide, rw high).
+    SDL_FPoint uv[4];
+    if (q.rotated) {
+        uv[0] = {rx + rh, ry};
+        uv[1] = {rx + rh, ry + rw};
+        uv[2] = {rx, ry + rw};
+        uv[3] = {rx, ry};
+    } else {
+        uv[0] = {rx, ry};
+        uv[1] = {rx + rw, ry};
+        uv[2] = {rx + rw, ry + rh};
+        uv[3] = {rx, ry + rh};
+    }
+    if (q.flipX) {
+        std::swap(uv[0], uv[1]);
+        std::swap(uv[3], uv[2]);
+    }
+    if (q.flipY) {
+        std::swap(uv[0], uv[3]);
+        std::swap(uv[1], uv[2]);
+    }
+    const Transform t = worldToPixels_ * transform;
+    const float x0 = q.dest.getMinX();
+    const float x1 = q.dest.getMaxX();
+    const float y0 = q.dest.getMinY();
+    const float y1 = q.dest.getMaxY();
+    const Vec2 corners[4] = {{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+    const SDL_Color color{q.color.r, q.color.g, q.color.b, q.color.a};
+    const auto first = static_cast<std::uint32_t>(vertices_.size());
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = t.apply(corners[i]);
+        vertices_.push_back(SDL_Vertex{{p.x, p.y}, color, {uv[i].x / tw, uv[i].y / th}});
+    }
+    items_.push_back(
+        Item{globalZ, static_cast<std::uint32_t>(items_.size()), q.texture, nullptr, first});
+}
+
+void Renderer::addCommand(CustomCommand& cmd) {
+    items_.push_back(
+        Item{cmd.getGlobalZOrder(), static_cast<std::uint32_t>(items_.size()), nullptr, &cmd, 0});
+}
+
+void Renderer::flush() {
+    if (sdl_ == nullptr) {
+        return;
+    }
+    // Keys are unique (z, order queued), so an unstable sort gives the stable order.
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        return a.globalZ != b.globalZ ? a.globalZ < b.globalZ : a.seq < b.seq;
+    });
+    std::size_t i = 0;
+    while (i < items_.size()) {
+        const Item& item = items_[i];
+        if (item.command != nullptr) {
+            if (item.command->func) {
+                LineDrawer drawer(sdl_, worldToPixels_ * item.command->getTransform(),
+                                  pixelsPerUnit_);
+                item.command->func(drawer);
+            }
+            ++i;
+            continue;
+        }
+        // A run of quads of one texture goes out in one call.
+        batchIndices_.clear();
+        std::size_t j = i;
+        for (;
+             j < items_.size() && items_[j].command == nullptr && items_[j].texture == item.texture;
+             ++j) {
+            const int v = static_cast<int>(items_[j].firstVertex);
+            batchIndices_.insert(batchIndices_.end(), {v, v + 1, v + 2, v, v + 2, v + 3});
+        }
+        if (SDL_Texture* tex = item.texture->getSDLTexture()) {
+            SDL_RenderGeometry(sdl_, tex, vertices_.data(), static_cast<int>(vertices_.size()),
+                               batchIndices_.data(), static_cast<int>(batchIndices_.size()));
+        }
+        i = j;
+    }
+    items_.clear();
+}
+
+// --- LineDrawer ---
+
+LineDrawer::LineDrawer(SDL_Renderer* renderer, const Transform& nodeToPixels, float pixelsPerUnit)
+    : renderer_(renderer), toPixels_(nodeToPixels), pixelsPerUnit_(pixelsPerUnit) {}
+
+void LineDrawer::drawLine(Vec2 from, Vec2 to, float width, Color4B color) {
+    const Vec2 a = toPixels_.apply(from);
+    const Vec2 b = toPixels_.apply(to);
+    const Vec2 d = b - a;
+    const float len = d.length();
+    if (len <= 0.0f || width <= 0.0f) {
+        return;
+    }
+    const float half = std::max(0.5f, width * pixelsPerUnit_ * 0.5f);
+    const Vec2 n{-d.y / len * half, d.x / len * half};
+    const SDL_Color c{color.r, color.g, color.b, color.a};
+    const SDL_Vertex v[4] = {{{a.x + n.x, a.y + n.y}, c, {0, 0}},
+                             {{b.x + n.x, b.y + n.y}, c, {0, 0}},
+                             {{b.x - n.x, b.y - n.y}, c, {0, 0}},
+                             {{a.x - n.x, a.y - n.y}, c, {0, 0}}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+}
+
+void LineDrawer::drawSolidRect(Vec2 origin, Vec2 destination, Color4B color) {
+    const SDL_Color c{color.r, color.g, color.b, color.a};
+    const Vec2 p[4] = {toPixels_.apply(origin), toPixels_.apply({destination.x, origin.y}),
+                       toPixels_.apply(destination), toPixels_.apply({origin.x, destination.y})};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i] = {{p[i].x, p[i].y}, c, {0, 0}};
+    }
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+}
+
+} // namespace eng

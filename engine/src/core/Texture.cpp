@@ -1,0 +1,58 @@
+#include "eng/Texture.hpp"
+
+#include "core/Internal.hpp"
+#include "eng/Director.hpp"
+#include "eng/GLView.hpp"
+#include "eng/Log.hpp"
+
+#include <SDL.h>
+
+namespace eng {
+
+RefPtr<Texture> Texture::createWithImage(const Image& image, std::string path) {
+    if (image.width() <= 0 || image.height() <= 0) {
+        log("texture %s: empty image", path.c_str());
+        return nullptr;
+    }
+    RefPtr<Texture> t(new Texture());
+    t->width_ = image.width();
+    t->height_ = image.height();
+    t->pixels_ = image.rgba();
+    t->path_ = std::move(path);
+    return t;
+}
+
+Texture::~Texture() {
+    // A texture of a renderer that is gone went with it.
+    if (sdl_ != nullptr && generation_ == detail::rendererEpoch()) {
+        SDL_DestroyTexture(sdl_);
+    }
+}
+
+SDL_Texture* Texture::getSDLTexture() {
+    GLView* view = Director::instance().getOpenGLView();
+    if (view == nullptr || view->getRenderer() == nullptr) {
+        return nullptr;
+    }
+    if (sdl_ != nullptr && generation_ == detail::rendererEpoch() &&
+        madeFor_ == view->getRenderer()) {
+        return sdl_;
+    }
+    if (sdl_ != nullptr && generation_ == detail::rendererEpoch()) {
+        SDL_DestroyTexture(sdl_);
+    }
+    sdl_ = SDL_CreateTexture(view->getRenderer(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                             width_, height_);
+    madeFor_ = view->getRenderer();
+    generation_ = detail::rendererEpoch();
+    if (sdl_ == nullptr) {
+        log("texture %s: %s", path_.c_str(), SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(sdl_, nullptr, pixels_.data(), width_ * 4);
+    SDL_SetTextureBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(sdl_, SDL_ScaleModeLinear);
+    return sdl_;
+}
+
+} // namespace eng

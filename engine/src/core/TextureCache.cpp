@@ -1,0 +1,160 @@
+#include "eng/TextureCache.hpp"
+
+#include "eng/FileUtils.hpp"
+#include "eng/Image.hpp"
+#include "eng/Log.hpp"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace eng {
+
+struct TextureCache::Impl {
+    struct Job {
+        std::string key;
+        std::function<void(RefPtr<Texture>)> done;
+        Image image;
+        bool decoded = false;
+    };
+    std::unordered_map<std::string, RefPtr<Texture>> textures;
+
+    // Loader thread: jobs in, decoded images out. Textures are made on the main thread.
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<Job> queue;
+    std::deque<Job> finished;
+    std::size_t busy = 0;
+    bool quit = false;
+    std::thread worker;
+
+    void run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return quit || !queue.empty(); });
+            if (quit) {
+                return;
+            }
+            Job job = std::move(queue.front());
+            queue.pop_front();
+            lock.unlock();
+            const auto bytes = FileUtils::instance().getDataFromFile(job.key);
+            if (!bytes.empty()) {
+                job.decoded = job.image.initWithImageData(bytes.data(), bytes.size());
+                if (!job.decoded) {
+                    log("cannot decode image %s", job.key.c_str());
+                }
+            }
+            lock.lock();
+            finished.push_back(std::move(job));
+            --busy;
+            idle.notify_all();
+        }
+    }
+
+    ~Impl() {
+        {
+            std::lock_guard lock(mutex);
+            quit = true;
+        }
+        wake.notify_all();
+        if (worker.joinable()) {
+            worker.join();
+        }
+    }
+};
+
+TextureCache& TextureCache::instance() {
+    static TextureCache cache;
+    return cache;
+}
+
+TextureCache::TextureCache() : impl_(std::make_unique<Impl>()) {}
+
+TextureCache::~TextureCache() = default;
+
+RefPtr<Texture> TextureCache::addImage(const std::string& path) {
+    const std::string key = FileUtils::instance().fullPathForFilename(path);
+    if (const auto it = impl_->textures.find(key); it != impl_->textures.end()) {
+        return it->second;
+    }
+    Image image;
+    if (!image.initWithImageFile(key)) {
+        return nullptr; // the image loader logged why
+    }
+    RefPtr<Texture> t = Texture::createWithImage(image, key);
+    if (t) {
+        impl_->textures.emplace(key, t);
+    }
+    return t;
+}
+
+void TextureCache::addImageAsync(const std::string& path,
+                                 std::function<void(RefPtr<Texture>)> done) {
+    Impl::Job job;
+    job.key = FileUtils::instance().fullPathForFilename(path);
+    job.done = std::move(done);
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->textures.count(job.key) != 0) {
+        job.decoded = true; // delivered from the cache at the next frame
+        impl_->finished.push_back(std::move(job));
+        return;
+    }
+    if (!impl_->worker.joinable()) {
+        impl_->worker = std::thread([this] { impl_->run(); });
+    }
+    ++impl_->busy;
+    impl_->queue.push_back(std::move(job));
+    impl_->wake.notify_one();
+}
+
+RefPtr<Texture> TextureCache::getTextureForKey(const std::string& path) const {
+    const auto it = impl_->textures.find(FileUtils::instance().fullPathForFilename(path));
+    return it == impl_->textures.end() ? nullptr : it->second;
+}
+
+void TextureCache::removeTextureForKey(const std::string& path) {
+    impl_->textures.erase(FileUtils::instance().fullPathForFilename(path));
+}
+
+void TextureCache::removeAllTextures() {
+    impl_->textures.clear();
+}
+
+void TextureCache::processAsyncLoads() {
+    std::deque<Impl::Job> done;
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (impl_->finished.empty()) {
+            return;
+        }
+        done.swap(impl_->finished);
+    }
+    for (auto& job : done) {
+        RefPtr<Texture> t;
+        if (const auto it = impl_->textures.find(job.key); it != impl_->textures.end()) {
+            t = it->second;
+        } else if (job.decoded) {
+            t = Texture::createWithImage(job.image, job.key);
+            if (t) {
+                impl_->textures.emplace(job.key, t);
+            }
+        }
+        if (job.done) {
+            job.done(t);
+        }
+    }
+}
+
+void TextureCache::waitForAsyncLoads() {
+    {
+        std::unique_lock lock(impl_->mutex);
+        impl_->idle.wait(lock, [&] { return impl_->busy == 0; });
+    }
+    processAsyncLoads();
+}
+
+} // namespace eng

@@ -1,0 +1,154 @@
+#include "eng/UILoader.hpp"
+
+#include "eng/AtlasLabel.hpp"
+#include "eng/Button.hpp"
+#include "eng/FileUtils.hpp"
+#include "eng/ImageView.hpp"
+#include "eng/Log.hpp"
+#include "eng/Widget.hpp"
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <string_view>
+
+namespace eng {
+namespace {
+
+using Value = rapidjson::Value;
+
+float number(const Value& w, const char* key, float fallback) {
+    const auto it = w.FindMember(key);
+    return it != w.MemberEnd() && it->value.IsNumber() ? it->value.GetFloat() : fallback;
+}
+
+int integer(const Value& w, const char* key, int fallback) {
+    const auto it = w.FindMember(key);
+    return it != w.MemberEnd() && it->value.IsInt() ? it->value.GetInt() : fallback;
+}
+
+bool boolean(const Value& w, const char* key, bool fallback) {
+    const auto it = w.FindMember(key);
+    return it != w.MemberEnd() && it->value.IsBool() ? it->value.GetBool() : fallback;
+}
+
+std::string text(const Value& w, const char* key) {
+    const auto it = w.FindMember(key);
+    return it != w.MemberEnd() && it->value.IsString()
+               ? std::string(it->value.GetString(), it->value.GetStringLength())
+               : std::string{};
+}
+
+bool has(const Value& w, const char* key) {
+    const auto it = w.FindMember(key);
+    return it != w.MemberEnd() && it->value.IsNumber();
+}
+
+RefPtr<Node> build(const Value& w, const std::string& file) {
+    if (!w.IsObject()) {
+        log("layout %s: a widget is not an object, skipped", file.c_str());
+        return nullptr;
+    }
+    const std::string type = text(w, "type");
+    RefPtr<Node> node;
+    Widget* widget = nullptr;
+    if (type == "node") {
+        auto n = Widget::create();
+        widget = n.get();
+        node = n;
+    } else if (type == "image") {
+        auto n = ImageView::create();
+        if (const std::string image = text(w, "image"); !image.empty()) {
+            n->loadTexture(image);
+        }
+        n->setFlippedX(boolean(w, "flipX", false));
+        widget = n.get();
+        node = n;
+    } else if (type == "button") {
+        auto n = Button::create(text(w, "normal"), text(w, "pressed"), text(w, "disabled"));
+        n->setFlippedX(boolean(w, "flipX", false));
+        widget = n.get();
+        node = n;
+    } else if (type == "atlas") {
+        const std::string start = text(w, "startChar");
+        auto n = makeRef<AtlasLabel>();
+        // A missing character map is logged by the loader; the label stays, empty.
+        (void)n->init(text(w, "text"), text(w, "charMap"), integer(w, "charWidth", 1),
+                      integer(w, "charHeight", 1), start.empty() ? '0' : start[0]);
+        node = n;
+    } else {
+        log("layout %s: unknown widget type \"%s\" skipped", file.c_str(), type.c_str());
+        return nullptr;
+    }
+
+    const Size own = node->getContentSize();
+    if (has(w, "width") || has(w, "height")) {
+        const Size size{number(w, "width", own.width), number(w, "height", own.height)};
+        if (widget != nullptr && type != "node") {
+            widget->setCustomSize(size);
+        } else {
+            node->setContentSize(size);
+        }
+    }
+    const float defaultAnchor = type == "node" ? 0.0f : 0.5f;
+    node->setAnchorPoint(
+        {number(w, "anchorX", defaultAnchor), number(w, "anchorY", defaultAnchor)});
+    node->setPosition(number(w, "x", 0.0f), number(w, "y", 0.0f));
+    node->setScale(number(w, "scaleX", 1.0f), number(w, "scaleY", 1.0f));
+    node->setRotation(number(w, "rotation", 0.0f));
+    node->setVisible(boolean(w, "visible", true));
+    const int opacity = integer(w, "opacity", 255);
+    node->setOpacity(static_cast<std::uint8_t>(opacity < 0 ? 0 : (opacity > 255 ? 255 : opacity)));
+    node->setTag(integer(w, "tag", -1));
+    node->setName(text(w, "name"));
+    node->setLocalZOrder(integer(w, "z", 0));
+    if (widget != nullptr) {
+        widget->setTouchEnabled(boolean(w, "touchEnabled", type == "button"));
+    }
+
+    if (const auto it = w.FindMember("children"); it != w.MemberEnd()) {
+        if (!it->value.IsArray()) {
+            log("layout %s: \"children\" of %s is not an array, ignored", file.c_str(),
+                type.c_str());
+        } else {
+            for (const Value& c : it->value.GetArray()) {
+                if (RefPtr<Node> child = build(c, file)) {
+                    node->addChild(child, child->getLocalZOrder(), child->getTag());
+                }
+            }
+        }
+    }
+    return node;
+}
+
+} // namespace
+
+RefPtr<Node> UILoader::load(const std::string& file) {
+    if (!FileUtils::instance().isFileExist(file)) {
+        log("layout %s: file not found", file.c_str());
+        return nullptr;
+    }
+    return loadFromString(FileUtils::instance().getStringFromFile(file), file);
+}
+
+RefPtr<Node> UILoader::loadFromString(const std::string& json, const std::string& name) {
+    rapidjson::Document doc;
+    doc.Parse(json.data(), json.size());
+    if (doc.HasParseError()) {
+        log("layout %s: JSON error at offset %zu: %s", name.c_str(), doc.GetErrorOffset(),
+            rapidjson::GetParseError_En(doc.GetParseError()));
+        return nullptr;
+    }
+    if (!doc.IsObject() || text(doc, "format") != "lumbrix-layout" ||
+        integer(doc, "version", 0) != 1) {
+        log("layout %s: not a lumbrix-layout file of version 1", name.c_str());
+        return nullptr;
+    }
+    const auto root = doc.FindMember("root");
+    if (root == doc.MemberEnd() || !root->value.IsObject()) {
+        log("layout %s: no root widget", name.c_str());
+        return nullptr;
+    }
+    return build(root->value, name); // an unknown root type was logged by build
+}
+
+} // namespace eng
