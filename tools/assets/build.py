@@ -7,7 +7,7 @@
   3. ".rekba" / ".rkjpg" outputs are scrambled with the project's lumbrix-scramble
   4. the 24 sheep frames are packed into word/sheep.rekba + word/sheep.plist
   5. the layout files are written from assets-src/layouts.py
-  6. the sounds are synthesized from the recipes in assets-src/sound (sox + lame)
+  6. the sounds are synthesized by the recipes of assets-src/sounds.py (WAV) and encoded with lame
   7. docs/img/contact-sheet.png shows every picture with its name
 
 Usage: build.py --scramble PATH [--only images|layouts|sounds|sheet] ...
@@ -125,7 +125,7 @@ def build_layouts():
 
 def build_sounds():
     import sounds
-    sounds.build_all(os.path.join(SRC, "sound"), os.path.join(OUT, "snd"))
+    sounds.build_all(os.path.join(OUT, "snd"))
 
 
 def build_contact_sheet():
