@@ -355,9 +355,10 @@ TEST(Assets, SoundsAreMp3OfAFittingLength) {
     }
 }
 
-// String literals in C++ sources that look like asset names.
+// String literals in C++ sources that look like asset names (a bare ending such as ".png"
+// is not a name).
 std::vector<std::string> assetLiterals(const std::string& source) {
-    static const std::regex literal(R"re("([^"\\\n]*\.(png|rekba|rkjpg|jpg|mp3|json|plist))")re");
+    static const std::regex literal(R"re("([^"\\\n]+\.(png|rekba|rkjpg|jpg|mp3|json|plist))")re");
     std::vector<std::string> out;
     for (auto it = std::sregex_iterator(source.begin(), source.end(), literal);
          it != std::sregex_iterator(); ++it) {
@@ -401,7 +402,8 @@ TEST(Assets, SourceScanCatchesAnUnlistedName) {
     fs::create_directories(dir / "tests");
     std::ofstream(dir / "battle" / "Pen.cpp")
         << "auto a = \"word/dun_0.rekba\";\n"
-           "auto b = \"word/new_pen.rekba\"; auto c = \"%s.json\";\n";
+           "auto b = \"word/new_pen.rekba\"; auto c = \"%s.json\";\n"
+           "auto d = \".png\";\n";
     std::ofstream(dir / "tests" / "t.cpp") << "auto x = \"fixture.png\";\n";
     const std::string header = "inline constexpr const char* kPenBase = \"word/dun_0.rekba\";";
     EXPECT_EQ(unlistedNames(dir, header),
