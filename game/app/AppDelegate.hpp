@@ -1,0 +1,27 @@
+#pragma once
+
+#include "eng/Application.hpp"
+#include "eng/Scene.hpp"
+
+#include <functional>
+
+// The engine's way into the game: configures the view and the director and runs the
+// first scene. It holds no game state; progress and audio live in GameData and
+// SoundManager.
+class AppDelegate : public eng::Application {
+public:
+    // Builds the first scene; the launch uses the home screen unless a development
+    // option (such as --level) asks for another.
+    using SceneFactory = std::function<eng::RefPtr<eng::Scene>()>;
+
+    AppDelegate();
+    explicit AppDelegate(SceneFactory firstScene);
+
+    void initContextAttributes() override;
+    bool launch() override;
+    void enterBackground() override;
+    void enterForeground() override;
+
+private:
+    SceneFactory firstScene_;
+};
