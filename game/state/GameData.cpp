@@ -1,5 +1,6 @@
 #include "state/GameData.hpp"
 
+#include "eng/Director.hpp"
 #include "eng/JavaBridge.hpp"
 #include "eng/Log.hpp"
 #include "eng/Settings.hpp"
@@ -13,6 +14,7 @@ namespace {
 constexpr const char* kActivityClass = "com/tarvolen/lumbrix/LumbrixActivity";
 constexpr int kHighestProgress = 60; // every one of the 60 levels won
 constexpr double kDesignHeight = 540.0;
+constexpr float kDesignWidth = 960.0f;
 constexpr double kNarrowWidth = 850.0; // up to this scaled width a screen counts as narrow
 
 } // namespace
@@ -171,6 +173,14 @@ void GameData::showAd(int code) {
     eng::JavaBridge::callStaticVoidMethod(*method, code);
 }
 
+void GameData::AddNodeX(eng::Node* node, float share) {
+    if (node == nullptr) {
+        return;
+    }
+    const float extra = eng::Director::instance().getVisibleSize().width - kDesignWidth;
+    node->setPositionX(node->getPositionX() + extra * share);
+}
+
 eng::Vec2 GameData::get4sPoint(eng::Vec2 point, eng::Size size, int shift) {
     // Compared as a whole number without converting, so a zero height cannot overflow.
     const double scaledWidth = std::trunc(kDesignHeight / size.height * size.width);
@@ -178,4 +188,21 @@ eng::Vec2 GameData::get4sPoint(eng::Vec2 point, eng::Size size, int shift) {
         return {point.x - static_cast<float>(shift), point.y};
     }
     return point;
+}
+
+// The three log texts of the exit request are kept in the GBK encoding, byte for byte.
+void GameData::ExitGame() {
+    const auto method =
+        eng::JavaBridge::getStaticMethodInfo(kActivityClass, "backButtonClicked", "()V");
+    if (method) {
+        // "jni:" and "this function exists"
+        eng::log("jni:\xb4\xcb\xba\xaf\xca\xfd\xb4\xe6\xd4\xda");
+        eng::JavaBridge::callStaticVoidMethod(*method);
+        return;
+    }
+    // "jni:" and "this function does not exist"
+    eng::log("jni:\xb4\xcb\xba\xaf\xca\xfd\xb2\xbb\xb4\xe6\xd4\xda");
+    // "jni-java" and "function finished"
+    eng::log("jni-java\xba\xaf\xca\xfd\xd6\xb4\xd0\xd0\xcd\xea\xb1\xcf");
+    eng::Director::instance().end();
 }

@@ -2,6 +2,7 @@
 
 #include "battle/LevelModel.hpp"
 #include "battle/StrategyModel.hpp"
+#include "eng/Node.hpp"
 #include "eng/Ref.hpp"
 #include "eng/Size.hpp"
 #include "eng/Vec2.hpp"
@@ -54,12 +55,18 @@ public:
     // The one tuning record, whatever the number.
     std::shared_ptr<StrategyModel> getStrategyData(int id);
 
+    // Moves the node right by (visible width - 960) x share: 0.5 centres a layout made for a
+    // 960-unit-wide screen; a narrower screen moves it left.
+    static void AddNodeX(eng::Node* node, float share);
     // Narrow screens: `point` moved left by `shift` when `size`, scaled to a height of 540,
     // is at most 850 units wide; otherwise unchanged.
     static eng::Vec2 get4sPoint(eng::Vec2 point, eng::Size size, int shift);
 
     // Asks the Java host for an advertisement (1001 battle bar shown, 1 battle left).
     static void showAd(int code);
+    // The exit request: the Java host decides how the app is left; without a host the app
+    // ends here.
+    static void ExitGame();
 
     // One more than the highest level number won so far, 0..60.
     std::int32_t data_lvl = 0;
