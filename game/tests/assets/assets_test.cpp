@@ -4,6 +4,7 @@
 #include "eng/FileUtils.hpp"
 #include "eng/Image.hpp"
 #include "eng/Json.hpp"
+#include "eng/SpriteFrameCache.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +13,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
-#include <pugixml.hpp>
 #include <rapidjson/document.h>
 #include <regex>
 #include <set>
@@ -135,64 +135,45 @@ TEST(Assets, PicturesHaveTheSizesTheirUsersRelyOn) {
     }
 }
 
-struct Rect {
-    int x, y, w, h;
-};
-
-std::optional<Rect> parseRect(std::string_view s) {
-    Rect r{};
-    if (std::sscanf(std::string(s).c_str(), "{{%d,%d},{%d,%d}}", &r.x, &r.y, &r.w, &r.h) != 4) {
-        return std::nullopt;
-    }
-    return r;
-}
-
-// The value element that follows <key>name</key> in a plist dict.
-pugi::xml_node valueOf(const pugi::xml_node& dict, const char* name) {
-    for (auto key = dict.child("key"); key; key = key.next_sibling("key")) {
-        if (std::string_view(key.text().get()) == name) {
-            return key.next_sibling();
-        }
-    }
-    return {};
-}
-
 TEST(Assets, SheepSheetHoldsEveryFrameInsideItsPicture) {
     AssetRoot root(kAssetRoot);
-    const std::string text = eng::FileUtils::instance().getStringFromFile(kSheepPlist);
-    pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_string(text.c_str()));
-    const auto top = doc.child("plist").child("dict");
-    const auto frames = valueOf(top, "frames");
-    ASSERT_TRUE(frames);
-    EXPECT_EQ(std::string_view(valueOf(valueOf(top, "metadata"), "textureFileName").text().get()),
-              fs::path(kSheepSheet).filename().string());
-
+    auto& cache = eng::SpriteFrameCache::instance();
+    cache.removeAll();
+    // no picture named: the sheet's own textureFileName must lead to the sheet beside it
+    ASSERT_TRUE(cache.addSpriteFramesWithFile(kSheepPlist));
     const auto sheet = loadImage(kSheepSheet);
     ASSERT_TRUE(sheet);
     for (const char* name : kSheepFrames) {
         SCOPED_TRACE(name);
-        const auto frame = valueOf(frames, name);
-        ASSERT_TRUE(frame);
-        const auto r = parseRect(valueOf(frame, "frame").text().get());
-        ASSERT_TRUE(r);
-        EXPECT_STREQ(valueOf(frame, "rotated").name(), "false");
-        EXPECT_LE(r->w, kSheepFrameMaxWidth);
-        EXPECT_LE(r->h, kSheepFrameMaxHeight);
-        ASSERT_GE(r->x, 0);
-        ASSERT_GE(r->y, 0);
-        ASSERT_LE(r->x + r->w, sheet->width());
-        ASSERT_LE(r->y + r->h, sheet->height());
+        const eng::SpriteFrame* frame = cache.getSpriteFrameByName(name);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_FALSE(frame->isRotated());
+        const auto r = frame->getRect();
+        const int x = static_cast<int>(r.origin.x);
+        const int y = static_cast<int>(r.origin.y);
+        const int w = static_cast<int>(r.size.width);
+        const int h = static_cast<int>(r.size.height);
+        EXPECT_LE(w, kSheepFrameMaxWidth);
+        EXPECT_LE(h, kSheepFrameMaxHeight);
+        ASSERT_GE(x, 0);
+        ASSERT_GE(y, 0);
+        ASSERT_LE(x + w, sheet->width());
+        ASSERT_LE(y + h, sheet->height());
         // a frame is a picture, not an empty cell: a good part of it is opaque
         int opaque = 0;
-        for (int y = r->y; y < r->y + r->h; ++y) {
-            for (int x = r->x; x < r->x + r->w; ++x) {
-                opaque +=
-                    sheet->rgba()[(static_cast<std::size_t>(y) * sheet->width() + x) * 4 + 3] > 128;
+        for (int py = y; py < y + h; ++py) {
+            for (int px = x; px < x + w; ++px) {
+                const auto at =
+                    (static_cast<std::size_t>(py) * static_cast<std::size_t>(sheet->width()) +
+                     static_cast<std::size_t>(px)) *
+                        4 +
+                    3;
+                opaque += sheet->rgba()[at] > 128;
             }
         }
-        EXPECT_GT(opaque, r->w * r->h / 8);
+        EXPECT_GT(opaque, w * h / 8);
     }
+    cache.removeAll();
 }
 
 const rapidjson::Value* childByTag(const rapidjson::Value& widget, int tag) {
