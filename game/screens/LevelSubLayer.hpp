@@ -1,0 +1,37 @@
+#pragma once
+
+#include "screens/ScreenLayer.hpp"
+
+#include <array>
+#include <cstdint>
+
+// The level screen of one group: a grid of twenty numbered levels, locked beyond the
+// progress. Everything on it is made in code.
+class LevelSubLayer : public lumbrix::ScreenLayer {
+public:
+    static constexpr int kLevelsPerGroup = 20;
+    // Level L's button carries tag 1000 + L.
+    static constexpr int kLevelTagBase = 1000;
+
+    // The group index 0..2 (others are brought into that range).
+    [[nodiscard]] static eng::RefPtr<eng::Scene> createScene(int group);
+    [[nodiscard]] static eng::RefPtr<LevelSubLayer> create(int group);
+
+    LevelSubLayer() : ScreenLayer("LevelSubLayer") {}
+    ~LevelSubLayer() override = default;
+    using ScreenLayer::init;
+    bool init(int group);
+
+protected:
+    void onButton(int tag) override;
+    void onBackKey() override { onButton(kBackTag); }
+
+private:
+    static constexpr int kBackTag = 103;
+
+    // The progress value when the screen was made; the locks follow this copy.
+    std::int32_t passedLvl = 0;
+    // Non-owning: the layer owns the buttons.
+    std::array<eng::Button*, kLevelsPerGroup> lvlBtns{};
+    std::int32_t lvlGroup = 0;
+};

@@ -1,0 +1,173 @@
+#include "screens/ScreenLayer.hpp"
+
+#include "app/AssetNames.hpp"
+#include "eng/Director.hpp"
+#include "eng/EventDispatcher.hpp"
+#include "eng/KeyCode.hpp"
+#include "eng/KeyListener.hpp"
+#include "eng/Log.hpp"
+#include "eng/TransitionPageTurn.hpp"
+#include "eng/UILoader.hpp"
+#include "screens/ScreenPattern.hpp"
+#include "state/GameData.hpp"
+#include "state/SoundManager.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace lumbrix {
+namespace {
+
+std::string pathText(std::initializer_list<int> path, std::size_t count) {
+    std::string text;
+    for (const int tag : path) {
+        if (count-- == 0) {
+            break;
+        }
+        if (!text.empty()) {
+            text += '/';
+        }
+        text += std::to_string(tag);
+    }
+    return text.empty() ? std::string("the root") : text;
+}
+
+} // namespace
+
+void turnPageTo(const eng::RefPtr<eng::Scene>& next, PageTurn turn) {
+    if (!next) {
+        eng::log("screens: no scene to turn the page to; staying");
+        return;
+    }
+    eng::Director::instance().replaceScene(
+        eng::TransitionPageTurn::create(kPageTurnSeconds, next, turn == PageTurn::Backward));
+}
+
+eng::RefPtr<eng::Scene> sceneWith(const eng::RefPtr<eng::Layer>& layer) {
+    auto scene = eng::Scene::create();
+    if (!scene || !layer) {
+        eng::log("screens: could not build the screen's scene");
+        return nullptr;
+    }
+    scene->addChild(layer, 0);
+    return scene;
+}
+
+int progressValue() {
+    return std::clamp(GameData::sharedGameData()->data_lvl, 0, 60);
+}
+
+void ScreenLayer::BtnClickCallBack(eng::Ref* sender, eng::TouchEventType type) {
+    if (!acceptClick(static_cast<int>(type), className_)) {
+        return;
+    }
+    const auto* node = dynamic_cast<eng::Node*>(sender);
+    if (node != nullptr) {
+        onButton(node->getTag());
+    }
+}
+
+void ScreenLayer::ShowBtnMusic() {
+    if (btnMusic == nullptr) {
+        return;
+    }
+    if (GameData::sharedGameData()->getBackGroundMusic()) {
+        SoundManager::sharedSoundManager()->playBackgroundMusic(music_);
+        btnMusic->loadTextureNormal(assets::kMusicOn);
+    } else {
+        btnMusic->loadTextureNormal(assets::kMusicOff);
+    }
+}
+
+void ScreenLayer::onKeyReleased(int keyCode, eng::Event& /*event*/) {
+    if (keyCode == eng::KeyCode::Back) {
+        onBackKey();
+    }
+}
+
+void ScreenLayer::registerBackKey() {
+    auto listener = eng::KeyListener::create();
+    listener->onKeyReleased = [this](int keyCode, eng::Event& event) {
+        onKeyReleased(keyCode, event);
+    };
+    eng::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener,
+                                                                                          this);
+}
+
+eng::Node* ScreenLayer::loadLayout(const char* file, bool shiftByOrigin) {
+    layoutFile_ = file;
+    eng::RefPtr<eng::Node> root = eng::UILoader::load(file);
+    if (!root) {
+        eng::log("%s: layout %s missing; the screen goes on without it", className_, file);
+        return nullptr;
+    }
+    addChild(root);
+    if (shiftByOrigin) {
+        root->setPositionX(root->getPositionX() + eng::Director::instance().getVisibleOrigin().x);
+    }
+    GameData::AddNodeX(root.get(), 0.5f);
+    return root.get();
+}
+
+eng::Node* ScreenLayer::findNode(eng::Node* from, std::initializer_list<int> path,
+                                 const char* kind) {
+    eng::Node* node = from;
+    std::size_t depth = 0;
+    for (const int tag : path) {
+        eng::Node* child = node != nullptr ? node->getChildByTag(tag) : nullptr;
+        if (child == nullptr) {
+            eng::log("%s: %s has no %s with tag %i under %s; going on without it", className_,
+                     layoutFile_, depth + 1 == path.size() ? kind : "widget", tag,
+                     pathText(path, depth).c_str());
+            return nullptr;
+        }
+        node = child;
+        ++depth;
+    }
+    return node;
+}
+
+void ScreenLayer::logWrongKind(std::initializer_list<int> path, const char* kind) const {
+    eng::log("%s: %s widget %s is not a %s; going on without it", className_, layoutFile_,
+             pathText(path, path.size()).c_str(), kind);
+}
+
+void ScreenLayer::handleClicks(eng::Widget* widget) {
+    if (widget != nullptr) {
+        widget->addTouchEventListener(
+            [this](eng::Ref* sender, eng::TouchEventType type) { BtnClickCallBack(sender, type); });
+    }
+}
+
+eng::Button* ScreenLayer::makeButton(const char* normal, const char* pressed, int tag) {
+    auto button = eng::Button::create(normal, pressed, "");
+    if (!button) {
+        eng::log("%s: could not make button %i", className_, tag);
+        return nullptr;
+    }
+    button->setTag(tag);
+    handleClicks(button.get());
+    addChild(button, kCodeButtonZ);
+    return button.get();
+}
+
+eng::Button* ScreenLayer::makeMusicButton(int tag, const char* music) {
+    music_ = music;
+    btnMusic = makeButton(assets::kMusicOn, "", tag);
+    return btnMusic;
+}
+
+void ScreenLayer::toggleMusic() {
+    GameData* data = GameData::sharedGameData();
+    data->Doflush();
+    if (data->getBackGroundMusic()) {
+        SoundManager::sharedSoundManager()->stopBackgroundMusic();
+        data->setBackGroundMusic(false);
+    } else {
+        data->setBackGroundMusic(true);
+    }
+    data->Doflush();
+    ShowBtnMusic();
+}
+
+} // namespace lumbrix

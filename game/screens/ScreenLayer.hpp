@@ -1,0 +1,119 @@
+#pragma once
+
+#include "eng/AtlasLabel.hpp"
+#include "eng/Button.hpp"
+#include "eng/ImageView.hpp"
+#include "eng/Layer.hpp"
+#include "eng/RefPtr.hpp"
+#include "eng/Scene.hpp"
+#include "eng/Size.hpp"
+#include "eng/Vec2.hpp"
+#include "eng/Widget.hpp"
+
+#include <initializer_list>
+#include <type_traits>
+
+namespace lumbrix {
+
+// Screens going deeper (or into a battle) turn the page forward, screens returning turn it
+// backward; every page turn takes 0.8 s.
+enum class PageTurn { Forward, Backward };
+inline constexpr float kPageTurnSeconds = 0.8f;
+// Buttons a screen makes in code sit above everything its layout holds.
+inline constexpr int kCodeButtonZ = 110;
+
+// Replaces the running scene with `next` behind a page turn. A missing scene is logged and
+// the current screen stays.
+void turnPageTo(const eng::RefPtr<eng::Scene>& next, PageTurn turn);
+
+// A scene holding one screen layer at z-order 0 (null, after a log line, when the layer
+// could not be made).
+[[nodiscard]] eng::RefPtr<eng::Scene> sceneWith(const eng::RefPtr<eng::Layer>& layer);
+
+// The progress value (one more than the highest level won), kept within 0..60 so that a
+// damaged store cannot lock group 0 or open levels that do not exist.
+[[nodiscard]] int progressValue();
+
+// What the six screens share: the button handler with its touch-ended test and log line, the
+// back key, the layout loading with its shifts, widget lookup by tag, code-made buttons and
+// the music button.
+class ScreenLayer : public eng::Layer {
+public:
+    using eng::Layer::init;
+
+    // The touch handler of every button the screen handles: acts on touch ended only, logs
+    // "<class>>>>>>>>>>>>>>>>>>> click", then hands the button's tag to onButton.
+    void BtnClickCallBack(eng::Ref* sender, eng::TouchEventType type);
+    // Brings the music and the music button's picture in line with the music switch.
+    void ShowBtnMusic();
+    // The back key (code 6) calls onBackKey; other keys do nothing.
+    void onKeyReleased(int keyCode, eng::Event& event) override;
+
+protected:
+    explicit ScreenLayer(const char* className) : className_(className) {}
+
+    virtual void onButton(int tag) = 0;
+    virtual void onBackKey() {}
+
+    void registerBackKey();
+
+    // Loads the layout, adds its root to the layer, moves it right by the visible origin's x
+    // when asked, then centres it on wide and narrow screens (GameData::AddNodeX, share 0.5).
+    // Returns the root (non-owning), or null when the file could not be loaded.
+    eng::Node* loadLayout(const char* file, bool shiftByOrigin);
+
+    // The widget at `path` (tags from `from` downwards), or null after a log line naming the
+    // screen, the layout and the missing tag; the screen goes on without it.
+    template <class T>
+    [[nodiscard]] T* findWidget(eng::Node* from, std::initializer_list<int> path) {
+        eng::Node* node = findNode(from, path, kindName<T>());
+        if (node == nullptr) {
+            return nullptr;
+        }
+        if constexpr (std::is_same_v<T, eng::Node>) {
+            return node;
+        } else {
+            auto* typed = dynamic_cast<T*>(node);
+            if (typed == nullptr) {
+                logWrongKind(path, kindName<T>());
+            }
+            return typed;
+        }
+    }
+
+    // Attaches BtnClickCallBack to a layout button (null: nothing).
+    void handleClicks(eng::Widget* widget);
+
+    // A button made in code: pictures (pressed may be empty), tag, BtnClickCallBack, added at
+    // z-order 110. The caller places it (its unscaled content size is known by then).
+    eng::Button* makeButton(const char* normal, const char* pressed, int tag);
+    // The music button with its tag; ShowBtnMusic plays `music` while the switch is on.
+    eng::Button* makeMusicButton(int tag, const char* music);
+    // The music button's action: flush, flip the switch (stopping the music when it goes
+    // off), flush again, ShowBtnMusic.
+    void toggleMusic();
+
+    // Non-owning: the layer's child tree owns the button.
+    eng::Button* btnMusic = nullptr;
+
+private:
+    template <class T> static constexpr const char* kindName() {
+        if constexpr (std::is_same_v<T, eng::Button>) {
+            return "button";
+        } else if constexpr (std::is_same_v<T, eng::ImageView>) {
+            return "image view";
+        } else if constexpr (std::is_same_v<T, eng::AtlasLabel>) {
+            return "atlas label";
+        } else {
+            return "node";
+        }
+    }
+    eng::Node* findNode(eng::Node* from, std::initializer_list<int> path, const char* kind);
+    void logWrongKind(std::initializer_list<int> path, const char* kind) const;
+
+    const char* className_;
+    const char* layoutFile_ = "";
+    const char* music_ = nullptr;
+};
+
+} // namespace lumbrix
