@@ -1,0 +1,61 @@
+// Growth and shrink of every pen, and the end of the battle.
+#include "battle/Lumbrix.hpp"
+#include "screens/LoseLayer.hpp"
+#include "screens/WinLayer.hpp"
+
+#include <algorithm>
+#include <eng/Director.hpp>
+#include <eng/TransitionTurnOffTiles.hpp>
+
+namespace {
+
+constexpr float kResultTransition = 1.2f;
+
+void showResult(const eng::RefPtr<eng::Scene>& scene) {
+    if (scene) {
+        eng::Director::instance().replaceScene(
+            eng::TransitionTurnOffTiles::create(kResultTransition, scene));
+    }
+}
+
+} // namespace
+
+void Lumbrix::AddScore(float dt) {
+    for (int i = 0; i < penCount; ++i) {
+        if (SpriteModel* pen = pens[static_cast<std::size_t>(i)]) {
+            pen->addScore(dt);
+        }
+    }
+}
+
+void Lumbrix::reduceScore(float dt) {
+    for (int i = 0; i < penCount; ++i) {
+        if (SpriteModel* pen = pens[static_cast<std::size_t>(i)]) {
+            pen->reduceScore(dt);
+        }
+    }
+}
+
+void Lumbrix::checkWinOrLoose() {
+    // Once the result scene is on its way, flocks still walking may capture pens but no
+    // second result is handed over.
+    if (decided) {
+        return;
+    }
+    const int teams = level ? std::clamp(level->teamCount, 0, LevelModel::maxTeams) : 0;
+    bool won = true;
+    for (int k = 0; k < teams && won; ++k) {
+        won = getOwnerPens(level->teams[static_cast<std::size_t>(k)]) <= 0;
+    }
+    if (won) {
+        setIspause(true);
+        decided = true;
+        showResult(WinLayer::createScene(getLevelNumber()));
+        return;
+    }
+    if (getOwnerPens(0) <= 0) {
+        setIspause(true);
+        decided = true;
+        showResult(LoseLayer::createScene(getLevelNumber()));
+    }
+}
