@@ -1,0 +1,288 @@
+// Remote icons: downloaded once, cached under a name made from the URL, shown when the file
+// holds 5000 bytes or more; observed through the HTTP trace, the server's request log, the
+// cache files, the scene dump and the drawn pixels.
+
+#include "PromoTestSupport.hpp"
+#include "eng/Image.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace promotest;
+
+// A temporary data directory that outlives the game run(s) using it.
+class DataDir {
+public:
+    DataDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "lumbrix-icons-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) != nullptr ? pattern + "/" : std::string();
+    }
+    ~DataDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    DataDir(const DataDir&) = delete;
+    DataDir& operator=(const DataDir&) = delete;
+    [[nodiscard]] const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string listOf(const std::vector<std::pair<int, std::string>>& records) {
+    std::string out = "[";
+    for (const auto& [posid, url] : records) {
+        out += (out.size() > 1 ? ", " : "") + std::string("{\"posid\": ") + std::to_string(posid) +
+               ", \"iconurl\": \"" + url + "\"}";
+    }
+    return out + "]";
+}
+
+bool endsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// The cache files of a data directory (icons only).
+std::vector<std::string> cacheFiles(const std::string& dir) {
+    std::vector<std::string> out;
+    for (const auto& name : listDir(dir)) {
+        if (name.rfind("settings", 0) != 0) {
+            out.push_back(name);
+        }
+    }
+    return out;
+}
+
+const std::string kRedUrl = kBase + "/icons/a.png";
+const std::string kRedFile = "http12700118474iconsapng.png";
+
+void openDialogAndSettle(Game& game) {
+    game.openDialog();
+    ASSERT_TRUE(game.settle());
+}
+
+// The second half of the restart test, run in a fresh process on the same data directory.
+void childRun(const std::string& dataDir) {
+    Game::Options options;
+    options.dataDir = dataDir;
+    Game game(options);
+    game.run(game.sceneWithMoreGamesButton());
+    openDialogAndSettle(game);
+    std::ofstream out(dataDir + "child.txt");
+    out << iconImage(game.dump(), 0) << "\n";
+    for (const auto& line : game.capture().log()) {
+        out << line << "\n";
+    }
+}
+
+TEST(IconCache, ADownloadedIconIsSavedShownAndAfterARestartShownWithoutADownload) {
+    const std::string red = pngOfSize(6000, 230, 30, 30);
+    TestServer server;
+    server.route(kListTarget, {200, listOf({{0, kRedUrl}})});
+    server.route("/icons/a.png", {200, red});
+    DataDir data;
+    {
+        Game::Options options;
+        options.dataDir = data.path();
+        Game game(options);
+        game.run(game.sceneWithMoreGamesButton());
+        game.openDialog();
+        // Shown built-in while the icon is on its way.
+        EXPECT_TRUE(endsWith(iconImage(game.dump(), 0), "gmore/dt/x1.rkjpg"));
+        ASSERT_TRUE(game.settle());
+
+        EXPECT_EQ(game.capture().traceCount("http GET " + kRedUrl + " tag="), 1u);
+        EXPECT_TRUE(game.capture().hasLog("onDownloadCompleted.size=6000"));
+        EXPECT_TRUE(game.capture().hasLog("getImagePath=" + data.path() + kRedFile));
+        EXPECT_EQ(cacheFiles(data.path()), std::vector<std::string>{kRedFile});
+        const auto saved = readFile(data.path() + kRedFile);
+        EXPECT_EQ(std::string(saved.begin(), saved.end()), red);
+
+        const auto dump = game.dump();
+        EXPECT_EQ(iconImage(dump, 0), data.path() + kRedFile);
+        // Drawn where the icon sits (dump positions are y up, the picture's rows top down).
+        const rapidjson::Value* panel = findTag(dump, 10);
+        ASSERT_NE(panel, nullptr);
+        const rapidjson::Value* slot0 = findTag(dump, 21);
+        ASSERT_NE(slot0, nullptr);
+        const std::string shot = data.path() + "shot.png";
+        ASSERT_TRUE(game.driver().screenshot(shot));
+        eng::Image image;
+        ASSERT_TRUE(image.initWithImageFile(shot));
+        std::filesystem::remove(shot);
+        const int x = static_cast<int>((*slot0)["x"].GetDouble());
+        const int y = image.height() - static_cast<int>((*slot0)["y"].GetDouble());
+        const auto* px = &image.rgba()[(static_cast<std::size_t>(y) * image.width() + x) * 4];
+        EXPECT_GT(px[0], 200);
+        EXPECT_LT(px[1], 80);
+        EXPECT_LT(px[2], 80);
+    }
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("LUMBRIX_PROMO_CHILD_DATA", data.path().c_str(), 1);
+        execl("/proc/self/exe", "promo-child", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(data.path() + "child.txt");
+    std::string shown;
+    std::getline(in, shown);
+    const std::string childLog((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    EXPECT_EQ(shown, data.path() + kRedFile);
+    EXPECT_NE(childLog.find("exit.size=6000\n"), std::string::npos);
+    EXPECT_EQ(server.requestCount(kListTarget), 2u);
+    EXPECT_EQ(server.requestCount("/icons/a.png"), 1u);
+}
+
+// Sizes and failures: 4999 bytes are saved but never shown (nor fetched again), 5000 are
+// shown; a failed download or a name the file system refuses saves nothing and is tried
+// again by the next dialog.
+TEST(IconCache, TheSizeFloorAndFailedSavesDecideWhatIsShownAndFetchedAgain) {
+    const std::string longName = std::string(250, 'n') + ".png";
+    TestServer server;
+    server.route(kListTarget, {200, listOf({{1, kBase + "/icons/small.png"},
+                                            {2, kBase + "/icons/enough.png"},
+                                            {3, kBase + "/icons/missing.png"},
+                                            {4, kBase + "/icons/" + longName}})});
+    server.route("/icons/small.png", {200, pngOfSize(4999, 0, 200, 0)});
+    server.route("/icons/enough.png", {200, pngOfSize(5000, 0, 0, 200)});
+    server.route("/icons/" + longName, {200, pngOfSize(6000, 200, 200, 0)});
+    Game game;
+    game.run(game.sceneWithMoreGamesButton());
+    openDialogAndSettle(game);
+
+    const std::string small = "http12700118474iconssmallpng.png";
+    const std::string enough = "http12700118474iconsenoughpng.png";
+    EXPECT_EQ(cacheFiles(game.dataDir()), (std::vector<std::string>{enough, small}));
+    EXPECT_EQ(readFile(game.dataDir() + small).size(), 4999u);
+    EXPECT_EQ(readFile(game.dataDir() + enough).size(), 5000u);
+    EXPECT_TRUE(game.capture().hasLog("onDownloadCompleted.size=4999"));
+    EXPECT_TRUE(game.capture().hasLog("response code: 404"));
+    EXPECT_TRUE(game.capture().hasLog("response failed"));
+    EXPECT_EQ(game.capture().logCount("DtModel::saveImage cannot write"), 1u);
+
+    auto expectShown = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const auto dump = game.dump();
+        EXPECT_TRUE(endsWith(iconImage(dump, 1), "gmore/dt/x2.rkjpg"));
+        EXPECT_EQ(iconImage(dump, 2), game.dataDir() + enough);
+        EXPECT_TRUE(endsWith(iconImage(dump, 3), "gmore/dt/x4.rkjpg"));
+        EXPECT_TRUE(endsWith(iconImage(dump, 4), "gmore/dt/x5.rkjpg"));
+    };
+    expectShown("first dialog");
+
+    ASSERT_TRUE(game.driver().tapTag(13));
+    openDialogAndSettle(game);
+    expectShown("second dialog");
+    EXPECT_TRUE(game.capture().hasLog("exit.size=4999"));
+    EXPECT_TRUE(game.capture().hasLog("exit.size=5000"));
+    EXPECT_EQ(server.requestCount("/icons/small.png"), 1u);
+    EXPECT_EQ(server.requestCount("/icons/enough.png"), 1u);
+    EXPECT_EQ(server.requestCount("/icons/missing.png"), 2u);
+    EXPECT_EQ(server.requestCount("/icons/" + longName), 2u);
+}
+
+TEST(IconCache, TheCacheNameComesFromTheUrlAlone) {
+    struct Case {
+        int posid;
+        std::string url;
+        std::string file; // empty: no request
+    };
+    const Case cases[] = {
+        {0, kBase + "/icons/b.PNG", "http12700118474iconsbPNG.jpg"},
+        {1, kBase + "/icon.png?v=2&s=a%20b", "http12700118474iconpng?v=2&s=a%20b.png"},
+        {2, kBase + "/icons/c.jpeg", "http12700118474iconscjpeg.jpg"},
+        {3, "", ""},
+        {4, "abc", ""},
+    };
+    std::vector<std::pair<int, std::string>> records;
+    TestServer server;
+    for (const Case& c : cases) {
+        records.emplace_back(c.posid, c.url);
+        if (!c.file.empty()) {
+            server.route(c.url.substr(kBase.size()), {200, pngOfSize(6000, 10, 120, 200)});
+        }
+    }
+    server.route(kListTarget, {200, listOf(records)});
+    Game game;
+    game.run(game.sceneWithMoreGamesButton());
+    openDialogAndSettle(game);
+
+    const auto dump = game.dump();
+    std::vector<std::string> files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        if (c.file.empty()) {
+            EXPECT_EQ(game.capture().traceCount("http GET " + c.url + " "), 0u);
+            EXPECT_TRUE(endsWith(iconImage(dump, c.posid), ".rkjpg"));
+            continue;
+        }
+        files.push_back(c.file);
+        EXPECT_EQ(iconImage(dump, c.posid), game.dataDir() + c.file);
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(cacheFiles(game.dataDir()), files);
+    // The empty URL's cache name is the directory with the ending alone, and no doubled
+    // separator appears anywhere.
+    EXPECT_TRUE(game.capture().hasLog("getImagePath=" + game.dataDir() + ".jpg"));
+    for (const auto& line : game.capture().log()) {
+        if (line.rfind("getImagePath=", 0) == 0) {
+            EXPECT_EQ(line.find("//"), std::string::npos) << line;
+        }
+    }
+}
+
+TEST(IconCache, TwoUrlsWithOneCacheNameShareTheFile) {
+    TestServer server;
+    server.route(kListTarget,
+                 {200, listOf({{3, kBase + "/ic/ons.png"}, {23, kBase + "/icons.png"}})});
+    server.route("/ic/ons.png", {200, pngOfSize(7000, 200, 0, 200)});
+    Game game;
+    game.run(game.sceneWithMoreGamesButton());
+    openDialogAndSettle(game);
+    ASSERT_TRUE(game.driver().tapTag(12));
+    ASSERT_TRUE(game.settle());
+
+    const std::string shared = "http12700118474iconspng.png";
+    EXPECT_EQ(iconImage(game.dump(), 3), game.dataDir() + shared);
+    EXPECT_EQ(server.requestCount("/icons.png"), 0u);
+    EXPECT_EQ(cacheFiles(game.dataDir()), std::vector<std::string>{shared});
+}
+
+// Two records for one slot point its icon at a slow URL and then at a fast one: the slow
+// reply is cached under its own URL's name and not shown.
+TEST(IconCache, AReplyForAnEarlierUrlIsCachedUnderItsOwnNameAndNotShown) {
+    TestServer server;
+    server.route(kListTarget,
+                 {200, listOf({{5, kBase + "/icons/slow.png"}, {5, kBase + "/icons/fast.png"}})});
+    server.route("/icons/slow.png",
+                 {200, pngOfSize(6000, 0, 255, 0), std::chrono::milliseconds(400)});
+    server.route("/icons/fast.png", {200, pngOfSize(6000, 0, 0, 255)});
+    Game game;
+    game.run(game.sceneWithMoreGamesButton());
+    openDialogAndSettle(game);
+
+    const std::string slow = "http12700118474iconsslowpng.png";
+    const std::string fast = "http12700118474iconsfastpng.png";
+    EXPECT_EQ(cacheFiles(game.dataDir()), (std::vector<std::string>{fast, slow}));
+    EXPECT_EQ(iconImage(game.dump(), 5), game.dataDir() + fast);
+    EXPECT_EQ(game.capture().logCount("is no longer wanted here"), 1u);
+}
+
+} // namespace
+
+int runChildScenario(const char* dataDir) {
+    childRun(dataDir);
+    return 0;
+}
