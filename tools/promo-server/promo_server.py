@@ -26,7 +26,7 @@ from urllib.parse import urlsplit
 DEFAULT_PORT = 18473
 LIST_PATH = "/vistro_do.jsp"
 LIST_QUERY = "Action=getMore&ArgLen=2&Arg2=0&Arg1=0"
-ICON_SIZE = 128
+ICON_SIZE = 120  # the size of the built-in icons
 MIN_ICON_BYTES = 5000
 
 # Made-up apps: (package name, title shown on the icon). Slots 0-9 of tab 0 and tab 1.

@@ -8,6 +8,7 @@
 #include "eng/KeyListener.hpp"
 #include "eng/Layer.hpp"
 #include "eng/Log.hpp"
+#include "state/GameData.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,49 @@ TEST(Dialog, TheLayoutIsCentredOnScreensOfAnyWidth) {
         Game game(options);
         game.run(game.sceneWithMoreGamesButton());
         game.openDialog();
-        const rapidjson::Value* panel = findTag(game.dump(), 10);
+        const auto dump = game.dump();
+        const rapidjson::Value* panel = findTag(dump, 10);
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ((*panel)["x"].GetDouble(), panelX);
         EXPECT_EQ((*panel)["y"].GetDouble(), 270.0);
     }
+}
+
+// A screen whose back key asks the Java host to leave the app, as the home screen does.
+class ExitOnBack : public eng::Layer {
+public:
+    bool init() override {
+        if (!Layer::init()) {
+            return false;
+        }
+        auto keys = eng::KeyListener::create();
+        keys->onKeyReleased = [](int code, eng::Event&) {
+            if (code == eng::KeyCode::Back) {
+                GameData::ExitGame();
+            }
+        };
+        eng::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys,
+                                                                                              this);
+        return true;
+    }
+};
+
+TEST(Dialog, TheBackKeyClosesTheDialogAndTheScreenBeneathHearsItToo) {
+    Game game;
+    auto scene = eng::Scene::create();
+    scene->addChild(eng::create<ExitOnBack>(), 0);
+    lumbrix::UIDtBtn::PopDating(scene.get());
+    game.run(scene);
+    game.openDialog();
+    game.capture().clear();
+
+    game.driver().keyBack();
+    game.driver().step();
+    EXPECT_FALSE(hasType(game.dump(), "UIDating"));
+    const auto calls = game.capture().javaCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "java com/tolvex/sdk/TolvexUtil.showOrHideAd(I)V 1002");
+    EXPECT_EQ(calls[1], "java com/tarvolen/lumbrix/LumbrixActivity.backButtonClicked()V");
 }
 
 } // namespace
