@@ -3,20 +3,11 @@
 #include "eng/Director.hpp"
 #include "eng/GLView.hpp"
 #include "eng/Log.hpp"
+#include "screens/HomeLayer.hpp"
 
 #include <utility>
 
-namespace {
-
-// Stands in for the home screen until it exists.
-eng::RefPtr<eng::Scene> plainScene() {
-    eng::log("AppDelegate: no home screen yet, launching a plain scene");
-    return eng::Scene::create();
-}
-
-} // namespace
-
-AppDelegate::AppDelegate() : firstScene_(plainScene) {}
+AppDelegate::AppDelegate() : firstScene_([] { return HomeLayer::createScene(1); }) {}
 
 AppDelegate::AppDelegate(SceneFactory firstScene) : firstScene_(std::move(firstScene)) {}
 

@@ -1,0 +1,111 @@
+#include "screens/LevelSubLayer.hpp"
+
+#include "app/AssetNames.hpp"
+#include "battle/Lumbrix.hpp"
+#include "eng/Director.hpp"
+#include "eng/Log.hpp"
+#include "eng/Sprite.hpp"
+#include "promo/UIDtBtn.hpp"
+#include "screens/LevelLayer.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+constexpr int kMusic = 102;
+constexpr int kGroupCount = 3;
+// The grid: five columns 160 apart, four rows 90 apart, centred on the visible area.
+constexpr int kColumns = 5;
+constexpr float kColumnStep = 160.0f;
+constexpr float kRowStep = 90.0f;
+constexpr float kLevelScale = 0.7f;
+// The number sits above the button's own picture.
+constexpr int kNumberZ = 3110;
+} // namespace
+
+eng::RefPtr<eng::Scene> LevelSubLayer::createScene(int group) {
+    auto scene = lumbrix::sceneWith(create(group));
+    if (scene) {
+        lumbrix::UIDtBtn::PopDating(scene.get());
+    }
+    return scene;
+}
+
+eng::RefPtr<LevelSubLayer> LevelSubLayer::create(int group) {
+    return eng::create<LevelSubLayer>(group);
+}
+
+bool LevelSubLayer::init(int group) {
+    if (!Layer::init()) {
+        return false;
+    }
+    if (group < 0 || group >= kGroupCount) {
+        eng::log("LevelSubLayer: no level group %i; showing the nearest", group);
+    }
+    lvlGroup = std::clamp(group, 0, kGroupCount - 1);
+    registerBackKey();
+    passedLvl = lumbrix::progressValue();
+
+    const auto& director = eng::Director::instance();
+    const eng::Size visible = director.getVisibleSize();
+    const eng::Vec2 origin = director.getVisibleOrigin();
+
+    if (auto background = eng::Sprite::create(lumbrix::assets::kLevelBackground)) {
+        background->setPosition(visible.width / 2, visible.height / 2);
+        addChild(background);
+    }
+
+    const float x0 = visible.width / 2 - 2 * kColumnStep;
+    const float y0 = visible.height / 2 + 1.5f * kRowStep;
+    for (int i = 0; i < kLevelsPerGroup; ++i) {
+        const int level = kLevelsPerGroup * lvlGroup + i;
+        auto button = eng::Button::create();
+        if (!button) {
+            continue;
+        }
+        lvlBtns[static_cast<std::size_t>(i)] = button.get();
+        button->setScale(kLevelScale);
+        button->setTag(kLevelTagBase + level);
+        button->setPosition(x0 + static_cast<float>(i % kColumns) * kColumnStep,
+                            y0 - static_cast<float>(i / kColumns) * kRowStep);
+        addChild(button);
+        const bool locked = passedLvl < level;
+        button->loadTextureNormal(locked ? lumbrix::assets::kLevelLocked
+                                         : lumbrix::assets::kLevelUnlocked);
+        handleClicks(button.get());
+        if (auto number = eng::AtlasLabel::create("0", lumbrix::assets::kLevelDigits,
+                                                  lumbrix::assets::kLevelDigitWidth,
+                                                  lumbrix::assets::kLevelDigitHeight, '0')) {
+            number->setString(std::to_string(level + 1));
+            button->addChild(number, kNumberZ);
+            const eng::Size size = button->getContentSize();
+            number->setPosition(size.width / 2, size.height / 2);
+        }
+        // A locked level takes no touch at all.
+        if (locked) {
+            button->setTouchEnabled(false);
+        }
+    }
+
+    if (auto* back = makeButton(lumbrix::assets::kBackButton, "", kBackTag)) {
+        back->setFlippedX(true);
+        back->setPosition(origin.x + back->getContentSize().width / 2, visible.height - 60);
+    }
+    if (auto* music = makeMusicButton(kMusic, lumbrix::assets::kMusicMenu)) {
+        music->setPosition(origin.x + visible.width - music->getContentSize().width / 2,
+                           visible.height - 60);
+    }
+    ShowBtnMusic();
+    return true;
+}
+
+void LevelSubLayer::onButton(int tag) {
+    const int first = kLevelTagBase + kLevelsPerGroup * lvlGroup;
+    if (tag >= first && tag < first + kLevelsPerGroup) {
+        lumbrix::turnPageTo(Lumbrix::createScene(tag - kLevelTagBase), lumbrix::PageTurn::Forward);
+    } else if (tag == kMusic) {
+        toggleMusic();
+    } else if (tag == kBackTag) {
+        lumbrix::turnPageTo(LevelLayer::createScene(0), lumbrix::PageTurn::Backward);
+    }
+}

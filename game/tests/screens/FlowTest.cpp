@@ -1,0 +1,379 @@
+// The screen flow as a player goes through it: the real game binary, headless, on scripts of
+// taps, drags and back keys, checked through scene dumps, the trace, the log and the
+// settings store it leaves behind.
+
+#include "GameRun.hpp"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using screens_test::DumpNode;
+using screens_test::GameRun;
+using screens_test::SceneDump;
+
+constexpr const char* kUnlocked = "dy/dy_jm/an5.png";
+constexpr const char* kLocked = "dy/dy_jm/an6.png";
+constexpr const char* kForward = "scene replaced transition=pageturn duration=0.80 backward=0";
+constexpr const char* kBackward = "scene replaced transition=pageturn duration=0.80 backward=1";
+constexpr const char* kAdLeft = "java com/tarvolen/lumbrix/LumbrixActivity.info(I)V 1";
+
+// The tutorial's two pens as the battle places them; two sends win it.
+const std::vector<std::string> kWinTutorial = {"drag 230 241 645 250", "wait 5",
+                                               "drag 230 241 645 250", "wait 5",
+                                               "drag 230 241 645 250", "wait 5"};
+
+std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+// The level screen shown in a dump: which group, and which of its levels are open.
+struct LevelScreen {
+    bool shown = false;
+    std::vector<std::string> labels;
+    std::vector<bool> open;
+};
+
+LevelScreen levelScreen(const SceneDump& dump, int group) {
+    LevelScreen out;
+    out.shown = dump.has("LevelSubLayer");
+    for (int i = 0; i < 20; ++i) {
+        const DumpNode button = dump.find(1000 + 20 * group + i);
+        if (!button.exists()) {
+            out.shown = false;
+            continue;
+        }
+        out.open.push_back(button.image() == kUnlocked);
+        EXPECT_TRUE(button.image() == kUnlocked || button.image() == kLocked) << button.image();
+        const DumpNode label = button.findType("AtlasLabel");
+        out.labels.push_back(label.text());
+    }
+    return out;
+}
+
+std::vector<bool> openUpTo(int count) {
+    std::vector<bool> open(20, false);
+    for (int i = 0; i < count && i < 20; ++i) {
+        open[static_cast<std::size_t>(i)] = true;
+    }
+    return open;
+}
+
+std::vector<std::string> labelsFrom(int first) {
+    std::vector<std::string> out;
+    for (int i = 0; i < 20; ++i) {
+        out.push_back(std::to_string(first + i));
+    }
+    return out;
+}
+
+// The battle of level L as a dump shows it: the field with the bar reading L + 1.
+std::string barNumber(const SceneDump& dump) {
+    if (!dump.has("Lumbrix") || !dump.has("GameInfoLayer")) {
+        return "no battle";
+    }
+    return dump.find(105).find(107).text();
+}
+
+TEST(ScreenFlow, FirstLaunchWinsTheTutorialThenGoesOnAndBack) {
+    GameRun game;
+    ASSERT_EQ(
+        game.run(concat({{"wait 0.5", "dump home.json", "tap #101", "wait 1", "dump tutorial.json"},
+                         kWinTutorial,
+                         {"dump win.json", "tap #203", "wait 1", "dump level1.json", "tap #103",
+                          "wait 1", "dump levels.json"}})),
+        0);
+
+    const SceneDump home = game.dump("home.json");
+    EXPECT_TRUE(home.has("HomeLayer"));
+    EXPECT_TRUE(home.has("UIPrivcy"));
+    EXPECT_EQ(barNumber(game.dump("tutorial.json")), "1");
+
+    const SceneDump win = game.dump("win.json");
+    ASSERT_TRUE(win.has("WinLayer")) << "the tutorial was not won";
+    EXPECT_EQ(win.find(41).find(91).text(), "1");
+    EXPECT_TRUE(win.find(41).find(203).visible());
+    EXPECT_EQ(game.storedInt("data_lvl"), 1);
+
+    EXPECT_EQ(barNumber(game.dump("level1.json")), "2");
+
+    const LevelScreen levels = levelScreen(game.dump("levels.json"), 0);
+    ASSERT_TRUE(levels.shown);
+    EXPECT_EQ(levels.open, openUpTo(2));
+    EXPECT_EQ(levels.labels, labelsFrom(1));
+
+    // continue, tutorial won, next, back: three forward turns, a tile turn-off, one backward.
+    EXPECT_EQ(game.traceWith("scene replaced"),
+              (std::vector<std::string>{kForward,
+                                        "scene replaced transition=turnofftiles "
+                                        "duration=1.20",
+                                        kForward, kBackward}));
+    EXPECT_EQ(game.countLog("WinLayer>>>>>>>>>>>>>>>>>> click"), 1);
+}
+
+struct GroupCase {
+    int progress;
+    std::vector<bool> badges; // lock badges 147, 148, 149 shown
+    int tap;                  // a group button at the edge of what is open
+    int opens;                // the group whose level screen it opens, -1 for none
+};
+void PrintTo(const GroupCase& c, std::ostream* os) {
+    *os << "progress " << c.progress;
+}
+
+class GroupLocks : public ::testing::TestWithParam<GroupCase> {};
+
+TEST_P(GroupLocks, FollowTheProgress) {
+    const GroupCase c = GetParam();
+    GameRun game;
+    game.seed(c.progress);
+    ASSERT_EQ(game.run({"tap #102", "wait 1", "dump groups.json", "tap #" + std::to_string(c.tap),
+                        "wait 1", "dump after.json"}),
+              0);
+    const SceneDump groups = game.dump("groups.json");
+    ASSERT_TRUE(groups.has("LevelLayer"));
+    std::vector<bool> badges;
+    for (int tag : {147, 148, 149}) {
+        badges.push_back(groups.find(111).find(tag - 35).find(tag).visible());
+    }
+    EXPECT_EQ(badges, c.badges);
+
+    const SceneDump after = game.dump("after.json");
+    if (c.opens < 0) {
+        EXPECT_TRUE(after.has("LevelLayer")) << "a locked group opened";
+        return;
+    }
+    const LevelScreen levels = levelScreen(after, c.opens);
+    ASSERT_TRUE(levels.shown);
+    EXPECT_EQ(levels.labels, labelsFrom(20 * c.opens + 1));
+    EXPECT_EQ(levels.open, openUpTo(c.progress - 20 * c.opens + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Progress, GroupLocks,
+                         ::testing::Values(GroupCase{0, {false, true, true}, 113, -1},
+                                           GroupCase{20, {false, false, true}, 113, 1},
+                                           GroupCase{39, {false, false, true}, 114, -1},
+                                           GroupCase{40, {false, false, false}, 114, 2},
+                                           GroupCase{60, {false, false, false}, 114, 2}),
+                         [](const auto& param) {
+                             return "progress" + std::to_string(param.param.progress);
+                         });
+
+TEST(LevelScreen, Progress25OpensLevels21To26OfGroup1) {
+    GameRun game;
+    game.seed(25);
+    ASSERT_EQ(game.run({"tap #102", "wait 1", "tap #113", "wait 1", "dump levels.json", "tap #1026",
+                        "wait 1", "dump locked.json", "tap #1025", "wait 1", "dump battle.json"}),
+              0);
+    const LevelScreen levels = levelScreen(game.dump("levels.json"), 1);
+    ASSERT_TRUE(levels.shown);
+    EXPECT_EQ(levels.open, openUpTo(6));
+    EXPECT_EQ(levels.labels, labelsFrom(21));
+    // The grid is centred on the visible area: columns 160 apart, rows 90 apart.
+    const SceneDump dump = game.dump("levels.json");
+    EXPECT_DOUBLE_EQ(dump.find(1020).x(), 160);
+    EXPECT_DOUBLE_EQ(dump.find(1020).y(), 405);
+    EXPECT_DOUBLE_EQ(dump.find(1025).x(), 160);
+    EXPECT_DOUBLE_EQ(dump.find(1025).y(), 315);
+    EXPECT_DOUBLE_EQ(dump.find(1039).x(), 800);
+    EXPECT_DOUBLE_EQ(dump.find(1039).y(), 135);
+
+    EXPECT_TRUE(game.dump("locked.json").has("LevelSubLayer")) << "a locked level started";
+    EXPECT_EQ(barNumber(game.dump("battle.json")), "26");
+}
+
+TEST(LevelScreen, Group2ReadsFrom41AndItsFirstButtonStartsLevel40) {
+    GameRun game;
+    game.seed(60);
+    ASSERT_EQ(game.run({"tap #102", "wait 1", "tap #114", "wait 1", "tap #1040", "wait 1",
+                        "dump battle.json"}),
+              0);
+    EXPECT_EQ(barNumber(game.dump("battle.json")), "41");
+    EXPECT_EQ(game.traceWith("scene replaced").back(), kForward);
+}
+
+struct BarCase {
+    int progress;
+    const char* leave; // "tap #103" or "key back"
+    int level;
+    int group;
+};
+void PrintTo(const BarCase& c, std::ostream* os) {
+    *os << "progress " << c.progress << " " << c.leave;
+}
+
+class BattleBarBack : public ::testing::TestWithParam<BarCase> {};
+
+TEST_P(BattleBarBack, LeadsToTheLevelScreenOfTheLevelsGroup) {
+    const BarCase c = GetParam();
+    GameRun game;
+    game.seed(c.progress);
+    ASSERT_EQ(
+        game.run({"tap #101", "wait 1", "dump battle.json", c.leave, "wait 1", "dump levels.json"}),
+        0);
+    EXPECT_EQ(barNumber(game.dump("battle.json")), std::to_string(c.level + 1));
+    EXPECT_TRUE(levelScreen(game.dump("levels.json"), c.group).shown);
+    // The advertisement for leaving is asked for before the page turns back.
+    const std::vector<std::string> trace = game.trace();
+    const auto ad = std::find(trace.begin(), trace.end(), kAdLeft);
+    ASSERT_NE(ad, trace.end());
+    EXPECT_NE(std::find(ad, trace.end(), kBackward), trace.end());
+    EXPECT_EQ(game.traceWith("scene replaced").back(), kBackward);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, BattleBarBack,
+    ::testing::Values(BarCase{19, "tap #103", 19, 0}, BarCase{20, "key back", 20, 1},
+                      BarCase{59, "tap #103", 59, 2}, BarCase{60, "key back", 59, 2}),
+    [](const auto& param) { return "progress" + std::to_string(param.param.progress); });
+
+struct MusicCase {
+    const char* name;
+    std::vector<std::string> reach;
+    int button;
+    const char* music;
+};
+void PrintTo(const MusicCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MusicButton : public ::testing::TestWithParam<MusicCase> {};
+
+// First launch: the first press stops the music and stores the switch off; the next launch
+// starts silent with the button showing off, and the second press stores it on and asks for
+// the screen's music again.
+TEST_P(MusicButton, TwoPressesAcrossTwoLaunches) {
+    const MusicCase c = GetParam();
+    const std::string press = "tap #" + std::to_string(c.button);
+    GameRun game;
+    ASSERT_EQ(game.run(concat({c.reach, {"dump on.json", press, "dump off.json"}})), 0);
+    EXPECT_EQ(game.dump("on.json").find(c.button).image(), "comm/musicOn.rekba");
+    EXPECT_EQ(game.dump("off.json").find(c.button).image(), "comm/musicOff.rekba");
+    EXPECT_FALSE(game.storedBool("backGroundMusic"));
+    const std::vector<std::string> music = game.musicTrace();
+    ASSERT_FALSE(music.empty());
+    EXPECT_EQ(music.back(), "audio stopMusic");
+
+    ASSERT_EQ(game.run(concat({c.reach, {"dump silent.json", press, "dump again.json"}})), 0);
+    EXPECT_EQ(game.dump("silent.json").find(c.button).image(), "comm/musicOff.rekba");
+    EXPECT_EQ(game.dump("again.json").find(c.button).image(), "comm/musicOn.rekba");
+    EXPECT_TRUE(game.storedBool("backGroundMusic"));
+    EXPECT_EQ(game.musicTrace(),
+              std::vector<std::string>{std::string("audio playMusic ") + c.music + " loop=1"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, MusicButton,
+    ::testing::Values(
+        MusicCase{"home", {"wait 0.5"}, 202, "snd/bg0.mp3"},
+        MusicCase{"groups", {"tap #102", "wait 1"}, 102, "snd/bg0.mp3"},
+        MusicCase{"levels", {"tap #102", "wait 1", "tap #112", "wait 1"}, 102, "snd/bg0.mp3"},
+        MusicCase{"bar", {"tap #101", "wait 1"}, 202, "snd/bg.mp3"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+struct BackKeyCase {
+    const char* name;
+    std::vector<std::string> reach;
+    const char* shownAfter; // the screen layer shown after the back key
+    const char* lastScene;  // the last scene change in the trace
+};
+void PrintTo(const BackKeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BackKey : public ::testing::TestWithParam<BackKeyCase> {};
+
+TEST_P(BackKey, GoesWhereTheScreenSays) {
+    const BackKeyCase c = GetParam();
+    GameRun game;
+    game.seed(1);
+    ASSERT_EQ(game.run(concat({c.reach, {"key back", "wait 1", "dump after.json"}})), 0);
+    EXPECT_TRUE(game.dump("after.json").has(c.shownAfter));
+    const auto scenes = game.traceWith("scene replaced");
+    EXPECT_EQ(scenes.empty() ? std::string("none") : scenes.back(), c.lastScene);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, BackKey,
+    ::testing::Values(
+        BackKeyCase{"groups", {"tap #102", "wait 1"}, "HomeLayer", kBackward},
+        BackKeyCase{
+            "levels", {"tap #102", "wait 1", "tap #112", "wait 1"}, "LevelLayer", kBackward},
+        // The result screens take no key: the scene stays.
+        BackKeyCase{"victory",
+                    concat({{"tap #102", "wait 1", "tap #112", "wait 1", "tap #1000", "wait 1"},
+                            kWinTutorial}),
+                    "WinLayer", "scene replaced transition=turnofftiles duration=1.20"},
+        BackKeyCase{"defeat",
+                    {"tap #101", "wait 1", "wait 240"},
+                    "LoseLayer",
+                    "scene replaced transition=turnofftiles duration=1.20"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(BackKey, OnHomeHandsTheExitToTheHost) {
+    GameRun game;
+    ASSERT_EQ(game.run({"wait 0.5", "key back", "tap #103"}), 0);
+    EXPECT_EQ(game.traceWith("java com/tarvolen/lumbrix/LumbrixActivity.backButtonClicked"),
+              std::vector<std::string>(
+                  2, "java com/tarvolen/lumbrix/LumbrixActivity.backButtonClicked()V"));
+    EXPECT_EQ(game.countLog("HomeLayer>>>>>>>>>>>>>>>>>> click"), 1);
+}
+
+// Victory of the tutorial from progress 0, then each of its buttons in a fresh run.
+struct ResultCase {
+    const char* name;
+    std::vector<std::string> reach;
+    const char* layer;
+    int button;
+    std::string expect; // "levels G" or the bar number of the battle started
+};
+void PrintTo(const ResultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ResultButtons : public ::testing::TestWithParam<ResultCase> {};
+
+TEST_P(ResultButtons, Lead) {
+    const ResultCase c = GetParam();
+    GameRun game;
+    game.seed(1);
+    ASSERT_EQ(game.run(concat({c.reach,
+                               {"dump result.json", "tap #" + std::to_string(c.button), "wait 1",
+                                "dump after.json"}})),
+              0);
+    ASSERT_TRUE(game.dump("result.json").has(c.layer));
+    const SceneDump after = game.dump("after.json");
+    if (c.expect.starts_with("levels ")) {
+        EXPECT_TRUE(levelScreen(after, std::stoi(c.expect.substr(7))).shown);
+        EXPECT_EQ(game.traceWith("scene replaced").back(), kBackward);
+    } else {
+        EXPECT_EQ(barNumber(after), c.expect);
+        EXPECT_EQ(game.traceWith("scene replaced").back(), kForward);
+    }
+}
+
+const std::vector<std::string> kTutorialWon =
+    concat({{"tap #102", "wait 1", "tap #112", "wait 1", "tap #1000", "wait 1"}, kWinTutorial});
+// Level 1 (shown as 2) is lost by waiting while the enemy takes every pen.
+const std::vector<std::string> kLevel1Lost = {"tap #101", "wait 1", "wait 240"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ResultButtons,
+    ::testing::Values(ResultCase{"victory_levels", kTutorialWon, "WinLayer", 200, "levels 0"},
+                      ResultCase{"victory_close", kTutorialWon, "WinLayer", 201, "levels 0"},
+                      ResultCase{"victory_replay", kTutorialWon, "WinLayer", 202, "1"},
+                      ResultCase{"victory_next", kTutorialWon, "WinLayer", 203, "2"},
+                      ResultCase{"defeat_levels", kLevel1Lost, "LoseLayer", 44, "levels 0"},
+                      ResultCase{"defeat_close", kLevel1Lost, "LoseLayer", 175, "levels 0"},
+                      ResultCase{"defeat_retry", kLevel1Lost, "LoseLayer", 45, "2"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace
