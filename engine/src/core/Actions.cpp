@@ -8,6 +8,11 @@
 #include <cmath>
 
 namespace eng {
+namespace {
+// Frame times of 1/60 s add up to a hair under whole durations in float; within this much the
+// end counts as reached, so a 1 s action takes exactly 60 frames.
+constexpr float kEndTolerance = 1e-5f;
+} // namespace
 
 // --- Action ---
 
@@ -21,7 +26,7 @@ void Action::startWithTarget(Node* target) {
 
 void Action::step(float dt) {
     elapsed_ += dt;
-    update(duration_ > 0.0f ? std::min(1.0f, elapsed_ / duration_) : 1.0f);
+    update(isDone() ? 1.0f : elapsed_ / duration_);
 }
 
 void Action::update(float) {}
@@ -31,7 +36,7 @@ void Action::stop() {
 }
 
 bool Action::isDone() const {
-    return elapsed_ >= duration_;
+    return elapsed_ + kEndTolerance >= duration_;
 }
 
 // --- MoveTo ---
@@ -223,7 +228,7 @@ void Sequence::update(float t) {
             a->startWithTarget(target_);
             currentStarted_ = true;
         }
-        if (finishing || at >= start + d) {
+        if (finishing || at + kEndTolerance >= start + d) {
             a->update(1.0f);
             if (stopped_) {
                 return;
@@ -274,7 +279,7 @@ void Repeat::update(float t) {
     // Rounds wholly in the past are finished first (a large step may cover several).
     unsigned due = times_;
     if (t < 1.0f && d > 0.0f) {
-        due = std::min(times_ - 1, static_cast<unsigned>(t * duration_ / d));
+        due = std::min(times_ - 1, static_cast<unsigned>((t * duration_ + kEndTolerance) / d));
     }
     while (completed_ < due) {
         if (!innerStarted_) {
@@ -340,13 +345,13 @@ void RepeatForever::step(float dt) {
     }
     roundElapsed_ += dt;
     // Bounded, so a huge step cannot spin for long.
-    for (int rounds = 0; roundElapsed_ >= d && rounds < 10000; ++rounds) {
+    for (int rounds = 0; roundElapsed_ + kEndTolerance >= d && rounds < 10000; ++rounds) {
         inner_->update(1.0f);
         if (stopped_) {
             return;
         }
         inner_->stop();
-        roundElapsed_ -= d;
+        roundElapsed_ = std::max(0.0f, roundElapsed_ - d);
         inner_->startWithTarget(target_);
     }
     inner_->update(std::min(1.0f, roundElapsed_ / d));

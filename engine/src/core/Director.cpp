@@ -155,7 +155,7 @@ void Director::tick(float dt) {
             copy.clear();
             if (impl_->transition) {
                 impl_->transitionElapsed += dt;
-                if (impl_->transitionElapsed >= impl_->transition->getDuration()) {
+                if (impl_->transitionElapsed + 1e-5f >= impl_->transition->getDuration()) {
                     finishTransition();
                 }
             }

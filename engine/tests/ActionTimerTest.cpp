@@ -1,0 +1,199 @@
+#include "EngineTest.hpp"
+
+#include <functional>
+
+using namespace eng;
+
+using Actions = EngineTest;
+
+TEST_F(Actions, EachActionEndsExactlyOnItsTargetAtAnyStepSize) {
+    struct Case {
+        const char* name;
+        std::function<RefPtr<Action>()> make;
+        std::function<bool(const Node&)> atEnd;
+    };
+    const Case cases[] = {
+        {"move", [] { return MoveTo::create(0.7f, {123.4f, -56.7f}); },
+         [](const Node& n) { return n.getPosition() == Vec2(123.4f, -56.7f); }},
+        {"scale", [] { return ScaleTo::create(0.7f, 1.05f, 0.3f); },
+         [](const Node& n) { return n.getScaleX() == 1.05f && n.getScaleY() == 0.3f; }},
+        {"rotate", [] { return RotateTo::create(0.7f, 330.0f); },
+         [](const Node& n) { return n.getRotation() == 330.0f; }},
+        {"fade", [] { return FadeOut::create(0.7f); },
+         [](const Node& n) { return n.getOpacity() == 0; }},
+    };
+    for (const float step : {1.0f / 60.0f, 0.1f, 0.69f, 5.0f}) {
+        for (const Case& c : cases) {
+            Layer& layer = runLayer();
+            auto node = Node::create();
+            node->setPosition(10, 10);
+            node->setRotation(20);
+            layer.addChild(node);
+            node->runAction(c.make());
+            float t = 0.0f;
+            while (t < 0.7f - 1e-4f) {
+                EXPECT_FALSE(c.atEnd(*node)) << c.name << " ended early, step " << step;
+                Director::instance().tick(step);
+                t += step;
+            }
+            EXPECT_TRUE(c.atEnd(*node)) << c.name << " step " << step;
+            EXPECT_EQ(node->getNumberOfRunningActions(), 0u) << c.name;
+            Director::instance().reset();
+            useView(960, 540);
+        }
+    }
+}
+
+TEST_F(Actions, RotateToTurnsTheShortWay) {
+    Layer& layer = runLayer();
+    auto node = Node::create();
+    node->setRotation(350);
+    layer.addChild(node);
+    node->runAction(RotateTo::create(1.0f, 10.0f));
+    driver.advance(0.5f);
+    EXPECT_NEAR(node->getRotation(), 360.0f, 1e-3);
+}
+
+TEST_F(Actions, SequenceHandsLeftoverTimeOnAndCallsBackOnTheLastFrame) {
+    Layer& layer = runLayer();
+    auto node = Node::create();
+    layer.addChild(node);
+    int calls = 0;
+    node->runAction(Sequence::create({MoveTo::create(0.5f, {100, 0}), MoveTo::create(0.5f, {100, 100}),
+                                      CallFunc::create([&] { ++calls; })}));
+    Director::instance().tick(0.75f); // 0.25 s into the second move
+    EXPECT_EQ(node->getPosition(), Vec2(100, 50));
+    driver.advance(0.25f - 1.0f / 60.0f);
+    EXPECT_EQ(calls, 0);
+    driver.step();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(node->getPosition(), Vec2(100, 100));
+}
+
+TEST_F(Actions, SequenceInsideRepeatForeverKeepsItsPeriod) {
+    Layer& layer = runLayer();
+    auto pulse = Node::create();
+    layer.addChild(pulse);
+    int rounds = 0;
+    pulse->runAction(RepeatForever::create(Sequence::create(
+        {ScaleTo::create(0.6f, 1.05f), ScaleTo::create(0.6f, 0.95f), CallFunc::create([&] { ++rounds; })})));
+    driver.advance(12.0f); // ten rounds at 60 frames a second
+    EXPECT_EQ(rounds, 10);
+    EXPECT_NEAR(pulse->getScale(), 0.95f, 1e-4);
+    // One long step: 1.5 s = a full round plus 0.3 s into the grow.
+    Director::instance().tick(1.5f);
+    EXPECT_EQ(rounds, 11);
+    EXPECT_NEAR(pulse->getScale(), 1.0f, 1e-4);
+    pulse->stopAllActions();
+    driver.advance(1.0f);
+    EXPECT_EQ(rounds, 11);
+}
+
+TEST_F(Actions, RepeatThenFadeRunsTheTutorialHandPattern) {
+    Layer& layer = runLayer();
+    auto hand = Node::create();
+    const Vec2 a{150, 120};
+    const Vec2 b{600, 300};
+    hand->setPosition(a);
+    layer.addChild(hand);
+    hand->runAction(Sequence::create(
+        {Repeat::create(Sequence::create({MoveTo::create(1.9f, b), MoveTo::create(0.1f, a)}), 3),
+         FadeOut::create(0.5f)}));
+    driver.advance(1.9f);
+    EXPECT_EQ(hand->getPosition(), b);
+    driver.advance(4.1f); // three rounds done
+    EXPECT_EQ(hand->getPosition(), a);
+    EXPECT_EQ(hand->getOpacity(), 255);
+    driver.advance(0.5f);
+    EXPECT_EQ(hand->getOpacity(), 0);
+    EXPECT_EQ(hand->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(Actions, CallBackMayStartANewActionOnItsNode) {
+    // A flock walks leg after leg: each leg's call-back plans and runs the next one.
+    Layer& layer = runLayer();
+    auto flock = Node::create();
+    layer.addChild(flock);
+    const Vec2 legs[] = {{100, 0}, {100, 100}, {0, 100}};
+    int leg = 0;
+    std::function<void()> next = [&] {
+        if (leg < 3) {
+            const Vec2 to = legs[leg++];
+            flock->runAction(Sequence::create({MoveTo::create(1.0f, to), CallFunc::create(next)}));
+        }
+    };
+    next();
+    driver.advance(3.0f);
+    EXPECT_EQ(flock->getPosition(), Vec2(0, 100));
+    driver.step();
+    EXPECT_EQ(flock->getNumberOfRunningActions(), 0u);
+}
+
+using Timers = EngineTest;
+
+TEST_F(Timers, IntervalsAtSixtyFramesGetTheElapsedTime) {
+    Layer& layer = runLayer();
+    std::vector<float> growth;
+    int shrink = 0;
+    int enemy = 0;
+    layer.schedule([&](float dt) { growth.push_back(dt); }, 0.3f, "AddScore");
+    layer.schedule([&](float) { ++shrink; }, 1.0f, "reduceScore");
+    layer.schedule([&](float) { ++enemy; }, 0.5f, "goEnemy");
+    driver.advance(3.0f);
+    ASSERT_EQ(growth.size(), 10u);
+    for (float dt : growth) {
+        EXPECT_NEAR(dt, 0.3f, 1e-4);
+    }
+    EXPECT_EQ(shrink, 3);
+    EXPECT_EQ(enemy, 6);
+}
+
+TEST_F(Timers, ALongFrameGivesOneCallWithTheWholeTime) {
+    Layer& layer = runLayer();
+    std::vector<float> calls;
+    layer.schedule([&](float dt) { calls.push_back(dt); }, 0.3f, "t");
+    Director::instance().tick(1.0f);
+    Director::instance().tick(0.1f);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_FLOAT_EQ(calls[0], 1.0f);
+}
+
+TEST_F(Timers, UnscheduleInsideItsCallbackAndScheduleOnce) {
+    Layer& layer = runLayer();
+    int calls = 0;
+    int once = 0;
+    layer.schedule([&](float) {
+        if (++calls == 2) {
+            Director::instance().getRunningScene()->getChildren()[0]->unschedule("t");
+        }
+    }, 0.1f, "t");
+    layer.scheduleOnce([&](float) { ++once; }, 0.25f, "o");
+    driver.advance(2.0f);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(once, 1);
+    EXPECT_FALSE(layer.isScheduled("t"));
+}
+
+TEST_F(Timers, StoppedAnimationFreezesTimersActionsAndResumesUnchanged) {
+    Layer& layer = runLayer();
+    auto node = Node::create();
+    layer.addChild(node);
+    int calls = 0;
+    layer.schedule([&](float) { ++calls; }, 0.5f, "t");
+    node->runAction(MoveTo::create(1.0f, {100, 0}));
+    driver.advance(0.5f);
+    EXPECT_EQ(calls, 1);
+    Scene* scene = Director::instance().getRunningScene();
+    for (int round = 0; round < 3; ++round) {
+        driver.background();
+        EXPECT_TRUE(Director::instance().isPaused());
+        driver.advance(5.0f);
+        EXPECT_EQ(calls, 1);
+        EXPECT_NEAR(node->getPositionX(), 50.0f, 1e-3);
+        driver.foreground();
+    }
+    EXPECT_EQ(Director::instance().getRunningScene(), scene);
+    driver.advance(0.5f);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(node->getPosition(), Vec2(100, 0));
+}

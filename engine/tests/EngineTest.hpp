@@ -1,0 +1,54 @@
+#pragma once
+
+#include "eng/Engine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// An offscreen 960x540 view, the test data on the search path, and the log and trace lines
+// of the test collected.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Director::instance().reset();
+        eng::FileUtils::instance().setSearchPaths({std::string(ENG_TEST_DATA) + "/"});
+        useView(960, 540);
+        eng::setLogToStderr(false);
+        eng::setLogSink([](const std::string& line, void* self) {
+            static_cast<EngineTest*>(self)->logLines.push_back(line);
+        }, this);
+        eng::setTraceSink([](const std::string& line, void* self) {
+            static_cast<EngineTest*>(self)->traceLines.push_back(line);
+        }, this);
+    }
+    void TearDown() override {
+        eng::Director::instance().reset();
+        eng::setLogSink(nullptr, nullptr);
+        eng::setTraceSink(nullptr, nullptr);
+        eng::setLogToStderr(true);
+        eng::SpriteFrameCache::instance().removeAll();
+        eng::TextureCache::instance().removeAllTextures();
+    }
+
+    static void useView(int w, int h) {
+        auto view = eng::GLView::createOffscreen("test", w, h);
+        ASSERT_TRUE(view);
+        view->setDesignResolutionSize(960, 540, eng::ResolutionPolicy::FixedHeight);
+        eng::Director::instance().setOpenGLView(view);
+    }
+
+    // A running scene with one full-screen layer to put things on.
+    eng::Layer& runLayer() {
+        auto scene = eng::Scene::create();
+        auto layer = eng::Layer::create();
+        scene->addChild(layer);
+        eng::Director::instance().runWithScene(scene);
+        return *layer;
+    }
+
+    eng::HeadlessDriver driver;
+    std::vector<std::string> logLines;
+    std::vector<std::string> traceLines;
+};

@@ -1,0 +1,125 @@
+#include "EngineTest.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+using namespace eng;
+
+namespace {
+
+// A screen with a counter label and a button (tag 5) that counts taps.
+class CounterLayer : public Layer {
+public:
+    bool init() override {
+        if (!Layer::init()) {
+            return false;
+        }
+        label_ = AtlasLabel::create("0", "digits.png", 4, 6, '0');
+        addChild(label_, 1, 9);
+        auto button = Button::create("quad.png");
+        button->setScale(20);
+        button->setPosition(300, 200);
+        button->addTouchEventListener([this](Ref*, TouchEventType t) {
+            if (t == TouchEventType::Ended) {
+                label_->setString(std::to_string(++taps_));
+            }
+        });
+        addChild(button, 2, 5);
+        auto hidden = Node::create();
+        hidden->setVisible(false);
+        hidden->setTag(6);
+        addChild(hidden);
+        return true;
+    }
+    int taps_ = 0;
+
+private:
+    RefPtr<AtlasLabel> label_;
+};
+
+class CounterApp : public Application {
+public:
+    bool launch() override {
+        auto scene = Scene::create();
+        scene->addChild(eng::create<CounterLayer>());
+        Director::instance().runWithScene(scene);
+        return true;
+    }
+    void enterBackground() override { Director::instance().stopAnimation(); }
+    void enterForeground() override { Director::instance().startAnimation(); }
+};
+
+std::string writeScript(const std::string& name, const std::string& text) {
+    const auto path = (std::filesystem::temp_directory_path() / name).string();
+    std::ofstream(path) << text;
+    return path;
+}
+
+} // namespace
+
+using Headless = EngineTest;
+
+TEST_F(Headless, ScriptDrivesTapsKeysAndDumpsTheScene) {
+    CounterApp app;
+    ASSERT_TRUE(app.launch());
+    HeadlessDriver drv(&app);
+    const auto dir = std::filesystem::temp_directory_path();
+    const std::string dump = (dir / "eng-headless-dump.json").string();
+    const std::string shot = (dir / "eng-headless-shot.png").string();
+    const std::string script = writeScript("eng-headless.txt",
+                                           "# two taps on the button, one beside it\n"
+                                           "wait 0.5\n"
+                                           "tap #5\n"
+                                           "tap 300 200\n"
+                                           "  tap 10 10  \n"
+                                           "drag 100 100 300 200 310 210\n"
+                                           "background\nwait 1\nforeground\nkey back\n"
+                                           "dump " + dump + "\nshot " + shot + "\n");
+    EXPECT_EQ(drv.runScript(script), 0);
+    const auto* layer = static_cast<CounterLayer*>(
+        Director::instance().getRunningScene()->getChildren()[0].get());
+    EXPECT_EQ(layer->taps_, 2); // the drag started outside the button: no tap
+    std::ifstream in(dump);
+    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(json.find("\"type\": \"CounterLayer\""), std::string::npos);
+    EXPECT_NE(json.find("\"text\": \"2\""), std::string::npos);
+    EXPECT_NE(json.find("\"image\": \"quad.png\""), std::string::npos);
+    EXPECT_NE(json.find("\"x\": 300.0"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::file_size(shot) > 0);
+    // Half a second of frames, a second in the background that did not count, and the drag.
+    EXPECT_GE(Director::instance().getTotalFrames(), 30u);
+    std::filesystem::remove(dump);
+    std::filesystem::remove(shot);
+    std::filesystem::remove(script);
+}
+
+TEST_F(Headless, BadLinesAndMissingTagsStopTheScriptWithALine) {
+    CounterApp app;
+    ASSERT_TRUE(app.launch());
+    HeadlessDriver drv(&app);
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    for (const Case& c : {Case{"jump 1 2", "unknown command \"jump\""},
+                          Case{"tap 1", "bad \"tap\" line, expected: tap X Y or tap #TAG"},
+                          Case{"wait soon", "bad \"wait\" line, expected: wait SECONDS"},
+                          Case{"drag 1 2 3", "bad \"drag\" line"},
+                          Case{"tap #6", "no visible node with tag 6"},
+                          Case{"key home", "bad \"key\" line, expected: key back"}}) {
+        logLines.clear();
+        const std::string script = writeScript("eng-bad.txt", std::string("wait 0.1\n") + c.line + "\n");
+        EXPECT_EQ(drv.runScript(script), 1) << c.line;
+        ASSERT_EQ(logLines.size(), 1u) << c.line;
+        EXPECT_EQ(logLines[0].rfind("script " + script + ":2: " + c.message, 0), 0u) << logLines[0];
+        std::filesystem::remove(script);
+    }
+}
+
+TEST_F(Headless, AdvanceCountsWholeFrames) {
+    runLayer();
+    const auto before = Director::instance().getTotalFrames();
+    driver.advance(0.3f);
+    driver.advance(0.001f); // any positive time is at least a frame
+    EXPECT_EQ(Director::instance().getTotalFrames() - before, 19u);
+}

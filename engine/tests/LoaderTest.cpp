@@ -1,0 +1,142 @@
+#include "EngineTest.hpp"
+
+#include <algorithm>
+
+using namespace eng;
+
+namespace {
+
+bool anyLineHas(const std::vector<std::string>& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+} // namespace
+
+using Loader = EngineTest;
+
+TEST_F(Loader, LayoutBuildsTheWidgetTreeWithItsProperties) {
+    RefPtr<Node> root = UILoader::load("layout.json");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->getAnchorPoint(), Vec2(0, 0));
+    auto* backdrop = root->getChildByTag<ImageView>(10);
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(backdrop->getContentSize(), Size(960, 540)); // the picture stretched to it
+    EXPECT_EQ(backdrop->getAnchorPoint(), Vec2(0.5f, 0.5f));
+
+    auto* play = backdrop->getChildByTag<Button>(101);
+    auto* off = backdrop->getChildByTag<Button>(102);
+    auto* count = backdrop->getChildByTag<AtlasLabel>(103);
+    auto* gone = backdrop->getChildByTag<ImageView>(106);
+    ASSERT_TRUE(play && off && count && gone);
+    EXPECT_EQ(play->getContentSize(), Size(4, 4));
+    EXPECT_EQ(play->getScaleX(), 10.0f);
+    EXPECT_TRUE(play->isTouchEnabled());
+    EXPECT_FALSE(off->isTouchEnabled());
+    EXPECT_TRUE(off->isFlippedX());
+    EXPECT_EQ(off->getOpacity(), 128);
+    EXPECT_EQ(count->getString(), "42");
+    EXPECT_EQ(count->getContentSize(), Size(8, 6));
+    EXPECT_FALSE(count->isVisible());
+    EXPECT_EQ(gone->getAnchorPoint(), Vec2(0, 1));
+    EXPECT_EQ(gone->getRotation(), 30.0f);
+    // z-order first, then file order.
+    std::vector<int> order;
+    for (const auto& c : backdrop->getChildren()) {
+        order.push_back(c->getTag());
+    }
+    EXPECT_EQ(order, (std::vector<int>{103, 106, 102, 101}));
+
+    // The unknown type is skipped with its subtree, the missing picture named.
+    EXPECT_EQ(backdrop->getChildByTag(104), nullptr);
+    EXPECT_TRUE(anyLineHas(logLines, "layout layout.json: unknown widget type \"slider\" skipped"));
+    EXPECT_TRUE(anyLineHas(logLines, "missing.png"));
+}
+
+TEST_F(Loader, LayoutTouchesReachButtonsAndTheBackdropSwallowsTheRest) {
+    Layer& layer = runLayer();
+    RefPtr<Node> root = UILoader::load("layout.json");
+    ASSERT_TRUE(root);
+    layer.addChild(root);
+    int beneath = 0;
+    auto under = Node::create();
+    under->setContentSize({960, 540});
+    layer.addChild(under, -1);
+    auto l = TouchListener::create();
+    l->onTouchBegan = [&](Touch&, Event&) { return ++beneath, true; };
+    Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(l, under.get());
+    int played = 0;
+    root->getChildByTag(10)->getChildByTag<Button>(101)->addTouchEventListener(
+        [&](Ref*, TouchEventType t) { played += t == TouchEventType::Ended; });
+
+    // Backdrop centre at (480, 270), so its children's origin is the screen's.
+    driver.tap({100, 100});
+    EXPECT_EQ(played, 1);
+    driver.tap({700, 400});
+    EXPECT_EQ(beneath, 0);
+    root->getChildByTag(10)->setVisible(false);
+    driver.tap({700, 400});
+    EXPECT_EQ(beneath, 1);
+}
+
+TEST_F(Loader, BrokenOrWrongFilesGiveOneLineAndNothing) {
+    struct Case {
+        const char* what;
+        std::string json;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"truncated", "", "layout broken.json: JSON error at offset"},
+        {"wrong format", R"({"format":"other","version":1,"root":{"type":"node"}})",
+         "layout x.json: not a lumbrix-layout file of version 1"},
+        {"no root", R"({"format":"lumbrix-layout","version":1})", "layout x.json: no root widget"},
+        {"unknown root", R"({"format":"lumbrix-layout","version":1,"root":{"type":"dial"}})",
+         "layout x.json: unknown widget type \"dial\" skipped"},
+    };
+    for (const Case& c : cases) {
+        logLines.clear();
+        RefPtr<Node> node = c.json.empty() ? UILoader::load("broken.json")
+                                           : UILoader::loadFromString(c.json, "x.json");
+        EXPECT_FALSE(node) << c.what;
+        ASSERT_EQ(logLines.size(), 1u) << c.what;
+        EXPECT_EQ(logLines[0].rfind(c.expected, 0), 0u) << logLines[0];
+    }
+    logLines.clear();
+    EXPECT_FALSE(UILoader::load("nowhere.json"));
+    EXPECT_EQ(logLines, (std::vector<std::string>{"layout nowhere.json: file not found"}));
+}
+
+TEST_F(Loader, SpriteSheetFramesCarryRectsRotationAndSizes) {
+    auto& cache = SpriteFrameCache::instance();
+    ASSERT_TRUE(cache.addSpriteFramesWithFile("sheet.plist")); // picture from the metadata
+    SpriteFrame* red = cache.getSpriteFrameByName("red.png");
+    SpriteFrame* tall = cache.getSpriteFrameByName("tall.png");
+    ASSERT_TRUE(red && tall);
+    EXPECT_EQ(red->getRect(), Rect(0, 0, 8, 8));
+    EXPECT_FALSE(red->isRotated());
+    EXPECT_TRUE(tall->isRotated());
+    EXPECT_EQ(tall->getRect(), Rect(8, 0, 4, 8));
+    EXPECT_EQ(tall->getOffset(), Vec2(1, -1));
+    EXPECT_EQ(tall->getOriginalSize(), Size(4, 10));
+
+    auto sprite = Sprite::createWithSpriteFrameName("red.png");
+    ASSERT_TRUE(sprite);
+    sprite->setSpriteFrame("tall.png");
+    EXPECT_EQ(sprite->getContentSize(), Size(4, 10));
+    EXPECT_EQ(sprite->getTextureRect().size.height, 8.0f);
+    EXPECT_EQ(sprite->getSpriteFrameName(), "tall.png");
+    sprite->setSpriteFrame("nope.png"); // logged, picture kept
+    EXPECT_EQ(sprite->getSpriteFrameName(), "tall.png");
+    EXPECT_EQ(logLines, (std::vector<std::string>{"sprite frame not found: nope.png"}));
+    EXPECT_FALSE(Sprite::createWithSpriteFrameName("nope.png"));
+}
+
+TEST_F(Loader, BrokenSpriteSheetsFailWithALine) {
+    auto& cache = SpriteFrameCache::instance();
+    EXPECT_FALSE(cache.addSpriteFramesWithFile("layout.json"));
+    EXPECT_TRUE(anyLineHas(logLines, "sprite sheet layout.json: not a property list"));
+    logLines.clear();
+    EXPECT_FALSE(cache.addSpriteFramesWithFile("sheet.plist", "missing.png"));
+    EXPECT_EQ(logLines.size(), 1u);
+    EXPECT_EQ(cache.getSpriteFrameByName("red.png"), nullptr);
+}

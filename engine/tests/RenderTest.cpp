@@ -1,0 +1,144 @@
+#include "EngineTest.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+using namespace eng;
+
+namespace {
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// Pixel (x, y) of a PNG, y counted from the top.
+SDL_Color pixel(SDL_Surface* s, int x, int y) {
+    const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+    Uint32 value = 0;
+    std::memcpy(&value, row + x * s->format->BytesPerPixel, s->format->BytesPerPixel);
+    SDL_Color c;
+    SDL_GetRGBA(value, s->format, &c.r, &c.g, &c.b, &c.a);
+    return c;
+}
+
+bool near(SDL_Color c, int r, int g, int b) {
+    return std::abs(c.r - r) <= 8 && std::abs(c.g - g) <= 8 && std::abs(c.b - b) <= 8;
+}
+
+class LineLayer : public Layer {
+public:
+    LineLayer() {
+        lines_.func = [](LineDrawer& d) { d.drawLine({100, 500}, {300, 500}, 4, Color4B::red()); };
+    }
+    void draw(Renderer& r, const Transform& t, std::uint8_t) override {
+        lines_.init(getGlobalZOrder() + 100, t);
+        r.addCommand(lines_);
+    }
+
+private:
+    CustomCommand lines_;
+};
+
+} // namespace
+
+using Render = EngineTest;
+
+TEST_F(Render, OffscreenScreenshotShowsSpritesFlipsLabelsAndLinesOnTop) {
+    auto scene = Scene::create();
+    auto layer = eng::create<LineLayer>();
+    scene->addChild(layer);
+    // quad.png: red top-left, green top-right, blue bottom-left, white bottom-right; x25 = 100 px.
+    auto plain = Sprite::create("quad.png");
+    plain->setScale(25);
+    plain->setPosition(100, 100); // covers x 50..150, y 50..150 (y up)
+    layer->addChild(plain);
+    auto flipped = Sprite::create("quad.png");
+    flipped->setScale(25);
+    flipped->setFlippedX(true);
+    flipped->setPosition(300, 100);
+    layer->addChild(flipped);
+    auto turned = Sprite::create("quad.png");
+    turned->setScale(25);
+    turned->setRotation(90); // clockwise: the red top-left corner goes to the top right
+    turned->setPosition(500, 100);
+    layer->addChild(turned);
+    auto faded = Sprite::create("quad.png");
+    faded->setScale(25);
+    faded->setPosition(700, 100);
+    faded->setOpacity(0);
+    layer->addChild(faded);
+    // Under the line: a sprite at z 1000 of the layer still draws below the command (+100 global).
+    auto under = Sprite::create("quad.png");
+    under->setScale(25);
+    under->setPosition(200, 500);
+    layer->addChild(under, 1000);
+    auto digits = AtlasLabel::create("09", "digits.png", 4, 6, '0');
+    digits->setScale(10);
+    digits->setPosition(480, 300); // 80x60 px centred
+    layer->addChild(digits);
+    Director::instance().runWithScene(scene);
+
+    const auto path = (std::filesystem::temp_directory_path() / "eng-render-test.png").string();
+    ASSERT_TRUE(driver.screenshot(path));
+    SurfacePtr shot(IMG_Load(path.c_str()));
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->w, 960);
+    ASSERT_EQ(shot->h, 540);
+    // Screen rows count from the top: design y 125 is row 540 - 125 = 415.
+    EXPECT_TRUE(near(pixel(shot.get(), 75, 415), 255, 0, 0));      // plain top-left: red
+    EXPECT_TRUE(near(pixel(shot.get(), 125, 465), 255, 255, 255)); // plain bottom-right: white
+    EXPECT_TRUE(near(pixel(shot.get(), 275, 415), 0, 255, 0));     // flipped top-left: green
+    EXPECT_TRUE(near(pixel(shot.get(), 525, 415), 255, 0, 0));     // turned top-right: red
+    EXPECT_TRUE(near(pixel(shot.get(), 475, 415), 0, 0, 255));     // turned top-left: blue
+    EXPECT_TRUE(near(pixel(shot.get(), 700, 440), 0, 0, 0));       // fully faded: background
+    EXPECT_TRUE(near(pixel(shot.get(), 200, 40), 255, 0, 0));      // line over the white corner
+    EXPECT_TRUE(near(pixel(shot.get(), 225, 60), 255, 255, 255));  // below the line: the sprite
+    EXPECT_TRUE(near(pixel(shot.get(), 460, 240), 10, 10, 10));    // digit 0: level 10
+    EXPECT_TRUE(near(pixel(shot.get(), 500, 240), 190, 190, 190)); // digit 9: level 190
+    std::filesystem::remove(path);
+}
+
+TEST_F(Render, TransitionsDrawBothScenesPartway) {
+    auto solid = [](const char* file) {
+        auto scene = Scene::create();
+        auto s = Sprite::create(file);
+        s->setScale(300); // far larger than the screen
+        s->setPosition(480, 270);
+        scene->addChild(s);
+        return scene;
+    };
+    Director& d = Director::instance();
+    const auto path = (std::filesystem::temp_directory_path() / "eng-transition-test.png").string();
+    for (const bool tiles : {false, true}) {
+        d.reset();
+        useView(960, 540);
+        d.runWithScene(solid("quad.png"));
+        auto next = Scene::create(); // empty: black
+        if (tiles) {
+            d.replaceScene(TransitionTurnOffTiles::create(1.2f, next));
+        } else {
+            d.replaceScene(TransitionPageTurn::create(0.8f, next, false));
+        }
+        driver.advance(tiles ? 0.6f : 0.4f);
+        ASSERT_TRUE(driver.screenshot(path));
+        SurfacePtr shot(IMG_Load(path.c_str()));
+        ASSERT_TRUE(shot);
+        int black = 0;
+        int lit = 0;
+        for (int y = 0; y < 540; y += 10) {
+            for (int x = 0; x < 960; x += 10) {
+                const SDL_Color c = pixel(shot.get(), x, y);
+                (c.r + c.g + c.b < 30 ? black : lit)++;
+            }
+        }
+        // Partway through, both the old and the new picture are on screen.
+        EXPECT_GT(black, 500) << (tiles ? "tiles" : "page");
+        EXPECT_GT(lit, 500) << (tiles ? "tiles" : "page");
+    }
+    std::filesystem::remove(path);
+}
