@@ -13,7 +13,10 @@ TEST_F(Actions, EachActionEndsExactlyOnItsTargetAtAnyStepSize) {
         std::function<bool(const Node&)> atEnd;
     };
     const Case cases[] = {
-        {"move", [] { return MoveTo::create(0.7f, {123.4f, -56.7f}); },
+        {"move",
+         [] {
+             return MoveTo::create(0.7f, {123.4f, -56.7f});
+         },
          [](const Node& n) { return n.getPosition() == Vec2(123.4f, -56.7f); }},
         {"scale", [] { return ScaleTo::create(0.7f, 1.05f, 0.3f); },
          [](const Node& n) { return n.getScaleX() == 1.05f && n.getScaleY() == 0.3f; }},
@@ -59,8 +62,9 @@ TEST_F(Actions, SequenceHandsLeftoverTimeOnAndCallsBackOnTheLastFrame) {
     auto node = Node::create();
     layer.addChild(node);
     int calls = 0;
-    node->runAction(Sequence::create({MoveTo::create(0.5f, {100, 0}), MoveTo::create(0.5f, {100, 100}),
-                                      CallFunc::create([&] { ++calls; })}));
+    node->runAction(
+        Sequence::create({MoveTo::create(0.5f, {100, 0}), MoveTo::create(0.5f, {100, 100}),
+                          CallFunc::create([&] { ++calls; })}));
     Director::instance().tick(0.75f); // 0.25 s into the second move
     EXPECT_EQ(node->getPosition(), Vec2(100, 50));
     driver.advance(0.25f - 1.0f / 60.0f);
@@ -75,8 +79,9 @@ TEST_F(Actions, SequenceInsideRepeatForeverKeepsItsPeriod) {
     auto pulse = Node::create();
     layer.addChild(pulse);
     int rounds = 0;
-    pulse->runAction(RepeatForever::create(Sequence::create(
-        {ScaleTo::create(0.6f, 1.05f), ScaleTo::create(0.6f, 0.95f), CallFunc::create([&] { ++rounds; })})));
+    pulse->runAction(RepeatForever::create(
+        Sequence::create({ScaleTo::create(0.6f, 1.05f), ScaleTo::create(0.6f, 0.95f),
+                          CallFunc::create([&] { ++rounds; })})));
     driver.advance(12.0f); // ten rounds at 60 frames a second
     EXPECT_EQ(rounds, 10);
     EXPECT_NEAR(pulse->getScale(), 0.95f, 1e-4);
@@ -162,11 +167,13 @@ TEST_F(Timers, UnscheduleInsideItsCallbackAndScheduleOnce) {
     Layer& layer = runLayer();
     int calls = 0;
     int once = 0;
-    layer.schedule([&](float) {
-        if (++calls == 2) {
-            Director::instance().getRunningScene()->getChildren()[0]->unschedule("t");
-        }
-    }, 0.1f, "t");
+    layer.schedule(
+        [&](float) {
+            if (++calls == 2) {
+                Director::instance().getRunningScene()->getChildren()[0]->unschedule("t");
+            }
+        },
+        0.1f, "t");
     layer.scheduleOnce([&](float) { ++once; }, 0.25f, "o");
     driver.advance(2.0f);
     EXPECT_EQ(calls, 2);

@@ -58,7 +58,7 @@ RefPtr<Scene> makeScreen(const std::string& name, std::vector<std::string>& jour
     auto keys = KeyListener::create();
     keys->onKeyReleased = [&journal, name](int, Event&) { journal.push_back(name + " key"); };
     Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys,
-                                                                                    layer.get());
+                                                                                     layer.get());
     scene->addChild(layer);
     return scene;
 }
@@ -75,8 +75,8 @@ TEST_F(DirectorTest, PageTurnEntersAtStartExitsAtEndAndBlocksInputMeanwhile) {
     driver.step();
     EXPECT_TRUE(d.isInTransition());
     EXPECT_EQ(journal, (std::vector<std::string>{"home enter", "groups enter"}));
-    EXPECT_EQ(traceLines,
-              (std::vector<std::string>{"scene replaced transition=pageturn duration=0.80 backward=0"}));
+    EXPECT_EQ(traceLines, (std::vector<std::string>{
+                              "scene replaced transition=pageturn duration=0.80 backward=0"}));
 
     driver.advance(0.3f);
     driver.tap({480, 270});

@@ -3,7 +3,6 @@
 #include "eng/Engine.hpp"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -16,12 +15,16 @@ protected:
         eng::FileUtils::instance().setSearchPaths({std::string(ENG_TEST_DATA) + "/"});
         useView(960, 540);
         eng::setLogToStderr(false);
-        eng::setLogSink([](const std::string& line, void* self) {
-            static_cast<EngineTest*>(self)->logLines.push_back(line);
-        }, this);
-        eng::setTraceSink([](const std::string& line, void* self) {
-            static_cast<EngineTest*>(self)->traceLines.push_back(line);
-        }, this);
+        eng::setLogSink(
+            [](const std::string& line, void* self) {
+                static_cast<EngineTest*>(self)->logLines.push_back(line);
+            },
+            this);
+        eng::setTraceSink(
+            [](const std::string& line, void* self) {
+                static_cast<EngineTest*>(self)->traceLines.push_back(line);
+            },
+            this);
     }
     void TearDown() override {
         eng::Director::instance().reset();

@@ -66,18 +66,19 @@ TEST_F(Headless, ScriptDrivesTapsKeysAndDumpsTheScene) {
     const auto dir = std::filesystem::temp_directory_path();
     const std::string dump = (dir / "eng-headless-dump.json").string();
     const std::string shot = (dir / "eng-headless-shot.png").string();
-    const std::string script = writeScript("eng-headless.txt",
-                                           "# two taps on the button, one beside it\n"
-                                           "wait 0.5\n"
-                                           "tap #5\n"
-                                           "tap 300 200\n"
-                                           "  tap 10 10  \n"
-                                           "drag 100 100 300 200 310 210\n"
-                                           "background\nwait 1\nforeground\nkey back\n"
-                                           "dump " + dump + "\nshot " + shot + "\n");
+    const std::string script =
+        writeScript("eng-headless.txt", "# two taps on the button, one beside it\n"
+                                        "wait 0.5\n"
+                                        "tap #5\n"
+                                        "tap 300 200\n"
+                                        "  tap 10 10  \n"
+                                        "drag 100 100 300 200 310 210\n"
+                                        "background\nwait 1\nforeground\nkey back\n"
+                                        "dump " +
+                                            dump + "\nshot " + shot + "\n");
     EXPECT_EQ(drv.runScript(script), 0);
-    const auto* layer = static_cast<CounterLayer*>(
-        Director::instance().getRunningScene()->getChildren()[0].get());
+    const auto* layer =
+        static_cast<CounterLayer*>(Director::instance().getRunningScene()->getChildren()[0].get());
     EXPECT_EQ(layer->taps_, 2); // the drag started outside the button: no tap
     std::ifstream in(dump);
     const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -101,14 +102,15 @@ TEST_F(Headless, BadLinesAndMissingTagsStopTheScriptWithALine) {
         const char* line;
         const char* message;
     };
-    for (const Case& c : {Case{"jump 1 2", "unknown command \"jump\""},
-                          Case{"tap 1", "bad \"tap\" line, expected: tap X Y or tap #TAG"},
-                          Case{"wait soon", "bad \"wait\" line, expected: wait SECONDS"},
-                          Case{"drag 1 2 3", "bad \"drag\" line"},
-                          Case{"tap #6", "no visible node with tag 6"},
-                          Case{"key home", "bad \"key\" line, expected: key back"}}) {
+    for (const Case& c :
+         {Case{"jump 1 2", "unknown command \"jump\""},
+          Case{"tap 1", "bad \"tap\" line, expected: tap X Y or tap #TAG"},
+          Case{"wait soon", "bad \"wait\" line, expected: wait SECONDS"},
+          Case{"drag 1 2 3", "bad \"drag\" line"}, Case{"tap #6", "no visible node with tag 6"},
+          Case{"key home", "bad \"key\" line, expected: key back"}}) {
         logLines.clear();
-        const std::string script = writeScript("eng-bad.txt", std::string("wait 0.1\n") + c.line + "\n");
+        const std::string script =
+            writeScript("eng-bad.txt", std::string("wait 0.1\n") + c.line + "\n");
         EXPECT_EQ(drv.runScript(script), 1) << c.line;
         ASSERT_EQ(logLines.size(), 1u) << c.line;
         EXPECT_EQ(logLines[0].rfind("script " + script + ":2: " + c.message, 0), 0u) << logLines[0];

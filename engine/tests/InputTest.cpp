@@ -19,7 +19,9 @@ bool hits(Touch& t, Event& e) {
     return Rect{{0, 0}, n->getContentSize()}.containsPoint(p);
 }
 
-EventDispatcher& dispatcher() { return Director::instance().getEventDispatcher(); }
+EventDispatcher& dispatcher() {
+    return Director::instance().getEventDispatcher();
+}
 
 } // namespace
 

@@ -64,7 +64,8 @@ TEST_F(Loader, LayoutTouchesReachButtonsAndTheBackdropSwallowsTheRest) {
     layer.addChild(under, -1);
     auto l = TouchListener::create();
     l->onTouchBegan = [&](Touch&, Event&) { return ++beneath, true; };
-    Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(l, under.get());
+    Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(l,
+                                                                                     under.get());
     int played = 0;
     root->getChildByTag(10)->getChildByTag<Button>(101)->addTouchEventListener(
         [&](Ref*, TouchEventType t) { played += t == TouchEventType::Ended; });

@@ -106,10 +106,10 @@ TEST_F(SceneGraph, NodeRemovingItselfOrItsParentInItsOwnCallbacks) {
     holder->addChild(actor);
     layer.addChild(holder);
     bool after = false;
-    actor->runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create([raw = actor.get()] {
-                                           raw->getParent()->removeFromParent();
-                                       }),
-                                       CallFunc::create([&] { after = true; })}));
+    actor->runAction(Sequence::create(
+        {DelayTime::create(0.1f),
+         CallFunc::create([raw = actor.get()] { raw->getParent()->removeFromParent(); }),
+         CallFunc::create([&] { after = true; })}));
 
     auto touchNode = Node::create();
     touchNode->setContentSize({960, 540});

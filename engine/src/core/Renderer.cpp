@@ -5,6 +5,7 @@
 #include "eng/Texture.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace eng {
@@ -59,8 +60,14 @@ void Renderer::addQuad(const QuadSpec& q, const Transform& transform, float glob
     const Vec2 corners[4] = {{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
     const SDL_Color color{q.color.r, q.color.g, q.color.b, q.color.a};
     const auto first = static_cast<std::uint32_t>(vertices_.size());
+    // Unturned quads go through the software renderer as blits: whole-pixel corners keep
+    // neighbouring quads (label characters, tiles) free of cracks.
+    const bool snap = t.b == 0.0f && t.c == 0.0f;
     for (int i = 0; i < 4; ++i) {
-        const Vec2 p = t.apply(corners[i]);
+        Vec2 p = t.apply(corners[i]);
+        if (snap) {
+            p = {std::round(p.x), std::round(p.y)};
+        }
         vertices_.push_back(SDL_Vertex{{p.x, p.y}, color, {uv[i].x / tw, uv[i].y / th}});
     }
     items_.push_back(

@@ -125,14 +125,13 @@ void TextureCache::removeAllTextures() {
 }
 
 void TextureCache::processAsyncLoads() {
-    std::deque<Impl::Job> done;
-    {
-        std::lock_guard lock(impl_->mutex);
-        if (impl_->finished.empty()) {
-            return;
-        }
-        done.swap(impl_->finished);
+    std::unique_lock lock(impl_->mutex);
+    if (impl_->finished.empty()) {
+        return; // the usual frame: nothing made, nothing allocated
     }
+    std::deque<Impl::Job> done;
+    done.swap(impl_->finished);
+    lock.unlock();
     for (auto& job : done) {
         RefPtr<Texture> t;
         if (const auto it = impl_->textures.find(job.key); it != impl_->textures.end()) {

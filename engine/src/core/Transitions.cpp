@@ -93,7 +93,10 @@ void TransitionPageTurn::drawPage(SDL_Renderer* renderer, SDL_Texture* page, int
                 shade = 0.8f; // the back of the page, lit less
             }
             const auto s = static_cast<Uint8>(std::clamp(shade, 0.0f, 1.0f) * 255.0f);
-            vertices.push_back(SDL_Vertex{{px, y}, SDL_Color{s, s, s, 255}, {u, v}});
+            // Whole pixels: the software renderer draws flat cells as blits, and fractional
+            // edges would leave one-pixel cracks between them.
+            vertices.push_back(
+                SDL_Vertex{{std::round(px), std::round(y)}, SDL_Color{s, s, s, 255}, {u, v}});
             depth.push_back(d);
         }
     }
@@ -119,14 +122,16 @@ void TransitionPageTurn::drawPage(SDL_Renderer* renderer, SDL_Texture* page, int
     indices.insert(indices.end(), curlFront.begin(), curlFront.end());
     indices.insert(indices.end(), curlBack.begin(), curlBack.end());
 
-    // A soft shadow on the uncovered scene beside the fold.
-    const float shadowX = base - tilt * 0.5f + radius;
+    // A soft shadow on the uncovered scene, just past the outer edge of the curl.
+    const float edgeTop = base + radius;
+    const float edgeBottom = base - tilt + radius;
+    const float spread = radius * 2.5f;
     const SDL_Color dark{0, 0, 0, 90};
     const SDL_Color clear{0, 0, 0, 0};
-    const SDL_Vertex shadow[4] = {{{shadowX, 0}, dark, {0, 0}},
-                                  {{shadowX + radius * 2.5f, 0}, clear, {0, 0}},
-                                  {{shadowX + radius * 2.5f - tilt, fh}, clear, {0, 0}},
-                                  {{shadowX - tilt, fh}, dark, {0, 0}}};
+    const SDL_Vertex shadow[4] = {{{edgeTop, 0}, dark, {0, 0}},
+                                  {{edgeTop + spread, 0}, clear, {0, 0}},
+                                  {{edgeBottom + spread, fh}, clear, {0, 0}},
+                                  {{edgeBottom, fh}, dark, {0, 0}}};
     const int shadowIdx[6] = {0, 1, 2, 0, 2, 3};
     if (p > 0.0f && p < 1.0f) {
         SDL_RenderGeometry(renderer, nullptr, shadow, 4, shadowIdx, 6);
