@@ -1,0 +1,112 @@
+// The player bot playing whole battles headless, and the repeatability of a battle from its
+// clock.
+#include "BattleFixture.hpp"
+#include "battle/PlayerBot.hpp"
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <eng/Director.hpp>
+#include <eng/Scene.hpp>
+
+namespace battletest {
+namespace {
+
+constexpr float kTenMinutes = 600.0f;
+
+// FNV-1a over everything that describes the battle at one moment.
+class StateHash {
+public:
+    void add(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            hash_ = (hash_ ^ ((v >> (8 * i)) & 0xffu)) * 1099511628211ull;
+        }
+    }
+    void add(float v) { add(std::bit_cast<std::uint32_t>(v)); }
+    void add(int v) { add(static_cast<std::uint32_t>(v)); }
+    [[nodiscard]] std::uint64_t value() const { return hash_; }
+
+private:
+    std::uint64_t hash_ = 1469598103934665603ull;
+};
+
+std::uint64_t hashOf(const Lumbrix& battle) {
+    StateHash h;
+    for (int i = 0; i < battle.getPenCount(); ++i) {
+        const SpriteModel& pen = *battle.getPen(i);
+        h.add(pen.getOwner());
+        h.add(pen.getScore());
+    }
+    for (int slot = 0; slot < Lumbrix::kMaxTeams; ++slot) {
+        h.add(battle.getTeamTimer(slot));
+    }
+    for (const RunModel* r : battle.getWalkingFlocks()) {
+        h.add(r->owner);
+        h.add(r->toIndex);
+        h.add(r->sheep->getScore());
+        h.add(r->sheep->getPositionX());
+        h.add(r->sheep->getPositionY());
+    }
+    return h.value();
+}
+
+struct Result {
+    bool decided = false;
+    bool won = false;
+    float seconds = 0;
+    std::uint64_t hash = 0;
+    std::vector<std::string> log;
+};
+
+class BotBattle : public BattleTest {
+protected:
+    Result playWithBot(int level, float maxSeconds, bool stopAtEnd = true) {
+        Result result;
+        Lines log(Lines::Source::Log);
+        play(level);
+        PlayerBot* bot = PlayerBot::attach(*eng::Director::instance().getRunningScene());
+        EXPECT_NE(bot, nullptr);
+        float t = 0;
+        for (; t < maxSeconds && !(stopAtEnd && battle->isDecided()); t += 1.0f) {
+            driver.advance(1.0f);
+        }
+        result.decided = battle->isDecided();
+        result.won = result.decided && battle->getOwnerPens(0) > 0;
+        result.seconds = t;
+        result.hash = hashOf(*battle);
+        result.log = log.all();
+        battle = nullptr;
+        eng::Director::instance().reset();
+        SetUp();
+        return result;
+    }
+};
+
+TEST_F(BotBattle, SameClockSameBattle) {
+    const Result first = playWithBot(5, 60.0f, false);
+    const Result second = playWithBot(5, 60.0f, false);
+    EXPECT_EQ(first.hash, second.hash);
+    EXPECT_EQ(first.log, second.log);
+}
+
+class BotCampaign : public BotBattle, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BotCampaign, PlaysTheBattleToItsEndTheSameWayTwice) {
+    const int level = GetParam();
+    const Result first = playWithBot(level, kTenMinutes);
+    ASSERT_TRUE(first.decided) << "level " << level << " undecided after ten minutes";
+    const Result second = playWithBot(level, kTenMinutes);
+    EXPECT_EQ(first.won, second.won);
+    EXPECT_EQ(first.seconds, second.seconds);
+    EXPECT_EQ(first.hash, second.hash);
+    EXPECT_EQ(first.log, second.log);
+    RecordProperty("won", first.won ? 1 : 0);
+    RecordProperty("seconds", static_cast<int>(first.seconds));
+    std::printf("bot level %d: %s after %.0f s\n", level, first.won ? "won" : "lost",
+                static_cast<double>(first.seconds));
+}
+
+INSTANTIATE_TEST_SUITE_P(GroupZero, BotCampaign, ::testing::Range(0, 20));
+
+} // namespace
+} // namespace battletest

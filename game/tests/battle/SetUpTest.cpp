@@ -1,0 +1,106 @@
+// Building the battle: layouts by level number, pen placement, counts per owner, the
+// tutorial, the timers and level numbers outside the campaign.
+#include "BattleFixture.hpp"
+#include "state/GameData.hpp"
+
+#include <array>
+#include <eng/Director.hpp>
+
+namespace battletest {
+namespace {
+
+TEST_F(BattleTest, LayoutPenStandsAtItsScreenPointWithItsSizeScale) {
+    auto layout = std::make_shared<LevelModel>(91, 3, 1);
+    layout->teams[0] = 1;
+    layout->balls[0] = std::make_unique<Ball>(100, 400, 0, 0, 5);
+    layout->balls[1] = std::make_unique<Ball>(400, 100, 1, 1, 6);
+    layout->balls[2] = std::make_unique<Ball>(600, 300, -1, 2, 7);
+    play(3, layout);
+    const std::array<float, 3> scales{0.35f, 0.55f, 0.9f};
+    for (int i = 0; i < 3; ++i) {
+        const SpriteModel& pen = *battle->getPen(i);
+        EXPECT_EQ(pen.getIndex(), i);
+        EXPECT_EQ(pen.getBall(), layout->balls[static_cast<std::size_t>(i)].get());
+        EXPECT_FLOAT_EQ(pen.getScale(), scales[static_cast<std::size_t>(i)]);
+        EXPECT_FLOAT_EQ(pen.getBaseScale(), scales[static_cast<std::size_t>(i)]);
+        EXPECT_FALSE(pen.isHuangShown());
+        EXPECT_FALSE(pen.getHuang()->isVisible());
+    }
+    EXPECT_EQ(battle->getPen(0)->getPosition(), eng::Vec2(150, 120));
+    EXPECT_EQ(battle->getPen(1)->getPosition(), eng::Vec2(450, 420));
+    EXPECT_EQ(battle->getPen(0)->getScoreLabel()->getString(), "5");
+    // Pens on the left half face right, the others keep the pictures' left-facing look.
+    EXPECT_TRUE(battle->getPen(0)->getPicture()->isFlippedX());
+    EXPECT_FALSE(battle->getPen(2)->getPicture()->isFlippedX());
+}
+
+class LevelSetUp : public BattleTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LevelSetUp, PlaysTheCatalogueLayoutWithItsOwnersCounted) {
+    const int level = GetParam();
+    play(level);
+    std::shared_ptr<LevelModel> expected = GameData::sharedGameData()->getLvlData(level % 20);
+    if (level == 0) {
+        expected = GameData::sharedGameData()->tutorialLvl;
+    }
+    EXPECT_EQ(battle->getSubLevel(), level % 20);
+    EXPECT_EQ(battle->getGroup(), level / 20);
+    EXPECT_EQ(battle->getLevelNumber(), level);
+    EXPECT_EQ(battle->getLevel()->id, expected->id);
+    ASSERT_EQ(battle->getPenCount(), expected->ballCount);
+    std::array<int, Lumbrix::kOwners> owners{};
+    for (int i = 0; i < expected->ballCount; ++i) {
+        const Ball& b = *expected->balls[static_cast<std::size_t>(i)];
+        if (b.owner >= 0) {
+            ++owners[static_cast<std::size_t>(b.owner)];
+        }
+        EXPECT_EQ(battle->getPen(i)->getOwner(), b.owner);
+        EXPECT_FLOAT_EQ(battle->getPen(i)->getScore(), static_cast<float>(b.score));
+        EXPECT_EQ(battle->getPen(i)->getGroup(), level / 20);
+    }
+    for (int o = 0; o < Lumbrix::kOwners; ++o) {
+        EXPECT_EQ(battle->getOwnerPens(o), owners[static_cast<std::size_t>(o)]) << "owner " << o;
+    }
+    for (int k = 0; k < expected->teamCount; ++k) {
+        EXPECT_FLOAT_EQ(battle->getTeamTimer(k), -1.0f);
+    }
+    EXPECT_TRUE(battle->isScheduled(Lumbrix::kTimerGrowth));
+    EXPECT_TRUE(battle->isScheduled(Lumbrix::kTimerShrink));
+    EXPECT_TRUE(battle->isScheduled(Lumbrix::kTimerEnemy));
+    EXPECT_EQ(battle->getTutorialHand() != nullptr, level == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelSetUp, ::testing::Values(0, 7, 19, 20, 40, 47, 59));
+
+TEST_F(BattleTest, TutorialPlaysItsSoundAndWalksTheHandThreeTimesThenFades) {
+    Lines trace(Lines::Source::Trace);
+    play(0);
+    EXPECT_EQ(trace.count("audio playEffect snd/help.mp3 pitch=1.00 pan=0.00 gain=1.00"), 1);
+    freezeTimers();
+    eng::Sprite& hand = *battle->getTutorialHand();
+    const eng::Vec2 from = battle->getPen(0)->getPosition();
+    const eng::Vec2 to = battle->getPen(1)->getPosition();
+    EXPECT_EQ(hand.getAnchorPoint(), eng::Vec2(0.5f, 1.0f));
+    EXPECT_FLOAT_EQ(hand.getScale(), 0.6f);
+    driver.advance(1.0f);
+    EXPECT_GT(hand.getPositionX(), from.x);
+    EXPECT_LT(hand.getPositionX(), to.x);
+    // Three trips there and back take 6 s; then it fades out in half a second.
+    driver.advance(4.9f);
+    EXPECT_EQ(hand.getOpacity(), 255);
+    driver.advance(0.7f);
+    EXPECT_EQ(hand.getOpacity(), 0);
+    EXPECT_EQ(hand.getPosition(), from);
+    EXPECT_EQ(hand.getParent(), battle.get());
+}
+
+TEST_F(BattleTest, LevelBeyondTheCampaignPlaysTheLastLevelAndSaysSo) {
+    Lines log(Lines::Source::Log);
+    play(60);
+    EXPECT_EQ(battle->getLevelNumber(), 59);
+    EXPECT_EQ(battle->getGroup(), 2);
+    EXPECT_EQ(log.count("Lumbrix: level 60 is not in 0..59, playing level 59"), 1);
+}
+
+} // namespace
+} // namespace battletest
