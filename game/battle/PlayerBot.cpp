@@ -133,8 +133,11 @@ bool PlayerBot::planAttack() {
     if (sources == 0) {
         return false;
     }
-    std::stable_sort(order.begin(), order.begin() + sources, [&field](int a, int b) {
-        return field.getPen(a)->getScore() > field.getPen(b)->getScore();
+    // std::sort with the index as tie-break: the order is total, and nothing is allocated.
+    std::sort(order.begin(), order.begin() + sources, [&field](int a, int b) {
+        const float sa = field.getPen(a)->getScore();
+        const float sb = field.getPen(b)->getScore();
+        return sa > sb || (sa == sb && a < b);
     });
 
     float bestRatio = 0.0f;
@@ -214,9 +217,10 @@ bool PlayerBot::planReinforcement() {
                 order[static_cast<std::size_t>(helpers++)] = i;
             }
         }
-        std::stable_sort(order.begin(), order.begin() + helpers, [&field, pen](int a, int b) {
-            return (field.getPen(a)->getPosition() - pen->getPosition()).length() <
-                   (field.getPen(b)->getPosition() - pen->getPosition()).length();
+        std::sort(order.begin(), order.begin() + helpers, [&field, pen](int a, int b) {
+            const float da = (field.getPen(a)->getPosition() - pen->getPosition()).length();
+            const float db = (field.getPen(b)->getPosition() - pen->getPosition()).length();
+            return da < db || (da == db && a < b);
         });
         Plan candidate;
         float sent = 0.0f;

@@ -1,0 +1,135 @@
+// Steady play of a battle: after a warm-up, a frame should cost little and allocate nothing
+// in the battle's own code (timers, touches, flocks, drawing).
+#include "battle/Lumbrix.hpp"
+#include "battle/PlayerBot.hpp"
+#include "state/GameData.hpp"
+
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <eng/Director.hpp>
+#include <eng/GLView.hpp>
+#include <eng/HeadlessDriver.hpp>
+#include <eng/Log.hpp>
+#include <eng/Platform.hpp>
+#include <eng/RunOptions.hpp>
+#include <eng/Scene.hpp>
+#include <filesystem>
+#include <new>
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+// A battle of the given level with the bot playing, warmed up for `warmUp` seconds.
+class RunningBattle {
+public:
+    RunningBattle(int level, float warmUp) {
+        auto view = eng::GLView::create("battle bench");
+        view->setDesignResolutionSize(960, 540, eng::ResolutionPolicy::FixedHeight);
+        eng::Director::instance().setOpenGLView(view);
+        auto scene = Lumbrix::createScene(level);
+        for (const auto& child : scene->getChildren()) {
+            if (auto* layer = dynamic_cast<Lumbrix*>(child.get())) {
+                battle = layer;
+            }
+        }
+        eng::Director::instance().runWithScene(scene);
+        PlayerBot::attach(*scene);
+        driver.advance(warmUp);
+    }
+    ~RunningBattle() {
+        battle = nullptr;
+        eng::Director::instance().reset();
+    }
+    RunningBattle(const RunningBattle&) = delete;
+    RunningBattle& operator=(const RunningBattle&) = delete;
+
+    eng::HeadlessDriver driver;
+    eng::RefPtr<Lumbrix> battle;
+};
+
+void reportAllocations(benchmark::State& state, long before) {
+    state.counters["allocs/frame"] = benchmark::Counter(
+        static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+
+void BM_BattleFrame(benchmark::State& state) {
+    RunningBattle run(static_cast<int>(state.range(0)), 10.0f);
+    const long before = allocations.load();
+    for (auto _ : state) {
+        run.driver.step();
+    }
+    reportAllocations(state, before);
+    state.counters["flocks"] = static_cast<double>(run.battle->getWalkingFlocks().size());
+}
+// Ten seconds of play, within the battle (the bot needs longer than that to win).
+BENCHMARK(BM_BattleFrame)->Arg(5)->Arg(19)->Arg(45)->Iterations(600);
+
+// The same frame of an empty scene: what the engine itself costs and allocates.
+void BM_EmptyFrame(benchmark::State& state) {
+    auto view = eng::GLView::create("battle bench");
+    view->setDesignResolutionSize(960, 540, eng::ResolutionPolicy::FixedHeight);
+    eng::Director::instance().setOpenGLView(view);
+    eng::Director::instance().runWithScene(eng::Scene::create());
+    eng::HeadlessDriver driver;
+    driver.advance(1.0f);
+    const long before = allocations.load();
+    for (auto _ : state) {
+        driver.step();
+    }
+    reportAllocations(state, before);
+    eng::Director::instance().reset();
+}
+BENCHMARK(BM_EmptyFrame)->Iterations(600);
+
+void BM_BattleDrawnFrame(benchmark::State& state) {
+    RunningBattle run(static_cast<int>(state.range(0)), 10.0f);
+    auto& director = eng::Director::instance();
+    const long before = allocations.load();
+    for (auto _ : state) {
+        run.driver.step();
+        director.drawFrame();
+    }
+    reportAllocations(state, before);
+}
+BENCHMARK(BM_BattleDrawnFrame)->Arg(19)->Iterations(120);
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t /*size*/) noexcept {
+    std::free(p);
+}
+
+int main(int argc, char** argv) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / "lumbrix-battle-bench";
+    eng::RunOptions options;
+    options.headless = true;
+    options.assetsDir = LUMBRIX_BENCH_ASSETS;
+    options.dataDir = dir.string();
+    options.epoch = 1700000000;
+    if (!eng::initPlatform(options)) {
+        return 1;
+    }
+    eng::setLogToStderr(false);
+    eng::GLView::setDefaultMode(true, 960, 540);
+    GameData::sharedGameData();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    eng::shutdownPlatform();
+    return 0;
+}
