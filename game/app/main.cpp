@@ -1,24 +1,47 @@
 // The desktop start hook: builds the one application object and hands it to the engine.
 #include "app/AppDelegate.hpp"
+#include "battle/Lumbrix.hpp"
+#include "battle/PlayerBot.hpp"
 #include "eng/Log.hpp"
 #include "eng/Platform.hpp"
 #include "eng/RunOptions.hpp"
 #include "eng/Settings.hpp"
 
+#include <charconv>
 #include <cstdio>
+#include <optional>
 #include <string>
-#include <string_view>
 
 namespace {
 
 struct GameOptions {
     bool printSettings = false;
+    std::optional<int> level; // start this battle instead of the home screen
+    bool autoplay = false;    // a bot plays the player's side
 };
 
+bool parseLevel(const std::string& text, int& level) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, level);
+    return ec == std::errc{} && ptr == end && level >= 0 && level <= Lumbrix::kLastLevel;
+}
+
 bool parseGameOptions(const std::vector<std::string>& extra, GameOptions& out) {
-    for (const std::string& arg : extra) {
+    for (std::size_t i = 0; i < extra.size(); ++i) {
+        const std::string& arg = extra[i];
         if (arg == "--print-settings") {
             out.printSettings = true;
+        } else if (arg == "--autoplay") {
+            out.autoplay = true;
+        } else if (arg == "--level") {
+            int level = 0;
+            if (i + 1 >= extra.size() || !parseLevel(extra[i + 1], level)) {
+                std::fprintf(stderr, "lumbrix: --level needs a level number from 0 to %d\n",
+                             Lumbrix::kLastLevel);
+                return false;
+            }
+            out.level = level;
+            ++i;
         } else {
             std::fprintf(stderr, "lumbrix: unknown option %s (see README.md)\n", arg.c_str());
             return false;
@@ -57,6 +80,16 @@ int main(int argc, char** argv) {
         return printSettings(*options);
     }
     eng::log("main: native library initialised, starting the application");
+    if (game.level) {
+        AppDelegate app([&game] {
+            auto scene = Lumbrix::createScene(*game.level);
+            if (scene && game.autoplay) {
+                PlayerBot::attach(*scene);
+            }
+            return scene;
+        });
+        return eng::runApplication(app, *options);
+    }
     AppDelegate app;
     return eng::runApplication(app, *options);
 }
