@@ -127,3 +127,22 @@ TEST_F(DirectorTest, AButtonThatReplacesTheSceneTakesEffectAfterItsCallback) {
     EXPECT_NE(d.getRunningScene(), before);
     EXPECT_EQ(journal.back(), "b enter");
 }
+
+TEST_F(DirectorTest, TheEnterObserverSeesEverySceneJustBeforeItEnters) {
+    Director& d = Director::instance();
+    d.setSceneEnterObserver([this](Scene& scene) {
+        journal.push_back("observed, running=" + std::to_string(scene.isRunning()));
+    });
+    d.runWithScene(makeScreen("a", journal));
+    d.replaceScene(makeScreen("b", journal));
+    driver.step();
+    d.replaceScene(TransitionPageTurn::create(0.8f, makeScreen("c", journal), false));
+    driver.step();
+    d.setSceneEnterObserver(nullptr);
+    d.replaceScene(makeScreen("d", journal));
+    driver.advance(1.0f);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"observed, running=0", "a enter", "a exit",
+                                        "observed, running=0", "b enter", "observed, running=0",
+                                        "c enter", "b exit", "c exit", "d enter"}));
+}

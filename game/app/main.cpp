@@ -2,11 +2,13 @@
 #include "app/AppDelegate.hpp"
 #include "battle/Lumbrix.hpp"
 #include "battle/PlayerBot.hpp"
+#include "eng/Director.hpp"
 #include "eng/Log.hpp"
 #include "eng/Platform.hpp"
 #include "eng/RunOptions.hpp"
 #include "eng/Settings.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -80,14 +82,21 @@ int main(int argc, char** argv) {
         return printSettings(*options);
     }
     eng::log("main: native library initialised, starting the application");
-    if (game.level) {
-        AppDelegate app([&game] {
-            auto scene = Lumbrix::createScene(*game.level);
-            if (scene && game.autoplay) {
-                PlayerBot::attach(*scene);
+    if (game.autoplay) {
+        // Every battle the player reaches, however it starts, gets its bot.
+        eng::Director::instance().setSceneEnterObserver([](eng::Scene& scene) {
+            const auto& children = scene.getChildren();
+            const bool isBattle = std::any_of(children.begin(), children.end(), [](const auto& c) {
+                return dynamic_cast<const Lumbrix*>(c.get()) != nullptr;
+            });
+            if (isBattle) {
+                PlayerBot::attach(scene);
             }
-            return scene;
         });
+    }
+    if (game.level) {
+        const int level = *game.level;
+        AppDelegate app([level] { return Lumbrix::createScene(level); });
         return eng::runApplication(app, *options);
     }
     AppDelegate app;

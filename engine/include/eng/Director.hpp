@@ -4,6 +4,7 @@
 #include "eng/Size.hpp"
 #include "eng/Vec2.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -89,12 +90,19 @@ public:
     // Ends the running scene, drops the view and every pending change (tests between cases).
     void reset();
 
+    // Called with every scene that becomes the running one (the first scene and the incoming
+    // scene of each replace), just before it enters. Tools use it to join a scene the game
+    // builds, such as a bot playing each battle; an empty function removes it.
+    using SceneEnterObserver = std::function<void(Scene&)>;
+    void setSceneEnterObserver(SceneEnterObserver observer);
+
 private:
     friend void detail::registerTicking(Node*);
     friend void detail::unregisterTicking(Node*);
     Director();
     ~Director();
     void finishTransition();
+    void enterScene(Scene& scene);
     [[nodiscard]] bool renderFrame();
     void renderScene(Scene* scene, SDL_Texture* target);
     struct Impl;

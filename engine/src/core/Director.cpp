@@ -30,6 +30,7 @@ struct Director::Impl {
     std::vector<Node*> ticking;         // non-owning; nodes unregister before they die
     std::vector<RefPtr<Node>> tickCopy; // reused each frame
     SDL_Texture* outTex = nullptr;      // transition frames
+    SceneEnterObserver enterObserver;
     SDL_Texture* inTex = nullptr;
     int targetW = 0;
     int targetH = 0;
@@ -113,8 +114,19 @@ void Director::runWithScene(const RefPtr<Scene>& scene) {
         impl_->running = scene;
     }
     if (impl_->running) {
-        impl_->running->onEnter();
+        enterScene(*impl_->running);
     }
+}
+
+void Director::setSceneEnterObserver(SceneEnterObserver observer) {
+    impl_->enterObserver = std::move(observer);
+}
+
+void Director::enterScene(Scene& scene) {
+    if (impl_->enterObserver) {
+        impl_->enterObserver(scene);
+    }
+    scene.onEnter();
 }
 
 void Director::replaceScene(const RefPtr<Scene>& scene) {
@@ -196,13 +208,13 @@ void Director::applyPendingScene() {
         }
         if (!impl_->running) {
             impl_->running = in;
-            in->onEnter();
+            enterScene(*in);
             return;
         }
         impl_->outgoing = impl_->running;
         impl_->transition = tr;
         impl_->transitionElapsed = 0.0f;
-        in->onEnter();
+        enterScene(*in);
         if (tr->getDuration() <= 0.0f) {
             finishTransition();
         }
@@ -215,7 +227,7 @@ void Director::applyPendingScene() {
         old->onExit();
         old->cleanup();
     }
-    next->onEnter();
+    enterScene(*next);
 }
 
 void Director::renderScene(Scene* scene, SDL_Texture* target) {
@@ -329,6 +341,7 @@ void Director::reset() {
     impl_->dispatcher.removeAllEventListeners();
     impl_->dropTargets();
     impl_->view = nullptr;
+    impl_->enterObserver = nullptr;
     animating_ = true;
     paused_ = false;
     endRequested_ = false;
