@@ -117,6 +117,20 @@ TEST_F(Gesture, TargetStaysWhileTheFingerRestsOnIt) {
     EXPECT_EQ(battle->getWalkingFlocks().size(), 1u);
 }
 
+TEST_F(BattleTest, TargetFirstInThePenListStaysWhileTheFingerRestsOnIt) {
+    play(1, makeLayout({{800, 150, 1, 0, 30}, {150, 420, 0, 0, 20}, {480, 420, -1, 0, 3}}, {1}));
+    freezeTimers();
+    driver.touchDown(at(1));
+    for (float dx : {0.0f, 2.0f}) {
+        driver.touchMove(at(0) + eng::Vec2(dx, 0));
+        EXPECT_EQ(battle->getTarget(), battle->getPen(0));
+        EXPECT_TRUE(battle->getPen(0)->isHuangShown());
+    }
+    driver.touchUp(at(0));
+    ASSERT_EQ(battle->getWalkingFlocks().size(), 1u);
+    EXPECT_EQ(battle->getWalkingFlocks().front()->toIndex, 0);
+}
+
 TEST_F(Gesture, DragLinesRunToTheTargetOrToTheLastPenSelected) {
     const std::string shot =
         (std::filesystem::temp_directory_path() / "lumbrix-battle-lines.png").string();
