@@ -21,6 +21,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -35,7 +36,9 @@ fs::path shotDir() {
     if (const char* dir = std::getenv("LUMBRIX_LAYOUT_SHOTS")) {
         return dir;
     }
-    return fs::temp_directory_path() / "lumbrix-layout-shots";
+    // One folder per process: test cases and builds run side by side and would otherwise
+    // read each other's half-written pictures.
+    return fs::temp_directory_path() / ("lumbrix-layout-shots-" + std::to_string(getpid()));
 }
 
 class LayoutShots : public ::testing::Test {
@@ -45,6 +48,10 @@ protected:
         fs::create_directories(shotDir());
     }
     void TearDown() override {
+        if (std::getenv("LUMBRIX_LAYOUT_SHOTS") == nullptr) {
+            std::error_code ec;
+            fs::remove_all(shotDir(), ec);
+        }
         eng::Director::instance().reset();
         eng::SpriteFrameCache::instance().removeAll();
     }
