@@ -116,9 +116,15 @@ eng::Node* ScreenLayer::findNode(eng::Node* from, std::initializer_list<int> pat
     for (const int tag : path) {
         eng::Node* child = node != nullptr ? node->getChildByTag(tag) : nullptr;
         if (child == nullptr) {
-            eng::log("%s: %s has no %s with tag %i under %s; going on without it", className_,
-                     layoutFile_, depth + 1 == path.size() ? kind : "widget", tag,
-                     pathText(path, depth).c_str());
+            // Several lookups pass through the same missing parent: name it once.
+            const std::string missing = pathText(path, depth + 1);
+            if (std::find(missingPaths_.begin(), missingPaths_.end(), missing) ==
+                missingPaths_.end()) {
+                missingPaths_.push_back(missing);
+                eng::log("%s: %s has no %s with tag %i under %s; going on without it", className_,
+                         layoutFile_, depth + 1 == path.size() ? kind : "widget", tag,
+                         pathText(path, depth).c_str());
+            }
             return nullptr;
         }
         node = child;

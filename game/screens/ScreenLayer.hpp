@@ -11,7 +11,9 @@
 #include "eng/Widget.hpp"
 
 #include <initializer_list>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 namespace lumbrix {
 
@@ -114,6 +116,8 @@ private:
     const char* className_;
     const char* layoutFile_ = "";
     const char* music_ = nullptr;
+    // Tag paths already reported missing.
+    std::vector<std::string> missingPaths_;
 };
 
 } // namespace lumbrix
