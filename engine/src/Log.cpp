@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
-#include <vector>
+#include <string>
 
 namespace eng {
 namespace {
@@ -19,6 +19,7 @@ struct LogState {
     bool toStderr = true;
     LogSink sink = nullptr;
     void* sinkUser = nullptr;
+    std::string line;
 };
 
 LogState& state() {
@@ -29,31 +30,33 @@ LogState& state() {
 } // namespace
 
 void log(const char* format, ...) {
-    char stackBuffer[1024];
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    // One reused buffer: logging in steady play (a battle logs on every bleat) allocates
+    // nothing once the buffer has grown to the longest line.
+    std::string& line = s.line;
     va_list args;
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    const int needed = std::vsnprintf(stackBuffer, sizeof stackBuffer, format, args);
+    line.resize(line.capacity());
+    const int needed = std::vsnprintf(line.data(), line.size() + 1, format, args);
     va_end(args);
-    std::string line;
     if (needed < 0) {
         va_end(copy);
+        line.clear();
         return;
     }
-    if (static_cast<std::size_t>(needed) < sizeof stackBuffer) {
-        line.assign(stackBuffer, static_cast<std::size_t>(needed));
-    } else {
-        line.resize(static_cast<std::size_t>(needed) + 1);
-        std::vsnprintf(line.data(), line.size(), format, copy);
+    if (static_cast<std::size_t>(needed) > line.size()) {
         line.resize(static_cast<std::size_t>(needed));
+        std::vsnprintf(line.data(), line.size() + 1, format, copy);
     }
     va_end(copy);
+    line.resize(static_cast<std::size_t>(needed));
 
-    LogState& s = state();
-    std::lock_guard lock(s.mutex);
     if (s.toStderr) {
-        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fputc('\n', stderr);
     }
     if (s.file) {
         std::fwrite(line.data(), 1, line.size(), s.file.get());

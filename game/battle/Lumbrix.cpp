@@ -68,6 +68,16 @@ bool Lumbrix::initWord(int levelIn, std::shared_ptr<LevelModel> layout) {
     return build(levelIn, std::move(layout));
 }
 
+// Pens are laid out for a view 960 wide. On a narrower screen (4:3) the pens on the right
+// would stand beyond its edge, out of reach, so the field is scaled down to fit; on a wider
+// one (2:1) it is centred. A 16:9 screen shows it exactly as laid out.
+void Lumbrix::fitFieldToView(eng::Size visible, eng::Vec2 origin) {
+    const float scale = std::min(1.0f, visible.width / kFieldWidth);
+    setScale(scale);
+    setPosition(origin.x + (visible.width - kFieldWidth * scale) / 2,
+                origin.y + (visible.height - kFieldHeight * scale) / 2);
+}
+
 bool Lumbrix::build(int levelIn, std::shared_ptr<LevelModel> layout) {
     // Every random choice of the battle comes from this seed: a fixed clock (--epoch) makes
     // the whole battle repeatable.
@@ -94,8 +104,11 @@ bool Lumbrix::build(int levelIn, std::shared_ptr<LevelModel> layout) {
     fires.fill(nullptr);
     fireCount = 0;
 
+    fitFieldToView(visible, origin);
+
     if (auto field = SpriteModel::create(lumbrix::assets::kField)) {
-        field->setPosition(visible.width / 2 + origin.x, visible.height / 2 + origin.y);
+        // The middle of the field; fitFieldToView puts it in the middle of the screen.
+        field->setPosition(kFieldWidth / 2, kFieldHeight / 2);
         field->setScale(1.5f);
         addChild(field, 0);
     }

@@ -9,6 +9,7 @@
 #include <eng/Layer.hpp>
 #include <eng/RefPtr.hpp>
 #include <eng/Scene.hpp>
+#include <eng/Size.hpp>
 #include <eng/Vec2.hpp>
 #include <memory>
 #include <vector>
@@ -29,6 +30,9 @@ public:
     static constexpr int kOwners = 6;
     static constexpr int kMaxTeams = 6;
     static constexpr int kLastLevel = 59;
+    // The view the field is laid out for, in design units.
+    static constexpr float kFieldWidth = 960.0f;
+    static constexpr float kFieldHeight = 540.0f;
     // Keys of the layer's timers (pens grow, overfull pens shrink, enemy teams act).
     static constexpr const char* kTimerGrowth = "AddScore";
     static constexpr const char* kTimerShrink = "reduceScore";
@@ -117,6 +121,7 @@ public:
 
 private:
     bool build(int levelIn, std::shared_ptr<LevelModel> layout);
+    void fitFieldToView(eng::Size visible, eng::Vec2 origin);
     void showTutorialHand();
     void createSheepPool();
 

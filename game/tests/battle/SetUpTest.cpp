@@ -5,6 +5,8 @@
 
 #include <array>
 #include <eng/Director.hpp>
+#include <eng/GLView.hpp>
+#include <string>
 
 namespace battletest {
 namespace {
@@ -33,6 +35,44 @@ TEST_F(BattleTest, LayoutPenStandsAtItsScreenPointWithItsSizeScale) {
     EXPECT_TRUE(battle->getPen(0)->getPicture()->isFlippedX());
     EXPECT_FALSE(battle->getPen(2)->getPicture()->isFlippedX());
 }
+
+// Every pen of every layout must be on screen and in reach of a finger, whatever the
+// screen's shape; the field keeps its middle in the middle of the screen.
+class FieldOnScreen : public BattleTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        auto view = eng::GLView::createOffscreen("battle test", GetParam(), 540);
+        ASSERT_TRUE(view);
+        view->setDesignResolutionSize(960, 540, eng::ResolutionPolicy::FixedHeight);
+        eng::Director::instance().setOpenGLView(view);
+    }
+};
+
+TEST_P(FieldOnScreen, EveryPenOfEveryLayoutIsInsideTheVisibleArea) {
+    const float width = eng::Director::instance().getVisibleSize().width;
+    for (int level = 0; level < 20; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        play(level);
+        const eng::Vec2 middle = battle->convertToWorldSpace({480, 270});
+        EXPECT_NEAR(middle.x, width / 2, 0.01f);
+        EXPECT_NEAR(middle.y, 270, 0.01f);
+        for (int i = 0; i < battle->getPenCount(); ++i) {
+            const SpriteModel& pen = *battle->getPen(i);
+            const eng::Size size = pen.getContentSize();
+            const eng::Vec2 low = pen.convertToWorldSpace({0, 0});
+            const eng::Vec2 high = pen.convertToWorldSpace({size.width, size.height});
+            EXPECT_GE(low.x, 0) << "pen " << i;
+            EXPECT_LE(high.x, width) << "pen " << i;
+            EXPECT_GE(low.y, 0) << "pen " << i;
+            EXPECT_LE(high.y, 540) << "pen " << i;
+        }
+        eng::Director::instance().reset();
+        SetUp();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, FieldOnScreen, ::testing::Values(720, 960, 1080),
+                         [](const auto& param) { return std::to_string(param.param); });
 
 class LevelSetUp : public BattleTest, public ::testing::WithParamInterface<int> {};
 
