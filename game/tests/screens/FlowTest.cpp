@@ -376,4 +376,110 @@ INSTANTIATE_TEST_SUITE_P(
                       ResultCase{"defeat_retry", kLevel1Lost, "LoseLayer", 45, "2"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// Battles the player bot wins (or loses by waiting), entered directly by level number.
+struct OutcomeCase {
+    const char* name;
+    int progress;
+    int level;
+    const char* options;
+    const char* layer;
+    int storedAfter;
+    int button;
+    int leadsToGroup; // -1: the button starts a battle instead
+    const char* barAfter;
+};
+void PrintTo(const OutcomeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BattleOutcome : public ::testing::TestWithParam<OutcomeCase> {};
+
+TEST_P(BattleOutcome, ShowsItsResultScreen) {
+    const OutcomeCase c = GetParam();
+    GameRun game;
+    game.seed(c.progress);
+    ASSERT_EQ(game.run({"wait 400", "dump result.json", "tap #" + std::to_string(c.button),
+                        "wait 1", "dump after.json"},
+                       c.options),
+              0);
+    const SceneDump result = game.dump("result.json");
+    ASSERT_TRUE(result.has(c.layer));
+    const int level = c.level;
+    EXPECT_EQ(result.find(41).find(91).text(), std::to_string(level + 1));
+    EXPECT_EQ(game.storedInt("data_lvl"), c.storedAfter);
+    if (std::string(c.layer) == "WinLayer") {
+        // There is no level after the last: its victory shows no next button.
+        EXPECT_EQ(result.find(41).find(203).visible(), level != 59);
+    }
+    const SceneDump after = game.dump("after.json");
+    if (c.leadsToGroup >= 0) {
+        const LevelScreen levels = levelScreen(after, c.leadsToGroup);
+        ASSERT_TRUE(levels.shown);
+        EXPECT_EQ(levels.open, openUpTo(c.storedAfter - 20 * c.leadsToGroup + 1));
+    } else {
+        EXPECT_EQ(barNumber(after), c.barAfter);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, BattleOutcome,
+    ::testing::Values(
+        OutcomeCase{"victory45", 7, 45, "--level 45 --autoplay", "WinLayer", 46, 201, 2, ""},
+        OutcomeCase{"victory59", 59, 59, "--level 59 --autoplay", "WinLayer", 60, 202, -1, "60"},
+        OutcomeCase{"defeat45", 3, 45, "--level 45", "LoseLayer", 3, 44, 2, ""},
+        OutcomeCase{"defeat59", 60, 59, "--level 59", "LoseLayer", 60, 45, -1, "60"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// Where the buttons stand on 16:9, 2:1 and 4:3: layouts are centred (half the extra width),
+// the home screen's two big buttons step 50 left on narrow screens, the corner buttons keep
+// to their corners and the level grid to the centre.
+TEST(ScreenGeometry, FollowsTheVisibleWidth) {
+    struct Seen {
+        double width;
+        SceneDump home, groups, levels, battle;
+    };
+    std::vector<Seen> seen;
+    for (const int width : {960, 1080, 720}) {
+        GameRun game;
+        game.seed(25);
+        ASSERT_EQ(game.run({"wait 0.1", "dump home.json", "tap #102", "wait 1", "dump groups.json",
+                            "tap #112", "wait 1", "dump levels.json", "tap #1000", "wait 1",
+                            "dump battle.json"},
+                           {}, width, 540),
+                  0);
+        seen.push_back({static_cast<double>(width), game.dump("home.json"),
+                        game.dump("groups.json"), game.dump("levels.json"),
+                        game.dump("battle.json")});
+    }
+    const Seen& base = seen[0];
+    const double homeShift[] = {0, 60, -170}; // AddNodeX, and 50 more on the narrow screen
+    const double layoutShift[] = {0, 60, -120};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const Seen& s = seen[i];
+        SCOPED_TRACE(s.width);
+        for (const int tag : {101, 102}) {
+            EXPECT_DOUBLE_EQ(s.home.find(tag).x() - base.home.find(tag).x(), homeShift[i]);
+            EXPECT_DOUBLE_EQ(s.home.find(tag).y(), base.home.find(tag).y());
+        }
+        EXPECT_DOUBLE_EQ(s.groups.find(113).x() - base.groups.find(113).x(), layoutShift[i]);
+        // Exit bottom left, back top left, music top right: the same inset on every width.
+        EXPECT_DOUBLE_EQ(s.home.find(103).x(), base.home.find(103).x());
+        EXPECT_DOUBLE_EQ(s.home.find(103).y(), base.home.find(103).y());
+        EXPECT_DOUBLE_EQ(s.groups.find(103).x(), base.groups.find(103).x());
+        EXPECT_DOUBLE_EQ(s.home.find(202).x() - s.width, base.home.find(202).x() - 960);
+        EXPECT_DOUBLE_EQ(s.home.find(202).y(), 480);
+        EXPECT_DOUBLE_EQ(s.groups.find(102).x() - s.width, base.groups.find(102).x() - 960);
+        EXPECT_DOUBLE_EQ(s.levels.find(102).x() - s.width, base.levels.find(102).x() - 960);
+        // The grid's first column two steps left of the centre, its last two steps right.
+        EXPECT_DOUBLE_EQ(s.levels.find(1000).x(), s.width / 2 - 320);
+        EXPECT_DOUBLE_EQ(s.levels.find(1019).x(), s.width / 2 + 320);
+        EXPECT_DOUBLE_EQ(s.levels.find(1019).y(), 135);
+        // The battle bar's buttons hang from the top-right corner.
+        EXPECT_DOUBLE_EQ(s.battle.find(103).x(), s.width - 50);
+        EXPECT_DOUBLE_EQ(s.battle.find(103).y(), 495);
+        EXPECT_DOUBLE_EQ(s.battle.find(202).x(), s.width - 50);
+        EXPECT_DOUBLE_EQ(s.battle.find(202).y(), 430);
+    }
+}
+
 } // namespace

@@ -163,18 +163,19 @@ void GameRun::seed(int progress, Stored stored) {
     store->setBool("sound", stored.soundOn);
 }
 
-int GameRun::run(const std::vector<std::string>& script, int width, int height) {
+int GameRun::run(const std::vector<std::string>& script, const std::string& options, int width,
+                 int height) {
     {
         std::ofstream out(path("script.txt"));
         for (const std::string& line : script) {
             out << line << '\n';
         }
     }
-    const std::string command = std::string("cd ") + quoted(dir_.string()) + " && timeout 120 " +
-                                quoted(LUMBRIX_BINARY) + " --headless --epoch 1767225600 --size " +
-                                std::to_string(width) + "x" + std::to_string(height) +
-                                " --script script.txt --data-dir . --log game.log" +
-                                " --trace trace.txt --host host.json >output.txt 2>&1";
+    const std::string command =
+        std::string("cd ") + quoted(dir_.string()) + " && timeout 120 " + quoted(LUMBRIX_BINARY) +
+        " --headless --epoch 1767225600 --size " + std::to_string(width) + "x" +
+        std::to_string(height) + " --script script.txt --data-dir . --log game.log" +
+        " --trace trace.txt --host host.json " + options + " >output.txt 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -65,7 +65,9 @@ public:
     void seed(int progress, Stored stored = {});
     // Runs the script; returns the exit code. `dump NAME` and `shot NAME` lines refer to files
     // in the run's directory (see path()).
-    int run(const std::vector<std::string>& script, int width = 960, int height = 540);
+    // `options` go to the game as they are (e.g. "--level 45 --autoplay").
+    int run(const std::vector<std::string>& script, const std::string& options = {},
+            int width = 960, int height = 540);
 
     [[nodiscard]] std::filesystem::path path(const std::string& name) const { return dir_ / name; }
     [[nodiscard]] SceneDump dump(const std::string& name) const { return SceneDump(path(name)); }

@@ -1,6 +1,6 @@
-// The result screens at levels a scripted battle cannot easily reach, a layout that lacks
-// widgets, and the touch phases that must not act: built in-process and driven through the
-// engine's headless driver and touch dispatch.
+// What the game binary cannot show from outside: a victory that must not flush, a layout
+// that lacks widgets, and the touch phases that must not act. Built in-process and driven
+// through the engine's headless driver and touch dispatch.
 
 #include "eng/Director.hpp"
 #include "eng/FileUtils.hpp"
@@ -106,28 +106,6 @@ protected:
 
 fs::path ResultScreen::dir_;
 
-// Shown as 46, back to the level screen of group 2, replay and next start 45 and 46.
-TEST_F(ResultScreen, VictoryOfLevel45RaisesAndStoresTheProgress) {
-    GameData* data = GameData::sharedGameData();
-    data->data_lvl = 7;
-    show(WinLayer::createScene(45));
-    EXPECT_EQ(data->data_lvl, 46);
-    EXPECT_EQ(eng::Settings::instance().getInt("data_lvl"), 46);
-    auto* number = dynamic_cast<eng::AtlasLabel*>(driver_.findVisibleByTag(91));
-    ASSERT_NE(number, nullptr);
-    EXPECT_EQ(number->getString(), "46");
-    EXPECT_TRUE(traced("java com/tarvolen/lumbrix/LumbrixActivity.info(I)V 1") ||
-                logged("jni-java: payProp method not exist!") == 1);
-    EXPECT_TRUE(traced("audio playEffect snd/win.mp3 pitch=1.00 pan=0.00 gain=1.00"));
-    EXPECT_TRUE(traced("audio playEffect snd/applause2.mp3 pitch=1.00 pan=0.00 gain=1.00"));
-
-    ASSERT_TRUE(driver_.tapTag(200));
-    driver_.advance(1.0f);
-    EXPECT_EQ(running(), "LevelSubLayer");
-    EXPECT_NE(driver_.findVisibleByTag(1040), nullptr);
-    EXPECT_NE(driver_.findVisibleByTag(1045), nullptr);
-}
-
 TEST_F(ResultScreen, VictoryBelowTheProgressWritesNothing) {
     GameData* data = GameData::sharedGameData();
     data->data_lvl = 60;
@@ -136,36 +114,6 @@ TEST_F(ResultScreen, VictoryBelowTheProgressWritesNothing) {
     show(WinLayer::createScene(0));
     EXPECT_EQ(data->data_lvl, 7);
     EXPECT_EQ(eng::Settings::instance().getInt("data_lvl"), 60) << "flushed without a change";
-}
-
-TEST_F(ResultScreen, VictoryOfTheLastLevelHasNoNextButton) {
-    show(WinLayer::createScene(59));
-    EXPECT_EQ(GameData::sharedGameData()->data_lvl, 60);
-    EXPECT_EQ(driver_.findVisibleByTag(203), nullptr);
-    EXPECT_FALSE(driver_.tapTag(203));
-    ASSERT_TRUE(driver_.tapTag(202));
-    driver_.advance(1.0f);
-    EXPECT_EQ(running(), "Lumbrix");
-    auto* number = dynamic_cast<eng::AtlasLabel*>(driver_.findVisibleByTag(107));
-    ASSERT_NE(number, nullptr);
-    EXPECT_EQ(number->getString(), "60");
-}
-
-TEST_F(ResultScreen, DefeatOfLevel45LeadsToGroup2AndStoresNothing) {
-    GameData* data = GameData::sharedGameData();
-    data->data_lvl = 3;
-    data->Doflush();
-    show(LoseLayer::createScene(45));
-    EXPECT_EQ(eng::Settings::instance().getInt("data_lvl"), 3);
-    auto* number = dynamic_cast<eng::AtlasLabel*>(driver_.findVisibleByTag(91));
-    ASSERT_NE(number, nullptr);
-    EXPECT_EQ(number->getString(), "46");
-    EXPECT_TRUE(traced("audio playEffect snd/lose.mp3 pitch=1.00 pan=0.00 gain=1.00"));
-    EXPECT_TRUE(traced("audio playEffect snd/failed.mp3 pitch=1.00 pan=0.00 gain=1.00"));
-    ASSERT_TRUE(driver_.tapTag(175));
-    driver_.advance(1.0f);
-    EXPECT_EQ(running(), "LevelSubLayer");
-    EXPECT_NE(driver_.findVisibleByTag(1059), nullptr);
 }
 
 // Only a touch that ends on the button acts: pressing, moving and sliding off do nothing and
