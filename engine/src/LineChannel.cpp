@@ -1,0 +1,61 @@
+#include "LineChannel.hpp"
+
+namespace eng::detail {
+
+void LineChannel::write(const char* format, va_list args) {
+    std::lock_guard lock(mutex_);
+    if (!listeningLocked()) {
+        return;
+    }
+    va_list copy;
+    va_copy(copy, args);
+    line_.resize(line_.capacity());
+    const int needed = std::vsnprintf(line_.data(), line_.size() + 1, format, args);
+    if (needed < 0) {
+        va_end(copy);
+        line_.clear();
+        return;
+    }
+    if (static_cast<std::size_t>(needed) > line_.size()) {
+        line_.resize(static_cast<std::size_t>(needed));
+        std::vsnprintf(line_.data(), line_.size() + 1, format, copy);
+    }
+    va_end(copy);
+    line_.resize(static_cast<std::size_t>(needed));
+
+    if (toStderr_) {
+        std::fwrite(line_.data(), 1, line_.size(), stderr);
+        std::fputc('\n', stderr);
+    }
+    if (file_) {
+        std::fwrite(line_.data(), 1, line_.size(), file_.get());
+        std::fputc('\n', file_.get());
+        std::fflush(file_.get());
+    }
+    if (sink_ != nullptr) {
+        sink_(line_, sinkUser_);
+    }
+}
+
+bool LineChannel::setFile(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    file_.reset();
+    if (path.empty()) {
+        return true;
+    }
+    file_.reset(std::fopen(path.c_str(), "wb"));
+    return file_ != nullptr;
+}
+
+void LineChannel::setToStderr(bool enabled) {
+    std::lock_guard lock(mutex_);
+    toStderr_ = enabled;
+}
+
+void LineChannel::setSink(Sink sink, void* user) {
+    std::lock_guard lock(mutex_);
+    sink_ = sink;
+    sinkUser_ = user;
+}
+
+} // namespace eng::detail
