@@ -49,14 +49,17 @@ def text_button(w, h, colours, label, size, icon=None, gid="bt"):
 
 
 def level_button(locked):
-    """A wooden plaque for a level number; the locked one is grey with a padlock in a corner."""
-    w, h = 180, 112
+    """A wooden plaque for a level number; the locked one is grey with a padlock in a corner.
+
+    Narrow enough (124 px, 87 units at the grid's scale 0.7) that five columns fit a 4:3
+    screen and the fifth stays clear of the more-games button at the right edge."""
+    w, h = 124, 112
     colours = GREY_BTN if locked else ("#F7C35C", "#B9771E")
     body, defs = pill(3, 3, w - 6, h - 6, colours, "lb", r=26, depth=9)
     body += (f'<rect x="18" y="16" width="{w - 36}" height="{h - 44}" rx="16" fill="#FFFFFF" opacity="0.18"/>')
     if locked:
         body += padlock(w - 16, 30, 0.7, body="#D6D2CA", shade="#8F8A80")
-        body += '<rect x="3" y="3" width="174" height="97" rx="26" fill="#5A5550" opacity="0.12"/>'
+        body += f'<rect x="3" y="3" width="{w - 6}" height="97" rx="26" fill="#5A5550" opacity="0.12"/>'
     else:
         for i, x in enumerate((18, w - 18)):
             body += f'<circle cx="{x}" cy="{h / 2 - 4}" r="4" fill="{WOOD_DARK}"/>'

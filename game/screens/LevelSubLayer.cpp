@@ -19,6 +19,7 @@ constexpr int kColumns = 5;
 constexpr float kColumnStep = 160.0f;
 constexpr float kRowStep = 90.0f;
 constexpr float kLevelScale = 0.7f;
+constexpr float kDesignWidth = 960.0f;
 // The number sits above the button's own picture.
 constexpr int kNumberZ = 3110;
 } // namespace
@@ -55,8 +56,15 @@ bool LevelSubLayer::init(int group) {
         addChild(background);
     }
 
-    const float x0 = visible.width / 2 - 2 * kColumnStep;
-    const float y0 = visible.height / 2 + 1.5f * kRowStep;
+    // On a screen narrower than the 960 the grid is laid out for (4:3), it would run off
+    // both edges and its fifth column would sit under the more-games button at the right
+    // edge: there it shrinks with the screen and moves left to keep that button clear.
+    const float fit = std::min(1.0f, visible.width / kDesignWidth);
+    const float centreX = visible.width / 2 - (kDesignWidth - fit * kDesignWidth) / 8;
+    const float columnStep = kColumnStep * fit;
+    const float rowStep = kRowStep * fit;
+    const float x0 = centreX - 2 * columnStep;
+    const float y0 = visible.height / 2 + 1.5f * rowStep;
     for (int i = 0; i < kLevelsPerGroup; ++i) {
         const int level = kLevelsPerGroup * lvlGroup + i;
         auto button = eng::Button::create();
@@ -64,10 +72,10 @@ bool LevelSubLayer::init(int group) {
             continue;
         }
         lvlBtns[static_cast<std::size_t>(i)] = button.get();
-        button->setScale(kLevelScale);
+        button->setScale(kLevelScale * fit);
         button->setTag(kLevelTagBase + level);
-        button->setPosition(x0 + static_cast<float>(i % kColumns) * kColumnStep,
-                            y0 - static_cast<float>(i / kColumns) * kRowStep);
+        button->setPosition(x0 + static_cast<float>(i % kColumns) * columnStep,
+                            y0 - static_cast<float>(i / kColumns) * rowStep);
         addChild(button);
         const bool locked = passedLvl < level;
         button->loadTextureNormal(locked ? lumbrix::assets::kLevelLocked

@@ -470,10 +470,20 @@ TEST(ScreenGeometry, FollowsTheVisibleWidth) {
         EXPECT_DOUBLE_EQ(s.home.find(202).y(), 480);
         EXPECT_DOUBLE_EQ(s.groups.find(102).x() - s.width, base.groups.find(102).x() - 960);
         EXPECT_DOUBLE_EQ(s.levels.find(102).x() - s.width, base.levels.find(102).x() - 960);
-        // The grid's first column two steps left of the centre, its last two steps right.
-        EXPECT_DOUBLE_EQ(s.levels.find(1000).x(), s.width / 2 - 320);
-        EXPECT_DOUBLE_EQ(s.levels.find(1019).x(), s.width / 2 + 320);
-        EXPECT_DOUBLE_EQ(s.levels.find(1019).y(), 135);
+        // The grid's first column two steps left of the centre, its last two steps right;
+        // on the narrow screen it shrinks by 720 / 960 and keeps clear of the more-games
+        // button (its left edge at 720 - 60 - 50).
+        if (s.width >= 960) {
+            EXPECT_DOUBLE_EQ(s.levels.find(1000).x(), s.width / 2 - 320);
+            EXPECT_DOUBLE_EQ(s.levels.find(1019).x(), s.width / 2 + 320);
+            EXPECT_DOUBLE_EQ(s.levels.find(1019).y(), 135);
+        } else {
+            EXPECT_DOUBLE_EQ(s.levels.find(1000).x(), 330 - 240);
+            EXPECT_DOUBLE_EQ(s.levels.find(1019).x(), 330 + 240);
+            EXPECT_DOUBLE_EQ(s.levels.find(1019).y(), 270 - 1.5 * 67.5);
+            EXPECT_LT(s.levels.find(1019).x() + 124 * 0.7 * 0.75 / 2, 720 - 60 - 50);
+            EXPECT_GT(s.levels.find(1000).x() - 124 * 0.7 * 0.75 / 2, 0);
+        }
         // The battle bar's buttons hang from the top-right corner.
         EXPECT_DOUBLE_EQ(s.battle.find(103).x(), s.width - 50);
         EXPECT_DOUBLE_EQ(s.battle.find(103).y(), 495);
