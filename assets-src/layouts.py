@@ -86,8 +86,8 @@ def battle_bar():
     # only a small plate at the top centre: the field and its touches stay free around it
     f, w, h = LABEL_FONT
     return screen_root(
-        image("ui/bar_plate.png", 480, 510, tag=105, name="level plate", children=[
-            atlas(f, w, h, 163, 32, tag=107, name="level number", text="1", scaleX=0.62, scaleY=0.62),
+        image("ui/bar_plate.png", 480, 521, tag=105, name="level plate", children=[
+            atlas(f, w, h, 126, 20, tag=107, name="level number", text="1", scaleX=0.46, scaleY=0.46),
         ]),
         name="battle bar",
     )

@@ -146,13 +146,16 @@ def lock_badge():
 
 
 def battle_plate():
-    """The battle bar's level plate: "Level" on the left, the number's place on the right."""
-    w, h = 220, 62
+    """The battle bar's level plate: "Level" on the left, the number's place on the right.
+
+    Slim, and hung from the very top edge: pens near the top of the field keep their counts
+    in sight below it."""
+    w, h = 170, 40
     defs = ui.grad("bp", "#FFF6DC", "#F1DDB0")
-    body = (f'<rect x="4" y="6" width="{w - 8}" height="{h - 8}" rx="26" fill="#000000" opacity="0.25"/>'
-            f'<rect x="3" y="2" width="{w - 8}" height="{h - 10}" rx="26" fill="url(#bp)" stroke="{INK}" stroke-width="4"/>'
-            f'<rect x="118" y="9" width="90" height="{h - 24}" rx="18" fill="{WOOD_DARK}" opacity="0.85"/>'
-            + text(64, 39, "Level", 28, fill="#7A4A22", stroke="#FFFFFF", stroke_width=0))
+    body = (f'<rect x="4" y="4" width="{w - 8}" height="{h - 6}" rx="16" fill="#000000" opacity="0.25"/>'
+            f'<rect x="3" y="2" width="{w - 8}" height="{h - 7}" rx="16" fill="url(#bp)" stroke="{INK}" stroke-width="3"/>'
+            f'<rect x="92" y="6" width="68" height="{h - 15}" rx="11" fill="{WOOD_DARK}" opacity="0.85"/>'
+            + text(48, 26, "Level", 20, fill="#7A4A22", stroke="#FFFFFF", stroke_width=0))
     return svg(w, h, body, defs)
 
 
