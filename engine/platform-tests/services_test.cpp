@@ -178,6 +178,24 @@ TEST_F(AudioEngine, MixerPlaysMp3MusicAndEffects) {
     EXPECT_EQ(log.count("audio: cannot load music snd/none.mp3"), 1u);
 }
 
+// Effects remember which file a name resolved to; new search paths must be honoured.
+TEST_F(AudioEngine, EffectNamesResolveAgainWhenTheSearchPathsChange) {
+    audio.start(false);
+    ASSERT_EQ(audio.kind(), Audio::Kind::Mixer);
+    EXPECT_GT(audio.playEffect("tone.mp3"), 0u);
+    EXPECT_GT(audio.playEffect(std::string("tone.mp3")), 0u);
+
+    TempDir empty;
+    eng::FileUtils::instance().setSearchPaths({empty.path()});
+    LineCapture log;
+    EXPECT_EQ(audio.playEffect("tone.mp3"), 0u);
+    EXPECT_EQ(log.count("audio: cannot load effect tone.mp3"), 1u);
+
+    eng::FileUtils::instance().addSearchPath(PLATFORM_TEST_DATA);
+    EXPECT_GT(audio.playEffect("tone.mp3"), 0u);
+    audio.stopAllEffects();
+}
+
 // The Java host pauses and resumes from its own thread while the game plays on the main one.
 TEST_F(AudioEngine, PauseAndResumeFromAnotherThreadAreSafe) {
     audio.start(false);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace eng {
 
@@ -45,7 +46,9 @@ public:
     [[nodiscard]] bool isBackgroundMusicPlaying() const;
 
     // pitch 1.0 is the file's own speed; pan -1 (left) .. 1 (right); gain 0 .. 1.
-    unsigned playEffect(const std::string& file, float pitch = 1.0f, float pan = 0.0f,
+    // A name played before costs no allocation: its file is looked up once and kept
+    // (looked up again after the file loader's search paths change).
+    unsigned playEffect(std::string_view file, float pitch = 1.0f, float pan = 0.0f,
                         float gain = 1.0f);
     void stopAllEffects();
 

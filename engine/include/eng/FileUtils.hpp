@@ -18,6 +18,8 @@ public:
     void setSearchPaths(std::vector<std::string> paths);
     void addSearchPath(const std::string& path);
     [[nodiscard]] const std::vector<std::string>& searchPaths() const { return searchPaths_; }
+    // Changes whenever the search paths do, so a cache of resolved names knows to forget.
+    [[nodiscard]] std::uint64_t searchPathsGeneration() const { return searchPathsGeneration_; }
 
     // Absolute paths come back unchanged; a relative name is looked up in the search
     // paths in order; a name found nowhere comes back as given.
@@ -51,6 +53,7 @@ public:
 private:
     FileUtils() = default;
     std::vector<std::string> searchPaths_;
+    std::uint64_t searchPathsGeneration_ = 0;
     std::string writablePath_;
 };
 

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <mutex>
 
@@ -148,6 +149,24 @@ struct Audio::Impl {
     std::unique_ptr<AudioBackend> backend = std::make_unique<SilentBackend>();
     Kind kind = Kind::Silent;
     bool noDeviceLogged = false;
+    // Effect names and the files they resolved to, for the search paths of that generation.
+    std::map<std::string, std::string, std::less<>> effectFiles;
+    std::uint64_t effectFilesGeneration = 0;
+
+    const std::string& effectFile(std::string_view name) {
+        const FileUtils& files = FileUtils::instance();
+        if (effectFilesGeneration != files.searchPathsGeneration()) {
+            effectFiles.clear();
+            effectFilesGeneration = files.searchPathsGeneration();
+        }
+        auto it = effectFiles.find(name);
+        if (it == effectFiles.end()) {
+            std::string key(name);
+            std::string full = files.fullPathForFilename(key);
+            it = effectFiles.emplace(std::move(key), std::move(full)).first;
+        }
+        return it->second;
+    }
 };
 
 Audio::Audio() : impl_(std::make_unique<Impl>()) {}
@@ -218,12 +237,12 @@ bool Audio::isBackgroundMusicPlaying() const {
     return impl_->backend->isMusicPlaying();
 }
 
-unsigned Audio::playEffect(const std::string& file, float pitch, float pan, float gain) {
-    trace("audio playEffect %s pitch=%.2f pan=%.2f gain=%.2f", file.c_str(),
-          static_cast<double>(pitch), static_cast<double>(pan), static_cast<double>(gain));
-    const std::string full = FileUtils::instance().fullPathForFilename(file);
+unsigned Audio::playEffect(std::string_view file, float pitch, float pan, float gain) {
+    trace("audio playEffect %.*s pitch=%.2f pan=%.2f gain=%.2f", static_cast<int>(file.size()),
+          file.data(), static_cast<double>(pitch), static_cast<double>(pan),
+          static_cast<double>(gain));
     std::lock_guard lock(impl_->mutex);
-    return impl_->backend->playEffect(full, pitch, pan, gain);
+    return impl_->backend->playEffect(impl_->effectFile(file), pitch, pan, gain);
 }
 
 void Audio::stopAllEffects() {

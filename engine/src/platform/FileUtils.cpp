@@ -80,6 +80,7 @@ void FileUtils::FreeDeleter::operator()(std::uint8_t* p) const {
 
 void FileUtils::setSearchPaths(std::vector<std::string> paths) {
     searchPaths_.clear();
+    ++searchPathsGeneration_;
     for (auto& p : paths) {
         addSearchPath(p);
     }
@@ -88,6 +89,7 @@ void FileUtils::setSearchPaths(std::vector<std::string> paths) {
 void FileUtils::addSearchPath(const std::string& path) {
     if (!path.empty()) {
         searchPaths_.push_back(withSlash(path));
+        ++searchPathsGeneration_;
     }
 }
 
