@@ -3,6 +3,7 @@
 #include "eng/Settings.hpp"
 
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <random>
@@ -95,12 +96,17 @@ TEST_F(SettingsStore, HandEditsWithSqliteAreRead) {
     ASSERT_EQ(sqlite3_open((dir / eng::Settings::kFileName).c_str(), &db), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db,
                            "UPDATE settings SET value = 59 WHERE key = 'data_lvl';"
-                           "INSERT INTO settings VALUES ('sound', 'bool', 1);",
+                           "INSERT INTO settings VALUES ('sound', 'bool', 1);"
+                           "INSERT INTO settings VALUES ('big', 'int', 4294967357);"
+                           "INSERT INTO settings VALUES ('small', 'int', -4294967296);",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
     EXPECT_EQ(settings.getInt("data_lvl"), 59);
     EXPECT_TRUE(settings.getBool("sound"));
+    // Beyond 32 bits: the nearest int, not the low 32 bits (61 and 0 here).
+    EXPECT_EQ(settings.getInt("big"), INT_MAX);
+    EXPECT_EQ(settings.getInt("small"), INT_MIN);
 }
 
 TEST_F(SettingsStore, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {

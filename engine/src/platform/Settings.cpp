@@ -4,6 +4,8 @@
 #include "eng/FileUtils.hpp"
 #include "eng/Log.hpp"
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <mutex>
 #include <sqlite3.h>
@@ -238,8 +240,14 @@ bool Settings::getBool(const std::string& key, bool defaultValue) {
 }
 
 int Settings::getInt(const std::string& key, int defaultValue) {
+    // A hand-edited value beyond 32 bits reads as the nearest int, never as its low bits.
     return impl_->read(
-        key, [](sqlite3_stmt* s) { return sqlite3_column_int(s, 1); }, defaultValue);
+        key,
+        [](sqlite3_stmt* s) {
+            return static_cast<int>(
+                std::clamp<sqlite3_int64>(sqlite3_column_int64(s, 1), INT_MIN, INT_MAX));
+        },
+        defaultValue);
 }
 
 std::string Settings::getString(const std::string& key, const std::string& defaultValue) {
