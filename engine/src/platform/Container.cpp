@@ -8,6 +8,16 @@ namespace eng::container {
 
 namespace {
 
+// Deflate cannot expand data more than about 1032 times, so a size promised beyond that
+// comes from a damaged or hostile header and is never allocated on its word.
+constexpr std::size_t kMaxDeflateRatio = 1032;
+
+std::size_t mostInflatedFrom(std::size_t compressedSize) {
+    return compressedSize > kMaxInflatedBytes / kMaxDeflateRatio
+               ? kMaxInflatedBytes
+               : compressedSize * kMaxDeflateRatio;
+}
+
 std::uint32_t readLe32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
@@ -73,7 +83,8 @@ std::optional<std::vector<std::uint8_t>> inflate(const std::uint8_t* data, std::
     if (isContainer(data, size)) {
         const std::uint32_t version = readLe32(data + 4);
         const std::uint32_t rawSize = readLe32(data + 8);
-        if (version != kVersion || rawSize > kMaxInflatedBytes) {
+        if (version != kVersion || rawSize > kMaxInflatedBytes ||
+            rawSize > mostInflatedFrom(size - kHeaderSize)) {
             return std::nullopt;
         }
         auto out = inflateStream(data + kHeaderSize, size - kHeaderSize, 15, rawSize);
@@ -84,7 +95,8 @@ std::optional<std::vector<std::uint8_t>> inflate(const std::uint8_t* data, std::
     }
     if (isGzip(data, size)) {
         // The trailer's size (modulo 2^32) is only a hint for the first allocation.
-        const std::size_t hint = std::min<std::size_t>(readLe32(data + size - 4), 64u << 20);
+        const std::size_t hint = std::min<std::size_t>(
+            {readLe32(data + size - 4), std::size_t{64u} << 20, mostInflatedFrom(size)});
         return inflateStream(data, size, 15 + 16, hint);
     }
     return std::nullopt;
