@@ -238,4 +238,34 @@ TEST(Catalogue, PensStayInsideTheFieldAndClearOfEachOther) {
     EXPECT_EQ(maxY, 493.0f);
 }
 
+// On a 16:9 screen the battle bar draws over the field: its level plate (220 x 62 at the
+// top centre, (480, 510)) and the back and music buttons (84 x 84 at scale 0.8, at
+// (910, 495) and (910, 430)). No pen may hide under them.
+TEST(Catalogue, PensStandClearOfTheBattleBar) {
+    struct Box {
+        double left, right, bottom, top; // screen design units, y up
+    };
+    const Box bar[] = {
+        {370, 590, 479, 541}, {876.4, 943.6, 461.4, 528.6}, {876.4, 943.6, 396.4, 463.6}};
+    const Build build = buildAll();
+    for (int entry = -1; entry < 20; ++entry) {
+        SCOPED_TRACE(nameOf(entry));
+        const auto pens = pensOf(layoutOf(build, entry));
+        for (std::size_t i = 0; i < pens.size(); ++i) {
+            const Ball& pen = *pens[i];
+            // The camp of team 4 in the last layout stands where the campaign fixes it.
+            if (entry == 19 && pen.owner == 4) {
+                continue;
+            }
+            const double s = kPenScale[static_cast<std::size_t>(pen.size)];
+            const double cx = pen.x + 50, cy = 520 - pen.y, hw = 64 * s, hh = 56 * s;
+            for (const Box& box : bar) {
+                const bool under = cx + hw > box.left && cx - hw < box.right &&
+                                   cy + hh > box.bottom && cy - hh < box.top;
+                EXPECT_FALSE(under) << "pen " << i << " at (" << pen.x << ", " << pen.y << ")";
+            }
+        }
+    }
+}
+
 } // namespace
