@@ -43,6 +43,7 @@ TEST_P(LaunchOnScreen, SetsUpTheViewAndRunsTheFirstScene) {
 
     eng::Director& d = eng::Director::instance();
     ASSERT_NE(d.getOpenGLView(), nullptr);
+    EXPECT_EQ(d.getOpenGLView()->getName(), "My Game");
     EXPECT_FLOAT_EQ(d.getVisibleSize().width, s.visibleWidth);
     EXPECT_FLOAT_EQ(d.getVisibleSize().height, 540.0f);
     EXPECT_FLOAT_EQ(d.getVisibleOrigin().x, 0.0f);
