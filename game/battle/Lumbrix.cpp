@@ -215,8 +215,9 @@ void Lumbrix::InitLevel() {
         }
 
         pen->setPosition(b->x + 50, 520 - b->y);
-        pen->updateUI();
+        // On the field first, so that the picture faces the middle of the screen.
         addChild(pen, 100);
+        pen->updateUI();
         pens[static_cast<std::size_t>(j)] = pen.get();
     }
 

@@ -126,8 +126,13 @@ void SpriteModel::captureWord(int newOwner) {
 
 void SpriteModel::updateUI() {
     if (picture != nullptr) {
-        const float halfWidth = eng::Director::instance().getVisibleSize().width / 2;
-        picture->setFlippedX(getPositionX() < halfWidth);
+        // Judged where the pen stands on the screen: the field may be scaled or centred.
+        const auto& director = eng::Director::instance();
+        const float middle = director.getVisibleOrigin().x + director.getVisibleSize().width / 2;
+        const eng::Node* parent = getParent();
+        const float x =
+            parent != nullptr ? parent->convertToWorldSpace(getPosition()).x : getPositionX();
+        picture->setFlippedX(x < middle);
     }
     updateUI(1.0f);
 }

@@ -35,7 +35,7 @@ public:
     void showHuang(bool show);
     // The pen changes hands after a fight; its count turns positive.
     void captureWord(int newOwner);
-    // Faces the sheep towards the middle of the field, then redraws everything.
+    // Faces the sheep towards the middle of the screen, then redraws everything.
     void updateUI();
     // Rewrites the count; changes the picture only when its letter changes or `force` is
     // non-zero.

@@ -66,6 +66,28 @@ void BM_BattleFrame(benchmark::State& state) {
 // Ten seconds of play, within the battle (the bot needs longer than that to win).
 BENCHMARK(BM_BattleFrame)->Arg(5)->Arg(19)->Arg(45)->Iterations(600);
 
+// The same with music and sound switched off: what the battle's own code allocates, without
+// the audio engine's effect path.
+void BM_BattleFrameSilent(benchmark::State& state) {
+    GameData* data = GameData::sharedGameData();
+    const bool music = data->getBackGroundMusic();
+    const bool sound = data->getSound();
+    data->setBackGroundMusic(false);
+    data->setSound(false);
+    {
+        RunningBattle run(static_cast<int>(state.range(0)), 10.0f);
+        const long before = allocations.load();
+        for (auto _ : state) {
+            run.driver.step();
+        }
+        reportAllocations(state, before);
+        state.counters["flocks"] = static_cast<double>(run.battle->getWalkingFlocks().size());
+    }
+    data->setBackGroundMusic(music);
+    data->setSound(sound);
+}
+BENCHMARK(BM_BattleFrameSilent)->Arg(5)->Arg(19)->Arg(45)->Iterations(600);
+
 // The same frame of an empty scene: what the engine itself costs and allocates.
 void BM_EmptyFrame(benchmark::State& state) {
     auto view = eng::GLView::create("battle bench");

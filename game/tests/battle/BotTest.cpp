@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <eng/Clock.hpp>
 #include <eng/Director.hpp>
 #include <eng/Scene.hpp>
 
@@ -56,6 +57,7 @@ struct Result {
     float seconds = 0;
     std::uint64_t hash = 0;
     std::vector<std::string> log;
+    std::vector<std::string> trace; // sounds played and scenes replaced, in order
 };
 
 class BotBattle : public BattleTest {
@@ -63,6 +65,7 @@ protected:
     Result playWithBot(int level, float maxSeconds, bool stopAtEnd = true) {
         Result result;
         Lines log(Lines::Source::Log);
+        Lines trace(Lines::Source::Trace);
         play(level);
         PlayerBot* bot = PlayerBot::attach(*eng::Director::instance().getRunningScene());
         EXPECT_NE(bot, nullptr);
@@ -75,6 +78,7 @@ protected:
         result.seconds = t;
         result.hash = hashOf(*battle);
         result.log = log.all();
+        result.trace = trace.all();
         battle = nullptr;
         eng::Director::instance().reset();
         SetUp();
@@ -82,11 +86,17 @@ protected:
     }
 };
 
-TEST_F(BotBattle, SameClockSameBattle) {
+TEST_F(BotBattle, SameClockSameBattleAnotherClockAnother) {
     const Result first = playWithBot(5, 60.0f, false);
     const Result second = playWithBot(5, 60.0f, false);
     EXPECT_EQ(first.hash, second.hash);
     EXPECT_EQ(first.log, second.log);
+    EXPECT_EQ(first.trace, second.trace);
+    // The clock seeds every random choice, so another second plays another battle.
+    eng::Clock::setFixedEpoch(kEpoch + 1);
+    const Result other = playWithBot(5, 60.0f, false);
+    eng::Clock::setFixedEpoch(kEpoch);
+    EXPECT_NE(first.hash, other.hash);
 }
 
 class BotCampaign : public BotBattle, public ::testing::WithParamInterface<int> {};
@@ -100,6 +110,7 @@ TEST_P(BotCampaign, PlaysTheBattleToItsEndTheSameWayTwice) {
     EXPECT_EQ(first.seconds, second.seconds);
     EXPECT_EQ(first.hash, second.hash);
     EXPECT_EQ(first.log, second.log);
+    EXPECT_EQ(first.trace, second.trace);
     RecordProperty("won", first.won ? 1 : 0);
     RecordProperty("seconds", static_cast<int>(first.seconds));
     std::printf("bot level %d: %s after %.0f s\n", level, first.won ? "won" : "lost",

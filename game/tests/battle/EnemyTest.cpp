@@ -1,6 +1,9 @@
 // The enemy teams: their timers, the order of teams in a tick, and the choosers.
 #include "BattleFixture.hpp"
 
+#include <string>
+#include <vector>
+
 namespace battletest {
 namespace {
 
@@ -81,6 +84,102 @@ TEST_F(Enemy, TeamWithOnlyEmptyPensSendsFromItsOwnPen) {
     EXPECT_EQ(r.sheep->getPosition(), battle->getPen(1)->getPosition());
     EXPECT_FLOAT_EQ(r.sheep->getScore(), 0);
 }
+
+// Which rule sends, with the chances of the weakest and nearest rules set for the case. Team 1
+// always holds pens 0 and 1; pens are named by index, -1 meaning any pen of that kind.
+struct RuleCase {
+    const char* name;
+    int weakestChance;
+    int nearestChance;
+    std::vector<PenSpec> pens;
+    int from; // the team's pen the flock leaves, or -1: one of the team's pens
+    int to;   // its destination, or -1: any pen the team does not hold
+};
+
+class EnemyRule : public Enemy, public ::testing::WithParamInterface<RuleCase> {};
+
+TEST_P(EnemyRule, SendsFromTheRightPenToTheRightPen) {
+    const RuleCase& c = GetParam();
+    auto layout = std::make_shared<LevelModel>(94, static_cast<int>(c.pens.size()), 1);
+    layout->teams[0] = 1;
+    for (std::size_t i = 0; i < c.pens.size(); ++i) {
+        const PenSpec& p = c.pens[i];
+        layout->balls[i] = std::make_unique<Ball>(p.x - 50, 520 - p.y, p.owner, p.size, p.score);
+    }
+    layout->strategy = std::make_shared<StrategyModel>(0);
+    layout->strategy->weakestChance = c.weakestChance;
+    layout->strategy->nearestChance = c.nearestChance;
+    start(layout);
+    for (int tick = 0; tick < 3; ++tick) {
+        battle->goEnemy(0.5f);
+    }
+    ASSERT_EQ(battle->getWalkingFlocks().size(), 1u);
+    const RunModel& r = *battle->getWalkingFlocks().front();
+    EXPECT_EQ(r.owner, 1);
+    int from = -1;
+    for (int i = 0; i < battle->getPenCount(); ++i) {
+        if (battle->getPen(i)->getPosition() == r.sheep->getPosition()) {
+            from = i;
+        }
+    }
+    ASSERT_GE(from, 0);
+    EXPECT_EQ(battle->getPen(from)->getOwner(), 1) << "a flock leaves only its team's pens";
+    if (c.from >= 0) {
+        EXPECT_EQ(from, c.from);
+    }
+    EXPECT_NE(battle->getPen(r.toIndex)->getOwner(), 1);
+    if (c.to >= 0) {
+        EXPECT_EQ(r.toIndex, c.to);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, EnemyRule,
+    ::testing::Values(
+        // The strongest pen attacks the weakest other pen.
+        RuleCase{"Weakest",
+                 10,
+                 0,
+                 {{850, 450, 1, 0, 10},
+                  {850, 100, 1, 0, 30},
+                  {100, 100, 0, 0, 5},
+                  {480, 300, -1, 0, 3},
+                  {300, 450, -1, 0, 7},
+                  {600, 100, -1, 0, 9}},
+                 1,
+                 3},
+        // Nothing weaker than 1000: the nearest rule takes over from the same source.
+        RuleCase{"WeakestFindsNoneNearestSends",
+                 10,
+                 10,
+                 {{850, 450, 1, 0, 10},
+                  {850, 100, 1, 0, 30},
+                  {100, 100, 0, 0, 1000},
+                  {300, 450, -1, 0, 1000},
+                  {700, 200, -1, 0, 1200},
+                  {100, 450, -1, 0, 1000}},
+                 1,
+                 4},
+        // Nothing within 1110: the random rule sends.
+        RuleCase{"NearestFindsNoneRandomSends",
+                 0,
+                 10,
+                 {{1300, 270, 1, 0, 30}, {1300, 400, 1, 0, 10}, {100, 270, 0, 0, 5}},
+                 -1,
+                 2},
+        // Only empty pens: neither the weakest nor the nearest rule has a source, and the
+        // random rule sends from one of the team's own pens.
+        RuleCase{"EmptyPensFallThroughToTheirOwnPen",
+                 10,
+                 10,
+                 {{850, 450, 1, 0, 0},
+                  {850, 100, 1, 0, 0},
+                  {100, 100, 0, 0, 5},
+                  {480, 300, -1, 0, 3},
+                  {300, 450, -1, 0, 7}},
+                 -1,
+                 -1}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Enemy, RandomResultBounds) {
     start(makeLayout({{150, 270, 0, 0, 10}, {800, 270, 1, 0, 20}}, {1}));

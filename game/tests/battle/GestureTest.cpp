@@ -175,6 +175,27 @@ TEST_F(Gesture, DragLinesRunToTheTargetOrToTheLastPenSelected) {
     std::filesystem::remove(shot);
 }
 
+TEST_F(BattleTest, SelectedPenLostDuringTheGestureSendsNothing) {
+    play(1, makeLayout({{150, 420, 0, 0, 20},
+                        {350, 420, 0, 0, 2},
+                        {350, 150, 1, 0, 100},
+                        {800, 420, -1, 0, 5}},
+                       {1}));
+    freezeTimers();
+    driver.touchDown(at(0));
+    driver.touchMove(at(1));
+    ASSERT_EQ(battle->getFireCount(), 2);
+    battle->goTo(battle->getPen(2), battle->getPen(1), 0);
+    ASSERT_TRUE(advanceUntil([this] { return battle->getPen(1)->getOwner() == 1; }, 5));
+    driver.touchMove(at(3));
+    driver.touchUp(at(3));
+    ASSERT_EQ(battle->getWalkingFlocks().size(), 1u);
+    EXPECT_EQ(battle->getWalkingFlocks().front()->owner, 0);
+    EXPECT_FLOAT_EQ(battle->getWalkingFlocks().front()->sheep->getScore(), 10);
+    EXPECT_FLOAT_EQ(battle->getPen(1)->getScore(), 48);
+    EXPECT_FALSE(battle->getPen(1)->isHuangShown());
+}
+
 TEST_F(BattleTest, EleventhOwnPenIsNotAddedAndClearsTheTargetLikeEmptyGround) {
     auto layout = std::make_shared<LevelModel>(92, 12, 1);
     layout->teams[0] = 1;

@@ -7,6 +7,7 @@
 #include <eng/Director.hpp>
 #include <eng/GLView.hpp>
 #include <string>
+#include <vector>
 
 namespace battletest {
 namespace {
@@ -37,7 +38,8 @@ TEST_F(BattleTest, LayoutPenStandsAtItsScreenPointWithItsSizeScale) {
 }
 
 // Every pen of every layout must be on screen and in reach of a finger, whatever the
-// screen's shape; the field keeps its middle in the middle of the screen.
+// screen's shape; the field keeps its middle in the middle of the screen, and the sheep face
+// that middle.
 class FieldOnScreen : public BattleTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
@@ -65,7 +67,19 @@ TEST_P(FieldOnScreen, EveryPenOfEveryLayoutIsInsideTheVisibleArea) {
             EXPECT_LE(high.x, width) << "pen " << i;
             EXPECT_GE(low.y, 0) << "pen " << i;
             EXPECT_LE(high.y, 540) << "pen " << i;
+            const float x = battle->convertToWorldSpace(pen.getPosition()).x;
+            EXPECT_EQ(pen.getPicture()->isFlippedX(), x < width / 2) << "pen " << i;
         }
+        // A finger on the player's first pen claims it.
+        int own = 0;
+        while (own < battle->getPenCount() && battle->getPen(own)->getOwner() != 0) {
+            ++own;
+        }
+        ASSERT_LT(own, battle->getPenCount());
+        driver.touchDown(at(own));
+        EXPECT_EQ(battle->getFireCount(), 1);
+        EXPECT_EQ(battle->getFire(0), battle->getPen(own));
+        driver.touchUp(at(own));
         eng::Director::instance().reset();
         SetUp();
     }
@@ -112,6 +126,50 @@ TEST_P(LevelSetUp, PlaysTheCatalogueLayoutWithItsOwnersCounted) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelSetUp, ::testing::Values(0, 7, 19, 20, 40, 47, 59));
 
+// Growth every 0.3 s, the shrink of overfull pens every second and the enemy teams every
+// half second, each given the time since its last call.
+TEST_F(BattleTest, TimersFireAtTheirIntervalsWithTheTimeElapsed) {
+    // A small pen that only grows, a large overfull one that grows and shrinks, and a team
+    // too far away for its flocks to arrive while we watch.
+    play(1, makeLayout({{100, 100, 0, 0, 10}, {100, 450, 0, 2, 300}, {1060, 270, 1, 0, 0}}, {1}));
+    std::vector<int> growth;
+    std::vector<int> shrink;
+    std::vector<int> enemy;
+    float small = battle->getPen(0)->getScore();
+    float large = battle->getPen(1)->getScore();
+    float timer = battle->getTeamTimer(0);
+    std::vector<float> smallSteps;
+    for (int frame = 1; frame <= 240; ++frame) {
+        driver.step();
+        if (battle->getPen(0)->getScore() != small) {
+            growth.push_back(frame);
+            smallSteps.push_back(battle->getPen(0)->getScore() - small);
+            small = battle->getPen(0)->getScore();
+        }
+        if (battle->getPen(1)->getScore() < large) {
+            shrink.push_back(frame);
+        }
+        large = battle->getPen(1)->getScore();
+        if (battle->getTeamTimer(0) != timer) {
+            enemy.push_back(frame);
+            timer = battle->getTeamTimer(0);
+        }
+    }
+    const auto spacing = [](const std::vector<int>& frames, int expected) {
+        ASSERT_GE(frames.size(), 3u);
+        for (std::size_t i = 1; i < frames.size(); ++i) {
+            EXPECT_EQ(frames[i] - frames[i - 1], expected);
+        }
+    };
+    spacing(growth, 18);
+    spacing(shrink, 60);
+    spacing(enemy, 30);
+    // A small player's pen gains one sheep a second: 0.3 for each 0.3 s.
+    for (float step : smallSteps) {
+        EXPECT_NEAR(step, 0.3f, 1e-3f);
+    }
+}
+
 TEST_F(BattleTest, TutorialPlaysItsSoundAndWalksTheHandThreeTimesThenFades) {
     Lines trace(Lines::Source::Trace);
     play(0);
@@ -134,13 +192,65 @@ TEST_F(BattleTest, TutorialPlaysItsSoundAndWalksTheHandThreeTimesThenFades) {
     EXPECT_EQ(hand.getParent(), battle.get());
 }
 
-TEST_F(BattleTest, LevelBeyondTheCampaignPlaysTheLastLevelAndSaysSo) {
-    Lines log(Lines::Source::Log);
-    play(60);
-    EXPECT_EQ(battle->getLevelNumber(), 59);
-    EXPECT_EQ(battle->getGroup(), 2);
-    EXPECT_EQ(log.count("Lumbrix: level 60 is not in 0..59, playing level 59"), 1);
+// The pen's parts in their layers (sheep and count over the base, the highlight under them),
+// and the whole flock pool made hidden before the first send.
+TEST_F(BattleTest, PensAndFlockPoolAreAssembledAtSetUp) {
+    play(3, makeLayout({{300, 300, 0, 1, 30}, {700, 300, 1, 0, 10}}, {1}));
+    const SpriteModel& pen = *battle->getPen(0);
+    const eng::Size size = pen.getContentSize();
+    const eng::Vec2 centre(size.width / 2, size.height / 2);
+    EXPECT_EQ(pen.getLocalZOrder(), 100);
+    EXPECT_EQ(pen.getPicture()->getLocalZOrder(), 100);
+    EXPECT_EQ(pen.getPicture()->getPosition(), centre);
+    EXPECT_EQ(pen.getScoreLabel()->getLocalZOrder(), 100);
+    EXPECT_EQ(pen.getScoreLabel()->getPosition(), eng::Vec2(size.width / 2, size.height / 8));
+    EXPECT_EQ(pen.getHuang()->getLocalZOrder(), 1);
+    EXPECT_EQ(pen.getHuang()->getPosition(), centre);
+
+    std::array<int, Lumbrix::kPoolSize> slots{};
+    int flocks = 0;
+    for (const auto& child : battle->getChildren()) {
+        const auto* sheep = dynamic_cast<const SpriteModel*>(child.get());
+        if (sheep == nullptr || sheep->getLocalZOrder() != 112) {
+            continue;
+        }
+        ++flocks;
+        EXPECT_FALSE(sheep->isVisible());
+        EXPECT_FALSE(sheep->isInUse());
+        EXPECT_FLOAT_EQ(sheep->getScale(), 0.3f);
+        EXPECT_EQ(sheep->getPosition(), eng::Vec2(-100, -100));
+        ASSERT_GE(sheep->getIndex(), 0);
+        ASSERT_LT(sheep->getIndex(), Lumbrix::kPoolSize);
+        ++slots[static_cast<std::size_t>(sheep->getIndex())];
+    }
+    EXPECT_EQ(flocks, Lumbrix::kPoolSize);
+    for (int n : slots) {
+        EXPECT_EQ(n, 1);
+    }
 }
+
+struct OutsideCase {
+    int asked;
+    int played;
+    const char* line;
+};
+
+class LevelOutsideTheCampaign : public BattleTest,
+                                public ::testing::WithParamInterface<OutsideCase> {};
+
+TEST_P(LevelOutsideTheCampaign, PlaysTheNearestLevelAndSaysSo) {
+    const OutsideCase& c = GetParam();
+    Lines log(Lines::Source::Log);
+    play(c.asked);
+    EXPECT_EQ(battle->getLevelNumber(), c.played);
+    EXPECT_EQ(battle->getGroup(), c.played / 20);
+    EXPECT_EQ(log.count(c.line), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clamped, LevelOutsideTheCampaign,
+    ::testing::Values(OutsideCase{60, 59, "Lumbrix: level 60 is not in 0..59, playing level 59"},
+                      OutsideCase{-1, 0, "Lumbrix: level -1 is not in 0..59, playing level 0"}));
 
 } // namespace
 } // namespace battletest
