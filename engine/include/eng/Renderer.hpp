@@ -18,6 +18,9 @@ class Texture;
 // batching neighbouring quads of one texture. Buffers are reused from frame to frame.
 class Renderer {
 public:
+    // Room for a busy screen from the first frame on, so that steady frames never grow it.
+    Renderer();
+
     // A quad of texture `rect` (pixels, top-left origin) drawn over the node-space rectangle
     // `dest` (y up) with `transform` (node to world).
     struct QuadSpec {

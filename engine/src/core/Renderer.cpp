@@ -10,6 +10,12 @@
 
 namespace eng {
 
+Renderer::Renderer() {
+    items_.reserve(2048);
+    vertices_.reserve(4 * 2048);
+    batchIndices_.reserve(6 * 2048);
+}
+
 void Renderer::begin(SDL_Renderer* renderer, float pixelsPerUnit, int pixelHeight) {
     sdl_ = renderer;
     pixelsPerUnit_ = pixelsPerUnit;

@@ -1,0 +1,199 @@
+// Steady frames of the engine: a scene with 60 walking sprites, counters that change on a
+// timer, a button and a layer drawing lines through a custom command. After a warm-up a frame
+// (timers, actions, drawing, and a held touch moving) must not touch the heap; a run that
+// sees an allocation reports it as an error.
+#include "eng/Audio.hpp"
+#include "eng/Engine.hpp"
+#include "eng/Platform.hpp"
+
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+
+constexpr int kSprites = 60;
+constexpr int kLabels = 10;
+const std::string kEffect = "sounds/arrival-of-a-flock.mp3";
+
+// Lines from every walking sprite to the centre, drawn in the layer's coordinates.
+class FieldLayer : public eng::Layer {
+public:
+    static eng::RefPtr<FieldLayer> create() { return eng::create<FieldLayer>(); }
+
+    bool init() override {
+        if (!Layer::init()) {
+            return false;
+        }
+        lines_.func = [this](eng::LineDrawer& drawer) {
+            for (const auto& s : sprites_) {
+                drawer.drawLine(s->getPosition(), {480, 270}, 2.0f, {255, 0, 0, 255});
+            }
+        };
+        for (int i = 0; i < kSprites; ++i) {
+            auto sprite =
+                eng::Sprite::createWithSpriteFrameName(i % 2 == 0 ? "red.png" : "tall.png");
+            const float y = 20.0f + static_cast<float>(i) * 8.0f;
+            sprite->setPosition(40, y);
+            sprite->setScale(3.0f);
+            sprite->runAction(eng::RepeatForever::create(eng::Sequence::create(
+                {eng::MoveTo::create(0.5f + static_cast<float>(i % 7) * 0.1f, {900, y}),
+                 eng::MoveTo::create(0.4f, {40, y}),
+                 eng::CallFunc::create([s = sprite.get(), i] { s->setFlippedX(i % 3 == 0); })})));
+            addChild(sprite, i % 5);
+            sprites_.push_back(sprite.get());
+        }
+        for (int i = 0; i < kLabels; ++i) {
+            auto label = eng::AtlasLabel::create("0", "digits.png", 8, 8, '0');
+            label->setPosition(60.0f + static_cast<float>(i) * 80.0f, 500);
+            addChild(label, 10);
+            labels_.push_back(label.get());
+        }
+        schedule(
+            [this](float) {
+                ++count_;
+                for (std::size_t i = 0; i < labels_.size(); ++i) {
+                    labels_[i]->setString(std::to_string(count_ * (i + 1) % 1000));
+                }
+                // What a battle does when a flock arrives: an effect and a log line.
+                eng::Audio::instance().playEffect(kEffect);
+                eng::log("steady scene: count %u", count_);
+            },
+            0.3f, "count");
+        auto button = eng::Button::create("quad.png", "quad.png", "");
+        button->setPosition(480, 60);
+        addChild(button, 20);
+        return true;
+    }
+
+    void draw(eng::Renderer& renderer, const eng::Transform& transform, std::uint8_t) override {
+        lines_.init(getGlobalZOrder() + 100, transform);
+        renderer.addCommand(lines_);
+    }
+
+private:
+    eng::CustomCommand lines_;
+    std::vector<eng::Sprite*> sprites_; // non-owning: children of this layer
+    std::vector<eng::AtlasLabel*> labels_;
+    unsigned count_ = 0;
+};
+
+class SteadyScene {
+public:
+    SteadyScene() {
+        auto& director = eng::Director::instance();
+        director.reset();
+        auto view = eng::GLView::createOffscreen("frame bench", 960, 540);
+        view->setDesignResolutionSize(960, 540, eng::ResolutionPolicy::FixedHeight);
+        director.setOpenGLView(view);
+        if (!eng::SpriteFrameCache::instance().addSpriteFramesWithFile("sheet.plist",
+                                                                       "sheet.png")) {
+            std::abort(); // the test data is missing: nothing to measure
+        }
+        auto scene = eng::Scene::create();
+        layer_ = FieldLayer::create();
+        scene->addChild(layer_);
+        // A held touch, claimed by a listener, that moves every frame.
+        auto touch = eng::TouchListener::create();
+        touch->setSwallowTouches(true);
+        touch->onTouchBegan = [](eng::Touch&, eng::Event&) { return true; };
+        touch->onTouchMoved = [this](eng::Touch& t, eng::Event&) { last_ = t.getLocation(); };
+        director.getEventDispatcher().addEventListenerWithSceneGraphPriority(touch, layer_.get());
+        director.runWithScene(scene);
+        director.getEventDispatcher().touchBegan({100, 100});
+        // Long enough for every sequence to pass all its steps and every buffer to grow.
+        for (int i = 0; i < 240; ++i) {
+            frame(true);
+        }
+    }
+    ~SteadyScene() {
+        eng::Director::instance().reset();
+        eng::SpriteFrameCache::instance().removeAll();
+        eng::TextureCache::instance().removeAllTextures();
+    }
+    SteadyScene(const SteadyScene&) = delete;
+    SteadyScene& operator=(const SteadyScene&) = delete;
+
+    void frame(bool draw) {
+        auto& director = eng::Director::instance();
+        ++frames_;
+        director.getEventDispatcher().touchMoved(
+            {100.0f + static_cast<float>(frames_ % 100), 100.0f});
+        director.tick(1.0f / 60.0f);
+        if (draw) {
+            director.drawFrame();
+        }
+    }
+
+private:
+    eng::RefPtr<FieldLayer> layer_;
+    eng::Vec2 last_;
+    long frames_ = 0;
+};
+
+void run(benchmark::State& state, bool draw) {
+    SteadyScene scene;
+    const long before = g_allocations.load();
+    for (auto _ : state) {
+        scene.frame(draw);
+    }
+    const long made = g_allocations.load() - before;
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
+    if (made != 0) {
+        state.SkipWithError(
+            ("steady frames made " + std::to_string(made) + " heap allocations").c_str());
+    }
+}
+
+// Timers, actions and the held touch: what a headless frame costs.
+void BM_SteadyTick(benchmark::State& state) {
+    run(state, false);
+}
+BENCHMARK(BM_SteadyTick)->Iterations(600);
+
+// The same with the frame drawn through the software renderer.
+void BM_SteadyDrawnFrame(benchmark::State& state) {
+    run(state, true);
+}
+BENCHMARK(BM_SteadyDrawnFrame)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+int main(int argc, char** argv) {
+    eng::RunOptions options;
+    options.headless = true;
+    options.assetsDir = ENG_BENCH_DATA;
+    options.dataDir = (std::filesystem::temp_directory_path() / "eng-frame-bench").string();
+    if (!eng::initPlatform(options)) {
+        return 1;
+    }
+    eng::setLogToStderr(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    eng::shutdownPlatform();
+    return 0;
+}
