@@ -41,7 +41,8 @@ bool Lumbrix::onTouchBegan(eng::Touch& touch, eng::Event& event) {
 void Lumbrix::onTouchMoved(eng::Touch& touch, eng::Event& /*event*/) {
     const eng::Vec2 location = touch.getLocation();
     // The target is let go only once the finger has left it, so it stays put while the
-    // finger rests on it whatever its place in the pen list.
+    // finger rests on it whatever its place in the pen list, also where it overlaps another
+    // pen that could be a target.
     const bool onTarget = target != nullptr && hits(target, location);
     for (int i = 0; i < penCount; ++i) {
         SpriteModel* pen = pens[static_cast<std::size_t>(i)];
@@ -52,6 +53,9 @@ void Lumbrix::onTouchMoved(eng::Touch& touch, eng::Event& /*event*/) {
             const int recordOwner =
                 pen->getBall() != nullptr ? pen->getBall()->owner : pen->getOwner();
             if (recordOwner != 0) {
+                if (onTarget) {
+                    return;
+                }
                 if (target != nullptr) {
                     target->showHuang(false);
                 }

@@ -175,6 +175,26 @@ TEST_F(Gesture, DragLinesRunToTheTargetOrToTheLastPenSelected) {
     std::filesystem::remove(shot);
 }
 
+TEST_F(BattleTest, OfTwoOverlappingTargetsTheFirstStaysUntilTheFingerLeavesIt) {
+    play(1, makeLayout({{150, 420, 0, 0, 20}, {600, 300, 1, 2, 30}, {680, 360, 2, 2, 30}}, {1, 2}));
+    freezeTimers();
+    const eng::Vec2 overlap = battle->convertToWorldSpace({640, 330});
+    ASSERT_TRUE(battle->getPen(1)->getBoundingBox().containsPoint({640, 330}));
+    ASSERT_TRUE(battle->getPen(2)->getBoundingBox().containsPoint({640, 330}));
+    driver.touchDown(at(0));
+    for (float dx : {0.0f, 1.0f, -1.0f, 2.0f}) {
+        driver.touchMove(overlap + eng::Vec2(dx, 0));
+        EXPECT_EQ(battle->getTarget(), battle->getPen(1));
+        EXPECT_FALSE(battle->getPen(2)->isHuangShown());
+    }
+    driver.touchMove(battle->convertToWorldSpace({700, 380}));
+    EXPECT_EQ(battle->getTarget(), battle->getPen(2));
+    EXPECT_FALSE(battle->getPen(1)->isHuangShown());
+    driver.touchUp(battle->convertToWorldSpace({700, 380}));
+    ASSERT_EQ(battle->getWalkingFlocks().size(), 1u);
+    EXPECT_EQ(battle->getWalkingFlocks().front()->toIndex, 2);
+}
+
 TEST_F(BattleTest, SelectedPenLostDuringTheGestureSendsNothing) {
     play(1, makeLayout({{150, 420, 0, 0, 20},
                         {350, 420, 0, 0, 2},
