@@ -81,6 +81,15 @@ int main(int argc, char** argv) {
     if (game.printSettings) {
         return printSettings(*options);
     }
+    // The start hook's line belongs in the --log file too, so the file is opened before the
+    // platform comes up (which would otherwise open it afresh).
+    if (!options->logFile.empty()) {
+        if (!eng::setLogFile(options->logFile)) {
+            eng::log("cannot open log file %s", options->logFile.c_str());
+            return 1;
+        }
+        options->logFile.clear();
+    }
     eng::log("main: native library initialised, starting the application");
     if (game.autoplay) {
         // Every battle the player reaches, however it starts, gets its bot.
