@@ -126,6 +126,15 @@ TEST_F(FileLoader, OlderReadEntryNeverUnscrambles) {
     EXPECT_FALSE(files.getFileData("missing.rekba", "rb", &size));
     EXPECT_EQ(size, 0u);
     EXPECT_EQ(log.count("Get data from file(missing.rekba) failed!"), 1u);
+
+    // It only ever reads: a writing mode leaves the file as it is.
+    for (const char* mode : {"w", "wb", "a", "r+", "rb+", "x", ""}) {
+        log.clear();
+        EXPECT_FALSE(files.getFileData("a.rekba", mode, &size)) << mode;
+        EXPECT_EQ(log.count("Get data from file(a.rekba) failed!"), 1u) << mode;
+        EXPECT_EQ(readFile(dir / "a.rekba"), stored) << mode;
+    }
+    EXPECT_TRUE(files.getFileData("a.rekba", "r", &size));
 }
 
 TEST_F(FileLoader, WritableDirectoryIsCreatedAndEndsInSlash) {

@@ -42,7 +42,8 @@ public:
     [[nodiscard]] std::string getStringFromFile(const std::string& name) const;
 
     // The older read entry: an fopen-style mode and a size out-parameter; never unscrambles.
-    // nullptr (size 0) for a missing or empty file, after the read-failure line.
+    // nullptr (size 0) for a missing or empty file, or a mode other than "r", "rb" or "rt",
+    // after the read-failure line.
     struct FreeDeleter {
         void operator()(std::uint8_t* p) const;
     };

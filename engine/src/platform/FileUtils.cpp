@@ -39,6 +39,11 @@ long fileSize(std::FILE* f) {
     return n;
 }
 
+// fopen modes that only read: "r" with "b" or "t", never "+".
+bool isReadMode(std::string_view mode) {
+    return mode.starts_with('r') && mode.find_first_not_of("bt", 1) == std::string_view::npos;
+}
+
 // Reads the whole file straight into `out` (a byte vector or a string) and unscrambles it
 // there when the full path has a scrambled ending: one buffer, one pass.
 template <class Container> Container readWhole(const FileUtils& files, const std::string& name) {
@@ -169,8 +174,10 @@ FileUtils::Buffer FileUtils::getFileData(const std::string& name, const char* mo
     std::error_code ec;
     Buffer buf;
     std::size_t got = 0;
-    if (fs::is_regular_file(full, ec)) {
-        if (File f{std::fopen(full.c_str(), mode != nullptr ? mode : "rb")}) {
+    // A read entry: a writing mode ("w" would empty the file) reads nothing.
+    const char* readMode = mode != nullptr ? mode : "rb";
+    if (isReadMode(readMode) && fs::is_regular_file(full, ec)) {
+        if (File f{std::fopen(full.c_str(), readMode)}) {
             const long n = fileSize(f.get());
             if (n > 0) {
                 buf.reset(static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(n))));
