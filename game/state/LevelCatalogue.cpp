@@ -203,13 +203,13 @@ constexpr PenSpec kLayout0[] = {
     {730, 160, -1, 0, 0}, {680, 280, -1, 1, 1}, {640, 400, -1, 0, 0},
 };
 
-std::shared_ptr<LevelModel> buildLayout(const LayoutSpec& spec) {
-    const auto teamCount = std::ranges::find(spec.teams, 0) - spec.teams.begin();
-    auto level = std::make_shared<LevelModel>(spec.id, static_cast<int>(spec.pens.size()),
+std::shared_ptr<LevelModel> buildLayout(const LayoutSpec& entry) {
+    const auto teamCount = std::ranges::find(entry.teams, 0) - entry.teams.begin();
+    auto level = std::make_shared<LevelModel>(entry.id, static_cast<int>(entry.pens.size()),
                                               static_cast<int>(teamCount));
-    level->teams = spec.teams;
+    level->teams = entry.teams;
     std::size_t index = 0;
-    for (const PenSpec& pen : spec.pens) {
+    for (const PenSpec& pen : entry.pens) {
         level->balls[index++] = std::make_unique<Ball>(
             static_cast<float>(pen.x), static_cast<float>(pen.y), pen.owner, pen.size, pen.score);
     }
@@ -242,8 +242,8 @@ LevelCatalogue LevelCatalogue::build() {
         {2, {4}, kLayout2},
         {1, {1}, kLayout1},
     };
-    for (const LayoutSpec& spec : layouts) {
-        catalogue.levels[static_cast<std::size_t>(spec.id)] = buildLayout(spec);
+    for (const LayoutSpec& entry : layouts) {
+        catalogue.levels[static_cast<std::size_t>(entry.id)] = buildLayout(entry);
     }
     catalogue.tutorial = buildLayout({1, {1}, kTutorial});
     catalogue.levels[0] = buildLayout({0, {1}, kLayout0});
