@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -85,7 +86,8 @@ TEST(Assets, EveryNamedPictureLoadsInTheFormatItsEndingNames) {
 
 TEST(Assets, AMissingPictureIsReportedByName) {
     // A copy of the asset root without the highlight: the check must name exactly it.
-    const fs::path copy = fs::temp_directory_path() / "lumbrix-assets-missing";
+    const fs::path copy =
+        fs::temp_directory_path() / ("lumbrix-assets-missing-" + std::to_string(getpid()));
     fs::remove_all(copy);
     fs::copy(kAssetRoot, copy, fs::copy_options::recursive);
     fs::remove(copy / kHighlight);
@@ -377,7 +379,8 @@ TEST(Assets, EveryAssetNameInTheGameSourcesIsListed) {
 
 TEST(Assets, SourceScanCatchesAnUnlistedName) {
     // A small tree with one listed and one unlisted name, and a test file that is ignored.
-    const fs::path dir = fs::temp_directory_path() / "lumbrix-assets-scan";
+    const fs::path dir =
+        fs::temp_directory_path() / ("lumbrix-assets-scan-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "battle");
     fs::create_directories(dir / "tests");

@@ -4,6 +4,8 @@
 
 #include <eng/Image.hpp>
 #include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace battletest {
 namespace {
@@ -132,8 +134,9 @@ TEST_F(BattleTest, TargetFirstInThePenListStaysWhileTheFingerRestsOnIt) {
 }
 
 TEST_F(Gesture, DragLinesRunToTheTargetOrToTheLastPenSelected) {
-    const std::string shot =
-        (std::filesystem::temp_directory_path() / "lumbrix-battle-lines.png").string();
+    const std::string shot = (std::filesystem::temp_directory_path() /
+                              ("lumbrix-battle-lines-" + std::to_string(getpid()) + ".png"))
+                                 .string();
     // Whether a pixel within one of the point is the lines' red.
     const auto redAt = [&shot](eng::Vec2 world) {
         eng::Image image;
