@@ -101,6 +101,10 @@ bool DtModel::showFileIfUsable(const std::string& path, std::size_t size) {
     if (!texture) {
         return true;
     }
+    return showWhole(texture);
+}
+
+bool DtModel::showWhole(const eng::RefPtr<eng::Texture>& texture) {
     return initWithTexture(texture, eng::Rect(0, 0, static_cast<float>(texture->getPixelsWide()),
                                               static_cast<float>(texture->getPixelsHigh())));
 }
@@ -122,8 +126,7 @@ bool DtModel::initNetPic(const std::string& url) {
     if (!builtIn) {
         return true;
     }
-    return initWithTexture(builtIn, eng::Rect(0, 0, static_cast<float>(builtIn->getPixelsWide()),
-                                              static_cast<float>(builtIn->getPixelsHigh())));
+    return showWhole(builtIn);
 }
 
 void DtModel::downloadImage(const std::string& url) {

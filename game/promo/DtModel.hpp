@@ -48,6 +48,8 @@ public:
 private:
     // Shows the cached file at `path` when it is big enough and decodes; true otherwise too.
     bool showFileIfUsable(const std::string& path, std::size_t size);
+    // Takes the texture with a rectangle covering all of it; place, scale and actions stay.
+    bool showWhole(const eng::RefPtr<eng::Texture>& texture);
 };
 
 } // namespace lumbrix

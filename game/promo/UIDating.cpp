@@ -193,6 +193,12 @@ bool UIDating::init(int tab) {
             button->loadTextureNormal(picture);
             // Still the touch target, practically invisible under its icon.
             button->setOpacity(1);
+            button->setLocalZOrder(50 - slot);
+            const bool hidden = slot == 6 || slot == 7;
+            if (hidden) {
+                // Hidden even when its picture is missing and it gets no icon.
+                button->setVisible(false);
+            }
             auto icon = DtModel::create(picture);
             if (!icon) {
                 continue;
@@ -201,10 +207,8 @@ bool UIDating::init(int tab) {
             icon->setPosition(button->getPosition());
             // Icons draw above every slot button and take no touches.
             panel->addChild(icon, 100 - slot);
-            button->setLocalZOrder(50 - slot);
             dtModels[slot] = icon.get();
-            if (slot == 6 || slot == 7) {
-                button->setVisible(false);
+            if (hidden) {
                 icon->setVisible(false);
             }
             if (slot == 0) {
@@ -352,8 +356,11 @@ void UIDating::getNetAppResponse(eng::HttpClient&, const eng::HttpResponse& resp
         eng::log("----- -getNetAppResponse data isnull return!");
         return;
     }
+    // The reply comes from the network: parse without recursion, so that deeply nested
+    // arrays cannot exhaust the stack.
     rapidjson::Document document;
-    const bool parsed = eng::json::parse(text, document);
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    const bool parsed = !document.HasParseError();
     eng::log("UIDating:: ...Json_getItem ");
     if (parsed) {
         const auto children = childrenOf(document);

@@ -72,6 +72,7 @@ void openDialogAndSettle(Game& game) {
 void childRun(const std::string& dataDir) {
     Game::Options options;
     options.dataDir = dataDir;
+    options.holdPort = false;
     Game game(options);
     game.run(game.sceneWithMoreGamesButton());
     openDialogAndSettle(game);

@@ -243,6 +243,22 @@ TEST(ListFetch, MembersOfTheWrongTypeAreSkippedAndTheWalkGoesOn) {
     EXPECT_EQ(tapAll(game), expected);
 }
 
+// A hostile reply nested a million arrays deep (3 MB, under the HTTP client's cap) is read
+// like any other odd element: one empty record, and the game goes on.
+TEST(ListFetch, ADeeplyNestedReplyIsReadWithoutExhaustingTheStack) {
+    constexpr std::size_t kDepth = 1'500'000;
+    TestServer server;
+    server.route(kListTarget, {200, R"([{"posid": 3, "packagename": "before.deep"}, )" +
+                                        std::string(kDepth, '[') + std::string(kDepth, ']') + "]"});
+    Game game;
+    game.run(game.sceneWithMoreGamesButton());
+    game.openDialog();
+    ASSERT_TRUE(game.settle());
+    EXPECT_TRUE(game.capture().hasLog("UIDating oba->size:2"));
+    EXPECT_EQ(tappedPackage(game, 3), "before.deep");
+    EXPECT_EQ(tappedPackage(game, 0), "");
+}
+
 TEST(ListFetch, AReplyAfterItsDialogClosedFillsTheListAndLeavesTheDialogAlone) {
     TestServer server;
     server.route(kListTarget, {200, R"([{"posid": 5, "packagename": "late.five"}])",

@@ -167,6 +167,8 @@ void Capture::clear() {
 // --- TestServer ---------------------------------------------------------------------------
 
 namespace {
+std::atomic<int> liveServers{0};
+
 std::string folded(const std::string& target) {
     const auto first = target.find_first_not_of('/');
     return "/" + (first == std::string::npos ? std::string() : target.substr(first));
@@ -174,6 +176,7 @@ std::string folded(const std::string& target) {
 } // namespace
 
 TestServer::TestServer(bool listen) {
+    ++liveServers;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(kPort);
@@ -183,8 +186,12 @@ TestServer::TestServer(bool listen) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (true) {
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int one = 1;
-        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        // A port only held (not listened on) must keep every other server off it, and two
+        // sockets that both allow address reuse may share a port until one listens.
+        if (listen) {
+            const int one = 1;
+            setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        }
         if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
             break;
         }
@@ -208,6 +215,7 @@ TestServer::TestServer(bool listen) {
 }
 
 TestServer::~TestServer() {
+    --liveServers;
     stop_ = true;
     if (thread_.joinable()) {
         thread_.join();
@@ -284,16 +292,38 @@ void TestServer::answer(int fd) {
          waited += std::chrono::milliseconds(10)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (!reply.dropConnection) {
-        std::string out = "HTTP/1.1 " + std::to_string(reply.status) +
-                          " Scripted\r\nContent-Length: " + std::to_string(reply.body.size()) +
-                          "\r\nConnection: close\r\n\r\n" + reply.body;
-        for (std::size_t sent = 0; sent < out.size();) {
-            const ssize_t n = send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) {
-                break;
-            }
-            sent += static_cast<std::size_t>(n);
+    if (reply.dropConnection) {
+        // Reset: no TIME_WAIT left on the port (see closeAfterClient).
+        const linger reset{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        close(fd);
+        return;
+    }
+    std::string out = "HTTP/1.1 " + std::to_string(reply.status) +
+                      " Scripted\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                      "\r\nConnection: close\r\n\r\n" + reply.body;
+    for (std::size_t sent = 0; sent < out.size();) {
+        const ssize_t n = send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            break;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    closeAfterClient(fd);
+}
+
+// The side that closes first keeps its end in TIME_WAIT for a minute, and a held port
+// (bound without address reuse) cannot be taken while one exists: the client, told
+// "Connection: close", closes first.
+void TestServer::closeAfterClient(int fd) {
+    char buf[256];
+    for (int waited = 0; waited < 3000; waited += 10) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 10) < 0) {
+            break;
+        }
+        if ((p.revents & (POLLIN | POLLHUP | POLLERR)) != 0 && recv(fd, buf, sizeof buf, 0) <= 0) {
+            break;
         }
     }
     close(fd);
@@ -337,11 +367,41 @@ std::string makeTempDir() {
     return mkdtemp(pattern.data()) != nullptr ? pattern + "/" : std::string();
 }
 
+// Mirrors the asset folder `from` in `to` with symbolic links, leaving out the paths of
+// `left` (relative to the folder); only folders holding such a path are copied.
+void mirrorWithout(const std::filesystem::path& from, const std::filesystem::path& to,
+                   const std::vector<std::filesystem::path>& left,
+                   const std::filesystem::path& below = {}) {
+    std::filesystem::create_directories(to);
+    for (const auto& entry : std::filesystem::directory_iterator(from)) {
+        const auto name = entry.path().filename();
+        const auto relative = below / name;
+        bool leftOut = false;
+        bool holdsOne = false;
+        for (const auto& path : left) {
+            leftOut = leftOut || path == relative;
+            const auto rel = path.lexically_relative(relative);
+            holdsOne = holdsOne || (!rel.empty() && *rel.begin() != "..");
+        }
+        if (leftOut) {
+            continue;
+        }
+        if (holdsOne && entry.is_directory()) {
+            mirrorWithout(entry.path(), to / name, left, relative);
+        } else {
+            std::filesystem::create_symlink(entry.path(), to / name);
+        }
+    }
+}
+
 } // namespace
 
 Game::Game() : Game(Options{}) {}
 
 Game::Game(Options options) : capture_(std::make_unique<Capture>()) {
+    if (options.holdPort && liveServers == 0) {
+        ownServer_ = std::make_unique<TestServer>();
+    }
     tempDir_ = makeTempDir();
     dataDir_ = options.dataDir.empty() ? tempDir_ + "data/" : options.dataDir;
     writeFile(tempDir_ + "host.json", hostJson(options.host));
@@ -351,6 +411,18 @@ Game::Game(Options options) : capture_(std::make_unique<Capture>()) {
     run.epoch = options.epoch;
     run.dataDir = dataDir_;
     run.assetsDir = LUMBRIX_ASSET_DIR;
+    if (!options.missingAssets.empty() || !options.replacedAssets.empty()) {
+        std::vector<std::filesystem::path> left(options.missingAssets.begin(),
+                                                options.missingAssets.end());
+        for (const auto& [path, contents] : options.replacedAssets) {
+            left.emplace_back(path);
+        }
+        run.assetsDir = tempDir_ + "assets/";
+        mirrorWithout(LUMBRIX_ASSET_DIR, run.assetsDir, left);
+        for (const auto& [path, contents] : options.replacedAssets) {
+            writeFile(run.assetsDir + path, contents);
+        }
+    }
     run.hostFile = tempDir_ + "host.json";
     EXPECT_TRUE(eng::initPlatform(run));
 
@@ -381,6 +453,7 @@ void Game::run(const eng::RefPtr<eng::Scene>& scene) {
 void Game::openDialog() {
     ASSERT_TRUE(driver_.tapTag(lumbrix::UIDtBtn::kButtonTag));
     driver_.step();
+    ASSERT_TRUE(hasType(dump(), "UIDating"));
 }
 
 bool Game::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

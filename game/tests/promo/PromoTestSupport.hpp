@@ -69,7 +69,8 @@ private:
 // An HTTP/1.1 server on 127.0.0.1:kPort answering scripted replies by request target
 // (leading slashes folded, so "//x" and "/x" are one target). Another test process holding
 // the port is waited for. With listen = false it only holds the port: connections are
-// refused.
+// refused. A Game made while none is alive holds one of its own (every target 404), so
+// that no test's requests reach the server of a test running beside it.
 class TestServer {
 public:
     struct Reply {
@@ -92,6 +93,7 @@ public:
 private:
     void serve();
     void answer(int fd);
+    static void closeAfterClient(int fd);
     int fd_ = -1;
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
@@ -118,6 +120,12 @@ public:
         std::optional<std::time_t> epoch;
         int width = 960;
         std::string dataDir; // a fresh temporary directory when empty
+        // Asset paths (such as "gmore/dt/x1.rkjpg") the run's asset folder lacks, and
+        // assets it holds with other contents.
+        std::vector<std::string> missingAssets;
+        std::map<std::string, std::string> replacedAssets;
+        // False when another process of the same test holds the port.
+        bool holdPort = true;
     };
     Game();
     explicit Game(Options options);
@@ -144,6 +152,8 @@ public:
     [[nodiscard]] rapidjson::Document dump() const;
 
 private:
+    // Destroyed last, once the HTTP client has stopped.
+    std::unique_ptr<TestServer> ownServer_;
     std::string tempDir_;
     std::string dataDir_;
     std::unique_ptr<Capture> capture_;
