@@ -77,7 +77,7 @@ FONT = {
 
 
 def png_bytes(width, height, rows):
-    """Encodes RGB rows (bytes of width * 3) as a PNG file."""
+    """Encodes RGBA rows (bytes of width * 4) as a PNG file."""
 
     def chunk(kind, data):
         body = kind + data
@@ -85,7 +85,7 @@ def png_bytes(width, height, rows):
 
     raw = b"".join(b"\x00" + row for row in rows)
     return (b"\x89PNG\r\n\x1a\n"
-            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
             + chunk(b"IDAT", zlib.compress(raw, 9))
             + chunk(b"IEND", b""))
 
@@ -99,7 +99,7 @@ def hsv(h, s, v):
 
 
 def make_icon(index, title):
-    """A rounded tile in the app's own colour with a ring and its two letters.
+    """A rounded tile (transparent corners) in the app's own colour with a ring and its two letters.
 
     A light grain over the gradient keeps every icon well above the game's 5000-byte floor
     for usable pictures, as real artwork would be.
@@ -108,7 +108,7 @@ def make_icon(index, title):
     rng = random.Random(index)
     top = hsv((index * 0.137) % 1.0, 0.65, 0.95)
     bottom = hsv((index * 0.137 + 0.08) % 1.0, 0.85, 0.55)
-    pixels = [[(0, 0, 0)] * n for _ in range(n)]
+    pixels = [[(0, 0, 0, 255)] * n for _ in range(n)]
     radius, cx, cy = 18, n / 2, n / 2
     for y in range(n):
         k = y / (n - 1)
@@ -117,14 +117,14 @@ def make_icon(index, title):
             dx = max(radius - x, 0, x - (n - 1 - radius))
             dy = max(radius - y, 0, y - (n - 1 - radius))
             if dx * dx + dy * dy > radius * radius:
-                pixels[y][x] = (255, 255, 255)
+                pixels[y][x] = (255, 255, 255, 0)  # outside the rounded corners
                 continue
             d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
             grain = rng.randint(-7, 7)
             if 40 <= d <= 48:
-                pixels[y][x] = (250, 250, 240)
+                pixels[y][x] = (250, 250, 240, 255)
             else:
-                pixels[y][x] = tuple(max(0, min(255, v + grain)) for v in base)
+                pixels[y][x] = tuple(max(0, min(255, v + grain)) for v in base) + (255,)
     scale = 5
     text_w = (len(title) * 6 - 1) * scale
     ox, oy = int(cx - text_w / 2), int(cy - 7 * scale / 2)
@@ -140,7 +140,7 @@ def make_icon(index, title):
                     for sx in range(scale):
                         px = ox + (i * 6 + gx) * scale + sx
                         py = oy + gy * scale + sy
-                        pixels[py][px] = (255, 255, 255)
+                        pixels[py][px] = (255, 255, 255, 255)
     rows = [bytes(v for p in row for v in p) for row in pixels]
     data = png_bytes(n, n, rows)
     assert len(data) >= MIN_ICON_BYTES, (title, len(data))
