@@ -186,13 +186,15 @@ TestServer::TestServer(bool listen) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (true) {
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        // A port only held (not listened on) must keep every other server off it, and two
-        // sockets that both allow address reuse may share a port until one listens.
-        if (listen) {
-            const int one = 1;
-            setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        }
+        const int one = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            // Two sockets that both allow address reuse may share a port until one listens:
+            // a port only held must keep every other server off it.
+            if (!listen) {
+                const int off = 0;
+                setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &off, sizeof off);
+            }
             break;
         }
         const int err = errno;
@@ -292,38 +294,16 @@ void TestServer::answer(int fd) {
          waited += std::chrono::milliseconds(10)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (reply.dropConnection) {
-        // Reset: no TIME_WAIT left on the port (see closeAfterClient).
-        const linger reset{1, 0};
-        setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-        close(fd);
-        return;
-    }
-    std::string out = "HTTP/1.1 " + std::to_string(reply.status) +
-                      " Scripted\r\nContent-Length: " + std::to_string(reply.body.size()) +
-                      "\r\nConnection: close\r\n\r\n" + reply.body;
-    for (std::size_t sent = 0; sent < out.size();) {
-        const ssize_t n = send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) {
-            break;
-        }
-        sent += static_cast<std::size_t>(n);
-    }
-    closeAfterClient(fd);
-}
-
-// The side that closes first keeps its end in TIME_WAIT for a minute, and a held port
-// (bound without address reuse) cannot be taken while one exists: the client, told
-// "Connection: close", closes first.
-void TestServer::closeAfterClient(int fd) {
-    char buf[256];
-    for (int waited = 0; waited < 3000; waited += 10) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 10) < 0) {
-            break;
-        }
-        if ((p.revents & (POLLIN | POLLHUP | POLLERR)) != 0 && recv(fd, buf, sizeof buf, 0) <= 0) {
-            break;
+    if (!reply.dropConnection) {
+        std::string out = "HTTP/1.1 " + std::to_string(reply.status) +
+                          " Scripted\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                          "\r\nConnection: close\r\n\r\n" + reply.body;
+        for (std::size_t sent = 0; sent < out.size();) {
+            const ssize_t n = send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) {
+                break;
+            }
+            sent += static_cast<std::size_t>(n);
         }
     }
     close(fd);

@@ -93,7 +93,6 @@ public:
 private:
     void serve();
     void answer(int fd);
-    static void closeAfterClient(int fd);
     int fd_ = -1;
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
