@@ -2,11 +2,11 @@
 // timer, a button and a layer drawing lines through a custom command. After a warm-up a frame
 // (timers, actions, drawing, and a held touch moving) must not touch the heap; a run that
 // sees an allocation reports it as an error.
+#include "HeapCounter.hpp"
 #include "eng/Audio.hpp"
 #include "eng/Engine.hpp"
 #include "eng/Platform.hpp"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
@@ -15,8 +15,6 @@
 #include <vector>
 
 namespace {
-
-std::atomic<long> g_allocations{0};
 
 constexpr int kSprites = 60;
 constexpr int kLabels = 10;
@@ -139,11 +137,11 @@ private:
 
 void run(benchmark::State& state, bool draw) {
     SteadyScene scene;
-    const long before = g_allocations.load();
+    const long before = eng::bench::heapAllocations.load();
     for (auto _ : state) {
         scene.frame(draw);
     }
-    const long made = g_allocations.load() - before;
+    const long made = eng::bench::heapAllocations.load() - before;
     state.counters["allocs/frame"] =
         benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
     if (made != 0) {
@@ -165,22 +163,6 @@ void BM_SteadyDrawnFrame(benchmark::State& state) {
 BENCHMARK(BM_SteadyDrawnFrame)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 int main(int argc, char** argv) {
     eng::RunOptions options;

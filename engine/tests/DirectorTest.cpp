@@ -44,6 +44,9 @@ public:
 RefPtr<Scene> makeScreen(const std::string& name, std::vector<std::string>& journal) {
     auto scene = Scene::create();
     auto layer = eng::create<RecordingLayer>();
+    if (!layer) {
+        return nullptr;
+    }
     layer->journal = &journal;
     layer->name = name;
     auto button = Button::create("quad.png");

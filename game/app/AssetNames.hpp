@@ -16,6 +16,8 @@ inline constexpr const char* kSheepPlist = "word/sheep.plist";
 inline constexpr const char* kSheepSheet = "word/sheep.rekba";
 // Frame of the sheep sheet for an owner (0..5) and a crowd letter ('a'..'d').
 inline constexpr const char* kSheepFrameFormat = "%i_%c1.png";
+// Room for a frame name formatted from any int owner: "-2147483648_a1.png" and its end.
+inline constexpr int kSheepFrameNameSize = 24;
 inline constexpr const char* kPenBase = "word/dun_0.rekba";
 inline constexpr const char* kHighlight = "huang.png";
 inline constexpr const char* kCountDigits = "res/d0.png";

@@ -7,6 +7,7 @@
 #include "eng/Platform.hpp"
 #include "eng/RunOptions.hpp"
 #include "eng/Settings.hpp"
+#include "state/SoundManager.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -15,6 +16,23 @@
 #include <string>
 
 namespace {
+
+// On a phone the Java host pauses the music when its activity pauses and resumes it when the
+// activity comes back, through the game's sound entry. On the desktop nobody else is there
+// to do it, so the shell plays that part when the window is minimised and restored.
+class DesktopApp : public AppDelegate {
+public:
+    using AppDelegate::AppDelegate;
+
+    void enterBackground() override {
+        AppDelegate::enterBackground();
+        Java_com_tarvolen_lumbrix_LumbrixActivity_ControlSound(nullptr, nullptr, 0);
+    }
+    void enterForeground() override {
+        AppDelegate::enterForeground();
+        Java_com_tarvolen_lumbrix_LumbrixActivity_ControlSound(nullptr, nullptr, 1);
+    }
+};
 
 struct GameOptions {
     bool printSettings = false;
@@ -105,9 +123,9 @@ int main(int argc, char** argv) {
     }
     if (game.level) {
         const int level = *game.level;
-        AppDelegate app([level] { return Lumbrix::createScene(level); });
+        DesktopApp app([level] { return Lumbrix::createScene(level); });
         return eng::runApplication(app, *options);
     }
-    AppDelegate app;
+    DesktopApp app;
     return eng::runApplication(app, *options);
 }

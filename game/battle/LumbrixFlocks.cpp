@@ -34,7 +34,7 @@ int flockLetter(int n) {
 
 void Lumbrix::createSheepPool() {
     // The whole pool is made at set-up (hidden), so sending never creates a sprite.
-    char frame[16];
+    char frame[lumbrix::assets::kSheepFrameNameSize];
     std::snprintf(frame, sizeof frame, lumbrix::assets::kSheepFrameFormat, 0, frameLetters[0]);
     for (int slot = 0; slot < kPoolSize; ++slot) {
         auto sprite = SpriteModel::createWithFrame(frame);
@@ -53,7 +53,7 @@ void Lumbrix::createSheepPool() {
 
 SpriteModel* Lumbrix::getOrCreateSheep(int ownerIn, int n) {
     const int k = flockLetter(n);
-    char frame[16];
+    char frame[lumbrix::assets::kSheepFrameNameSize];
     std::snprintf(frame, sizeof frame, lumbrix::assets::kSheepFrameFormat, ownerIn,
                   frameLetters[static_cast<std::size_t>(k)]);
     if (GameData::sharedGameData()->getBackGroundMusic()) {

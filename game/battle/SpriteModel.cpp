@@ -152,7 +152,7 @@ void SpriteModel::updateUI(float force) {
     }
     frameLevel = letter;
     if (picture != nullptr) {
-        char name[16];
+        char name[lumbrix::assets::kSheepFrameNameSize];
         std::snprintf(name, sizeof name, lumbrix::assets::kSheepFrameFormat, owner,
                       frameLetters[static_cast<std::size_t>(letter)]);
         picture->setSpriteFrame(name);

@@ -1,10 +1,10 @@
 // Steady play of a battle: after a warm-up, a frame should cost little and allocate nothing
 // in the battle's own code (timers, touches, flocks, drawing).
+#include "HeapCounter.hpp"
 #include "battle/Lumbrix.hpp"
 #include "battle/PlayerBot.hpp"
 #include "state/GameData.hpp"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <eng/Director.hpp>
@@ -18,8 +18,6 @@
 #include <new>
 
 namespace {
-
-std::atomic<long> allocations{0};
 
 // A battle of the given level with the bot playing, warmed up for `warmUp` seconds.
 class RunningBattle {
@@ -50,13 +48,14 @@ public:
 };
 
 void reportAllocations(benchmark::State& state, long before) {
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(eng::bench::heapAllocations.load() - before),
+                           benchmark::Counter::kAvgIterations);
 }
 
 void BM_BattleFrame(benchmark::State& state) {
     RunningBattle run(static_cast<int>(state.range(0)), 10.0f);
-    const long before = allocations.load();
+    const long before = eng::bench::heapAllocations.load();
     for (auto _ : state) {
         run.driver.step();
     }
@@ -76,7 +75,7 @@ void BM_BattleFrameSilent(benchmark::State& state) {
     data->setSound(false);
     {
         RunningBattle run(static_cast<int>(state.range(0)), 10.0f);
-        const long before = allocations.load();
+        const long before = eng::bench::heapAllocations.load();
         for (auto _ : state) {
             run.driver.step();
         }
@@ -96,7 +95,7 @@ void BM_EmptyFrame(benchmark::State& state) {
     eng::Director::instance().runWithScene(eng::Scene::create());
     eng::HeadlessDriver driver;
     driver.advance(1.0f);
-    const long before = allocations.load();
+    const long before = eng::bench::heapAllocations.load();
     for (auto _ : state) {
         driver.step();
     }
@@ -108,7 +107,7 @@ BENCHMARK(BM_EmptyFrame)->Iterations(600);
 void BM_BattleDrawnFrame(benchmark::State& state) {
     RunningBattle run(static_cast<int>(state.range(0)), 10.0f);
     auto& director = eng::Director::instance();
-    const long before = allocations.load();
+    const long before = eng::bench::heapAllocations.load();
     for (auto _ : state) {
         run.driver.step();
         director.drawFrame();
@@ -118,22 +117,6 @@ void BM_BattleDrawnFrame(benchmark::State& state) {
 BENCHMARK(BM_BattleDrawnFrame)->Arg(19)->Iterations(120);
 
 } // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t /*size*/) noexcept {
-    std::free(p);
-}
 
 int main(int argc, char** argv) {
     const std::filesystem::path dir =

@@ -28,7 +28,8 @@ namespace eng::json {
 
 // Parses text that need not be zero-terminated; false when it is not JSON.
 [[nodiscard]] inline bool parse(std::string_view text, rapidjson::Document& document) {
-    document.Parse(text.data(), text.size());
+    // Iterative: deeply nested input cannot exhaust the stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     return !document.HasParseError();
 }
 

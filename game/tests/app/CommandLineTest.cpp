@@ -1,5 +1,6 @@
 // The game binary's own command line: the start hook's line in the --log file and
 // --print-settings listing what a launch stored.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -85,3 +86,30 @@ TEST_F(CommandLine, UnwritableLogFileStopsTheStart) {
 }
 
 } // namespace
+
+// The desktop shell stands in for the phone's host: minimising pauses the music through the
+// sound entry and restoring resumes it, but only while the music switch is on.
+TEST_F(CommandLine, MinimisingPausesTheMusicAndRestoringResumesIt) {
+    const auto script = dir_ / "script.txt";
+    std::ofstream(script) << "wait 0.5\nbackground\nwait 1\nforeground\nwait 0.5\n"
+                             "tap #202\nbackground\nforeground\nwait 0.5\n";
+    const auto trace = dir_ / "trace.txt";
+    int code = -1;
+    run("--headless --epoch 1700000000 --script " + script.string() + " --trace " + trace.string() +
+            " --log " + (dir_ / "log.txt").string(),
+        &code);
+    EXPECT_EQ(code, 0);
+    std::vector<std::string> audio;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("audio ", 0) == 0) {
+            audio.push_back(line);
+        }
+    }
+    EXPECT_EQ(audio, (std::vector<std::string>{"audio playMusic snd/bg0.mp3 loop=1",
+                                               "audio pauseMusic", "audio resumeMusic",
+                                               "audio stopMusic", "audio pauseMusic"}));
+    const auto lines = logLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "GameData::ControlSound  0"), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "GameData::ControlSound  1"), 2);
+}

@@ -161,7 +161,7 @@ void addSampleBattle(eng::Scene& scene, float w) {
             pen->addChild(ring, 1);
         }
         if (p.owner >= 0) {
-            char frame[16];
+            char frame[kSheepFrameNameSize];
             std::snprintf(frame, sizeof frame, kSheepFrameFormat, p.owner, p.letter);
             auto picture = eng::Sprite::createWithSpriteFrameName(frame);
             ASSERT_TRUE(picture) << frame;
