@@ -2,11 +2,15 @@
 #include "eng/Container.hpp"
 #include "eng/FileUtils.hpp"
 #include "eng/Image.hpp"
+#include "eng/Log.hpp"
 #include "eng/Scramble.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 #include <zlib.h>
 
 using eng::Image;
@@ -233,4 +237,49 @@ TEST_F(ImageLoader, DataDecodeDetectsFromContent) {
     expectPngPixels(png);
     Image none;
     EXPECT_FALSE(none.initWithImageData(nullptr, 0));
+}
+
+// A small file that declares an enormous picture (an icon from the network, say) is refused
+// from its header, before the decoder allocates for it.
+TEST_F(ImageLoader, APictureDeclaringAHugeSizeIsRefusedBeforeDecoding) {
+    std::vector<std::uint8_t> png = pngBytes;
+    for (int i = 16; i < 24; i += 4) { // width, then height: 60000 each
+        png[static_cast<std::size_t>(i) + 2] = 0xEA;
+        png[static_cast<std::size_t>(i) + 3] = 0x60;
+        png[static_cast<std::size_t>(i)] = 0;
+        png[static_cast<std::size_t>(i) + 1] = 0;
+    }
+    std::vector<std::uint8_t> jpg = jpgBytes;
+    for (std::size_t at = 2; at + 9 < jpg.size();) {
+        const std::uint8_t marker = jpg[at + 1];
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            jpg[at + 5] = 0xEA; // height 60000
+            jpg[at + 6] = 0x60;
+            break;
+        }
+        at += 2 + static_cast<std::size_t>((jpg[at + 2] << 8) | jpg[at + 3]);
+    }
+    std::vector<std::string> lines;
+    eng::setLogSink(
+        [](const std::string& line, void* user) {
+            static_cast<std::vector<std::string>*>(user)->push_back(line);
+        },
+        &lines);
+    Image a;
+    Image b;
+    EXPECT_FALSE(a.initWithImageData(png.data(), png.size()));
+    EXPECT_FALSE(b.initWithImageData(jpg.data(), jpg.size()));
+    eng::setLogSink(nullptr, nullptr);
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(),
+                   "image of 60000x60000 pixels is larger than the engine draws; not decoded"),
+        1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) {
+                                return l.rfind("image of ", 0) == 0 &&
+                                       l.find("x60000 pixels") != std::string::npos;
+                            }),
+              2);
+    Image fine;
+    EXPECT_TRUE(fine.initWithImageData(jpgBytes.data(), jpgBytes.size()));
 }

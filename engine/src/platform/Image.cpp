@@ -10,6 +10,7 @@
 #include <climits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace eng {
 
@@ -29,6 +30,71 @@ struct Decoded {
     std::vector<std::uint8_t> rgba;
 };
 
+// Pictures come from the network too (promoted-app icons): a few kilobytes can declare a
+// picture of gigabytes, so the declared size is read from the header and checked before
+// the decoder allocates anything.
+constexpr std::uint32_t kMaxSide = 8192;
+constexpr std::uint64_t kMaxPixels = 4096ULL * 4096ULL;
+
+std::uint32_t bigEndian(const std::uint8_t* p, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) {
+        v = (v << 8) | p[i];
+    }
+    return v;
+}
+
+// Width and height a PNG or JPEG header declares; nullopt when they cannot be found.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> declaredSize(const std::uint8_t* data,
+                                                                    std::size_t size) {
+    static constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size >= 24 && std::equal(kPngSignature, kPngSignature + 8, data)) {
+        return std::pair{bigEndian(data + 16, 4), bigEndian(data + 20, 4)};
+    }
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) {
+        return std::nullopt;
+    }
+    // JPEG: walk the segments to the frame header (SOF0..SOF15 but DHT, JPG and DAC).
+    std::size_t at = 2;
+    while (at + 4 <= size) {
+        if (data[at] != 0xFF) {
+            return std::nullopt;
+        }
+        const std::uint8_t marker = data[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        const std::size_t length = bigEndian(data + at + 2, 2);
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (at + 9 > size) {
+                return std::nullopt;
+            }
+            return std::pair{bigEndian(data + at + 7, 2), bigEndian(data + at + 5, 2)};
+        }
+        if (marker == 0xDA || length < 2) {
+            return std::nullopt;
+        }
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+bool sizeIsSane(const std::uint8_t* data, std::size_t size) {
+    const auto declared = declaredSize(data, size);
+    if (!declared) {
+        return true; // the decoder itself refuses what it cannot read
+    }
+    const auto [w, h] = *declared;
+    if (w > kMaxSide || h > kMaxSide || static_cast<std::uint64_t>(w) * h > kMaxPixels) {
+        log("image of %ux%u pixels is larger than the engine draws; not decoded", w, h);
+        return false;
+    }
+    return true;
+}
+
 // Shared by the file and data paths: unwraps gzip or the engine's container, then decodes
 // in the given format (or the one the content shows) into top-down RGBA rows.
 std::optional<Decoded> decodeBytes(const std::uint8_t* data, std::size_t size, Decode how) {
@@ -42,6 +108,9 @@ std::optional<Decoded> decodeBytes(const std::uint8_t* data, std::size_t size, D
         size = inflated->size();
     }
     if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
+        return std::nullopt;
+    }
+    if (!sizeIsSane(data, size)) {
         return std::nullopt;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
