@@ -2,11 +2,7 @@
 
 #include "app/AssetNames.hpp"
 #include "eng/Director.hpp"
-#include "screens/LevelSubLayer.hpp"
 #include "state/GameData.hpp"
-
-#include <algorithm>
-#include <string>
 
 namespace {
 constexpr int kPanel = 105;
@@ -19,27 +15,17 @@ constexpr int kAdBarShown = 1001;
 constexpr int kAdLeft = 1;
 } // namespace
 
-eng::RefPtr<eng::Scene> GameInfoLayer::createScene(int level) {
-    return lumbrix::sceneWith(create(level));
-}
-
-eng::RefPtr<GameInfoLayer> GameInfoLayer::create(int level) {
-    return eng::create<GameInfoLayer>(level);
-}
-
 bool GameInfoLayer::init(int level) {
     if (!Layer::init()) {
         return false;
     }
-    lvl = std::clamp(level, 0, 59);
+    takeLevel(level);
     registerBackKey();
     GameData::showAd(kAdBarShown);
     const eng::Size visible = eng::Director::instance().getVisibleSize();
 
     eng::Node* root = loadLayout(lumbrix::assets::kLayoutBattleBar, true);
-    if (auto* number = findWidget<eng::AtlasLabel>(root, {kPanel, kNumber})) {
-        number->setString(std::to_string(lvl + 1));
-    }
+    showLevelNumber(root, {kPanel, kNumber});
 
     if (auto* back = makeButton(lumbrix::assets::kBackButton, "", kBack)) {
         back->setFlippedX(true);
@@ -56,8 +42,7 @@ bool GameInfoLayer::init(int level) {
 
 void GameInfoLayer::goHome() {
     GameData::showAd(kAdLeft);
-    lumbrix::turnPageTo(LevelSubLayer::createScene(lvl / LevelSubLayer::kLevelsPerGroup),
-                        lumbrix::PageTurn::Backward);
+    toLevelScreen();
 }
 
 void GameInfoLayer::onButton(int tag) {

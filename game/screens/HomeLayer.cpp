@@ -4,7 +4,6 @@
 #include "battle/Lumbrix.hpp"
 #include "eng/Actions.hpp"
 #include "eng/Director.hpp"
-#include "promo/UIDtBtn.hpp"
 #include "promo/UIPrivcy.hpp"
 #include "screens/LevelLayer.hpp"
 #include "state/GameData.hpp"
@@ -17,22 +16,16 @@ constexpr int kContinue = 101;
 constexpr int kGroups = 102;
 constexpr int kExit = 103;
 constexpr int kMusic = 202;
-constexpr int kLastLevel = 59;
 // Narrow screens move the two big buttons this far left.
 constexpr int kNarrowShift = 50;
 } // namespace
 
 eng::RefPtr<eng::Scene> HomeLayer::createScene(int unused) {
-    auto scene = lumbrix::sceneWith(create(unused));
+    auto scene = lumbrix::menuSceneWith(create(unused));
     if (scene) {
-        lumbrix::UIDtBtn::PopDating(scene.get());
         lumbrix::UIPrivcy::PopPriv(scene.get(), 1);
     }
     return scene;
-}
-
-eng::RefPtr<HomeLayer> HomeLayer::create(int unused) {
-    return eng::create<HomeLayer>(unused);
 }
 
 bool HomeLayer::init(int /*unused*/) {
@@ -64,10 +57,7 @@ bool HomeLayer::init(int /*unused*/) {
         exit->setPosition(origin.x + size.width / 2, origin.y + size.height / 2);
         exit->setScale(0.7f);
     }
-    if (auto* music = makeMusicButton(kMusic, lumbrix::assets::kMusicMenu)) {
-        music->setPosition(origin.x + visible.width - music->getContentSize().width / 2,
-                           visible.height - 60);
-    }
+    makeMenuMusicButton(kMusic);
     ShowBtnMusic();
     return true;
 }
@@ -75,8 +65,9 @@ bool HomeLayer::init(int /*unused*/) {
 void HomeLayer::onButton(int tag) {
     switch (tag) {
     case kContinue:
-        lumbrix::turnPageTo(Lumbrix::createScene(std::min(lumbrix::progressValue(), kLastLevel)),
-                            lumbrix::PageTurn::Forward);
+        lumbrix::turnPageTo(
+            Lumbrix::createScene(std::min(lumbrix::progressValue(), Lumbrix::kLastLevel)),
+            lumbrix::PageTurn::Forward);
         break;
     case kGroups:
         lumbrix::turnPageTo(LevelLayer::createScene(-1), lumbrix::PageTurn::Forward);

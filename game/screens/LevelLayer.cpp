@@ -1,8 +1,6 @@
 #include "screens/LevelLayer.hpp"
 
 #include "app/AssetNames.hpp"
-#include "eng/Director.hpp"
-#include "promo/UIDtBtn.hpp"
 #include "screens/HomeLayer.hpp"
 #include "screens/LevelSubLayer.hpp"
 #include "state/SoundManager.hpp"
@@ -18,15 +16,7 @@ constexpr int kLevelsPerGroup = 20;
 } // namespace
 
 eng::RefPtr<eng::Scene> LevelLayer::createScene(int unused) {
-    auto scene = lumbrix::sceneWith(create(unused));
-    if (scene) {
-        lumbrix::UIDtBtn::PopDating(scene.get());
-    }
-    return scene;
-}
-
-eng::RefPtr<LevelLayer> LevelLayer::create(int unused) {
-    return eng::create<LevelLayer>(unused);
+    return lumbrix::menuSceneWith(create(unused));
 }
 
 bool LevelLayer::init(int /*unused*/) {
@@ -35,9 +25,6 @@ bool LevelLayer::init(int /*unused*/) {
     }
     registerBackKey();
     SoundManager::sharedSoundManager()->stopAllEffectSound();
-    const auto& director = eng::Director::instance();
-    const eng::Size visible = director.getVisibleSize();
-    const eng::Vec2 origin = director.getVisibleOrigin();
 
     // This layout is centred only, not moved by the visible origin.
     eng::Node* root = loadLayout(lumbrix::assets::kLayoutGroups, false);
@@ -55,14 +42,8 @@ bool LevelLayer::init(int /*unused*/) {
         }
     }
 
-    if (auto* back = makeButton(lumbrix::assets::kBackButton, "", kBack)) {
-        back->setFlippedX(true);
-        back->setPosition(origin.x + back->getContentSize().width / 2, visible.height - 60);
-    }
-    if (auto* music = makeMusicButton(kMusic, lumbrix::assets::kMusicMenu)) {
-        music->setPosition(origin.x + visible.width - music->getContentSize().width / 2,
-                           visible.height - 60);
-    }
+    makeMenuBackButton(kBack);
+    makeMenuMusicButton(kMusic);
     ShowBtnMusic();
     return true;
 }

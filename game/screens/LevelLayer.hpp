@@ -3,13 +3,13 @@
 #include "screens/ScreenLayer.hpp"
 
 // The level-group screen: three groups of twenty, each open once the progress reaches it.
-class LevelLayer : public lumbrix::ScreenLayer {
+class LevelLayer : public lumbrix::Screen<LevelLayer> {
 public:
-    // The argument is ignored (-1 from home, 0 from the level screen).
+    // With the more-games button. The argument is ignored (-1 from home, 0 from the level
+    // screen).
     [[nodiscard]] static eng::RefPtr<eng::Scene> createScene(int unused);
-    [[nodiscard]] static eng::RefPtr<LevelLayer> create(int unused);
 
-    LevelLayer() : ScreenLayer("LevelLayer") {}
+    LevelLayer() : Screen("LevelLayer") {}
     ~LevelLayer() override = default;
     using ScreenLayer::init;
     bool init(int unused);

@@ -3,9 +3,7 @@
 #include "app/AssetNames.hpp"
 #include "battle/Lumbrix.hpp"
 #include "eng/Director.hpp"
-#include "eng/Log.hpp"
 #include "eng/Sprite.hpp"
-#include "promo/UIDtBtn.hpp"
 #include "screens/LevelLayer.hpp"
 
 #include <algorithm>
@@ -25,31 +23,18 @@ constexpr int kNumberZ = 3110;
 } // namespace
 
 eng::RefPtr<eng::Scene> LevelSubLayer::createScene(int group) {
-    auto scene = lumbrix::sceneWith(create(group));
-    if (scene) {
-        lumbrix::UIDtBtn::PopDating(scene.get());
-    }
-    return scene;
-}
-
-eng::RefPtr<LevelSubLayer> LevelSubLayer::create(int group) {
-    return eng::create<LevelSubLayer>(group);
+    return lumbrix::menuSceneWith(create(group));
 }
 
 bool LevelSubLayer::init(int group) {
     if (!Layer::init()) {
         return false;
     }
-    if (group < 0 || group >= kGroupCount) {
-        eng::log("LevelSubLayer: no level group %i; showing the nearest", group);
-    }
-    lvlGroup = std::clamp(group, 0, kGroupCount - 1);
+    lvlGroup = inCampaign("level group", group, kGroupCount - 1);
     registerBackKey();
     passedLvl = lumbrix::progressValue();
 
-    const auto& director = eng::Director::instance();
-    const eng::Size visible = director.getVisibleSize();
-    const eng::Vec2 origin = director.getVisibleOrigin();
+    const eng::Size visible = eng::Director::instance().getVisibleSize();
 
     if (auto background = eng::Sprite::create(lumbrix::assets::kLevelBackground)) {
         background->setPosition(visible.width / 2, visible.height / 2);
@@ -95,14 +80,8 @@ bool LevelSubLayer::init(int group) {
         }
     }
 
-    if (auto* back = makeButton(lumbrix::assets::kBackButton, "", kBackTag)) {
-        back->setFlippedX(true);
-        back->setPosition(origin.x + back->getContentSize().width / 2, visible.height - 60);
-    }
-    if (auto* music = makeMusicButton(kMusic, lumbrix::assets::kMusicMenu)) {
-        music->setPosition(origin.x + visible.width - music->getContentSize().width / 2,
-                           visible.height - 60);
-    }
+    makeMenuBackButton(kBackTag);
+    makeMenuMusicButton(kMusic);
     ShowBtnMusic();
     return true;
 }

@@ -7,17 +7,17 @@
 
 // The level screen of one group: a grid of twenty numbered levels, locked beyond the
 // progress. Everything on it is made in code.
-class LevelSubLayer : public lumbrix::ScreenLayer {
+class LevelSubLayer : public lumbrix::Screen<LevelSubLayer> {
 public:
     static constexpr int kLevelsPerGroup = 20;
     // Level L's button carries tag 1000 + L.
     static constexpr int kLevelTagBase = 1000;
 
-    // The group index 0..2 (others are brought into that range).
+    // With the more-games button. The group index 0..2 (another is logged and counted as the
+    // nearest group).
     [[nodiscard]] static eng::RefPtr<eng::Scene> createScene(int group);
-    [[nodiscard]] static eng::RefPtr<LevelSubLayer> create(int group);
 
-    LevelSubLayer() : ScreenLayer("LevelSubLayer") {}
+    LevelSubLayer() : Screen("LevelSubLayer") {}
     ~LevelSubLayer() override = default;
     using ScreenLayer::init;
     bool init(int group);

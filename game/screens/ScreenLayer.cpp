@@ -8,6 +8,7 @@
 #include "eng/Log.hpp"
 #include "eng/TransitionPageTurn.hpp"
 #include "eng/UILoader.hpp"
+#include "promo/UIDtBtn.hpp"
 #include "screens/ScreenPattern.hpp"
 #include "state/GameData.hpp"
 #include "state/SoundManager.hpp"
@@ -17,6 +18,9 @@
 
 namespace lumbrix {
 namespace {
+
+// The menu screens' corner buttons hang this far below the top.
+constexpr float kMenuButtonDrop = 60.0f;
 
 std::string pathText(std::initializer_list<int> path, std::size_t count) {
     std::string text;
@@ -50,6 +54,14 @@ eng::RefPtr<eng::Scene> sceneWith(const eng::RefPtr<eng::Layer>& layer) {
         return nullptr;
     }
     scene->addChild(layer, 0);
+    return scene;
+}
+
+eng::RefPtr<eng::Scene> menuSceneWith(const eng::RefPtr<eng::Layer>& layer) {
+    auto scene = sceneWith(layer);
+    if (scene) {
+        UIDtBtn::PopDating(scene.get());
+    }
     return scene;
 }
 
@@ -145,6 +157,21 @@ void ScreenLayer::handleClicks(eng::Widget* widget) {
     }
 }
 
+void ScreenLayer::handleClicks(eng::Node* root, int holder, std::initializer_list<int> buttons) {
+    for (const int tag : buttons) {
+        handleClicks(findWidget<eng::Button>(root, {holder, tag}));
+    }
+}
+
+int ScreenLayer::inCampaign(const char* what, int value, int last) const {
+    const int kept = std::clamp(value, 0, last);
+    if (kept != value) {
+        eng::log("%s: %s %i is not in the campaign; counting it as %i", className_, what, value,
+                 kept);
+    }
+    return kept;
+}
+
 eng::Button* ScreenLayer::makeButton(const char* normal, const char* pressed, int tag) {
     auto button = eng::Button::create(normal, pressed, "");
     if (!button) {
@@ -161,6 +188,28 @@ eng::Button* ScreenLayer::makeMusicButton(int tag, const char* music) {
     music_ = music;
     btnMusic = makeButton(assets::kMusicOn, "", tag);
     return btnMusic;
+}
+
+eng::Button* ScreenLayer::makeMenuBackButton(int tag) {
+    eng::Button* back = makeButton(assets::kBackButton, "", tag);
+    if (back != nullptr) {
+        const auto& director = eng::Director::instance();
+        back->setFlippedX(true);
+        back->setPosition(director.getVisibleOrigin().x + back->getContentSize().width / 2,
+                          director.getVisibleSize().height - kMenuButtonDrop);
+    }
+    return back;
+}
+
+eng::Button* ScreenLayer::makeMenuMusicButton(int tag) {
+    eng::Button* music = makeMusicButton(tag, assets::kMusicMenu);
+    if (music != nullptr) {
+        const auto& director = eng::Director::instance();
+        music->setPosition(director.getVisibleOrigin().x + director.getVisibleSize().width -
+                               music->getContentSize().width / 2,
+                           director.getVisibleSize().height - kMenuButtonDrop);
+    }
+    return music;
 }
 
 void ScreenLayer::toggleMusic() {

@@ -31,6 +31,9 @@ void turnPageTo(const eng::RefPtr<eng::Scene>& next, PageTurn turn);
 // A scene holding one screen layer at z-order 0 (null, after a log line, when the layer
 // could not be made).
 [[nodiscard]] eng::RefPtr<eng::Scene> sceneWith(const eng::RefPtr<eng::Layer>& layer);
+// The scene of a menu screen (home, level groups, levels): the layer, then the more-games
+// button when its schedule allows.
+[[nodiscard]] eng::RefPtr<eng::Scene> menuSceneWith(const eng::RefPtr<eng::Layer>& layer);
 
 // The progress value (one more than the highest level won), kept within 0..60 so that a
 // damaged store cannot lock group 0 or open levels that do not exist.
@@ -85,12 +88,22 @@ protected:
 
     // Attaches BtnClickCallBack to a layout button (null: nothing).
     void handleClicks(eng::Widget* widget);
+    // The same for each of `buttons` inside the widget `holder` under the layout root.
+    void handleClicks(eng::Node* root, int holder, std::initializer_list<int> buttons);
+
+    // `value` when it lies in 0..last; otherwise the nearest end of that range, after a log
+    // line naming the screen and `what` ("level", "level group").
+    [[nodiscard]] int inCampaign(const char* what, int value, int last) const;
 
     // A button made in code: pictures (pressed may be empty), tag, BtnClickCallBack, added at
     // z-order 110. The caller places it (its unscaled content size is known by then).
     eng::Button* makeButton(const char* normal, const char* pressed, int tag);
     // The music button with its tag; ShowBtnMusic plays `music` while the switch is on.
     eng::Button* makeMusicButton(int tag, const char* music);
+    // The menu screens' corner buttons, 60 below the top: back (flipped) at the left edge of
+    // the visible area, music (with the menu music) at its right edge.
+    eng::Button* makeMenuBackButton(int tag);
+    eng::Button* makeMenuMusicButton(int tag);
     // The music button's action: flush, flip the switch (stopping the music when it goes
     // off), flush again, ShowBtnMusic.
     void toggleMusic();
@@ -118,6 +131,22 @@ private:
     const char* music_ = nullptr;
     // Tag paths already reported missing.
     std::vector<std::string> missingPaths_;
+};
+
+// The static factories of the screen pattern, written once: `create(int)` makes the layer
+// and runs its init with the argument; `createScene(int)` puts it alone in a scene (a menu
+// screen declares its own, which adds the more-games button).
+template <class Derived, class Base = ScreenLayer> class Screen : public Base {
+public:
+    [[nodiscard]] static eng::RefPtr<Derived> create(int argument) {
+        return eng::create<Derived>(argument);
+    }
+    [[nodiscard]] static eng::RefPtr<eng::Scene> createScene(int argument) {
+        return sceneWith(create(argument));
+    }
+
+protected:
+    using Base::Base;
 };
 
 } // namespace lumbrix

@@ -2,12 +2,8 @@
 
 #include "app/AssetNames.hpp"
 #include "battle/Lumbrix.hpp"
-#include "eng/Log.hpp"
-#include "screens/LevelSubLayer.hpp"
 #include "state/GameData.hpp"
 #include "state/SoundManager.hpp"
-
-#include <string>
 
 namespace {
 constexpr int kPanel = 41;
@@ -16,29 +12,15 @@ constexpr int kBack = 200;
 constexpr int kBackToo = 201;
 constexpr int kReplay = 202;
 constexpr int kNext = 203;
-constexpr int kLastLevel = 59;
 constexpr int kAdResult = 1;
 } // namespace
-
-eng::RefPtr<eng::Scene> WinLayer::createScene(int level) {
-    return lumbrix::sceneWith(create(level));
-}
-
-eng::RefPtr<WinLayer> WinLayer::create(int level) {
-    return eng::create<WinLayer>(level);
-}
 
 bool WinLayer::init(int level) {
     if (!Layer::init()) {
         return false;
     }
     // A level outside the campaign must neither raise the progress past 60 nor lead anywhere.
-    if (level < 0 || level > kLastLevel) {
-        eng::log("WinLayer: level %i is not in the campaign; counting it as %i", level,
-                 level < 0 ? 0 : kLastLevel);
-        level = level < 0 ? 0 : kLastLevel;
-    }
-    lvl = level;
+    takeLevel(level);
     GameData::showAd(kAdResult);
     SoundManager* sound = SoundManager::sharedSoundManager();
     sound->playEffectSound(lumbrix::assets::kSoundWin);
@@ -53,18 +35,14 @@ bool WinLayer::init(int level) {
         data->Doflush();
     }
 
-    for (const int tag : {kBack, kBackToo, kReplay, kNext}) {
-        handleClicks(findWidget<eng::Button>(root, {kPanel, tag}));
-    }
+    handleClicks(root, kPanel, {kBack, kBackToo, kReplay, kNext});
     // There is no level after the last one: its victory offers no next button.
-    if (lvl == kLastLevel && panel != nullptr) {
+    if (lvl == Lumbrix::kLastLevel && panel != nullptr) {
         if (auto* next = panel->getChildByTag(kNext)) {
             next->setVisible(false);
         }
     }
-    if (auto* number = findWidget<eng::AtlasLabel>(root, {kPanel, kNumber})) {
-        number->setString(std::to_string(lvl + 1));
-    }
+    showLevelNumber(root, {kPanel, kNumber});
     return true;
 }
 
@@ -72,15 +50,14 @@ void WinLayer::onButton(int tag) {
     switch (tag) {
     case kBack:
     case kBackToo:
-        lumbrix::turnPageTo(LevelSubLayer::createScene(lvl / LevelSubLayer::kLevelsPerGroup),
-                            lumbrix::PageTurn::Backward);
+        toLevelScreen();
         break;
     case kReplay:
-        lumbrix::turnPageTo(Lumbrix::createScene(lvl), lumbrix::PageTurn::Forward);
+        playLevel(lvl);
         break;
     case kNext:
-        if (lvl < kLastLevel) {
-            lumbrix::turnPageTo(Lumbrix::createScene(lvl + 1), lumbrix::PageTurn::Forward);
+        if (lvl < Lumbrix::kLastLevel) {
+            playLevel(lvl + 1);
         }
         break;
     default:
