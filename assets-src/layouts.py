@@ -59,6 +59,9 @@ def document(root):
 LABEL_FONT = ("newno/1.png", 40, 54)
 
 
+TITLE_SCALE = 0.86
+
+
 def home():
     # image view 100 is the background; its buttons are placed in its own 1280-wide coordinates
     return screen_root(
@@ -66,14 +69,26 @@ def home():
             button("ui/btn_play.png", BG_X + 480, 222, tag=101, name="continue"),
             button("ui/btn_levels.png", BG_X + 480, 104, tag=102, name="level groups"),
         ]),
-        image("ui/title.png", 480, 418, name="title"),
+        # drawn at 0.86 so that on 4:3 its sheep stays clear of the music button in the corner
+        image("ui/title.png", 480, 418, name="title", scaleX=TITLE_SCALE, scaleY=TITLE_SCALE),
     )
+
+
+# The group cards (210 x 250 pictures) drawn at 0.72, 170 apart, the row a little left of the
+# centre: on a 4:3 screen (design x 120..840 visible) the third card then ends at design 716,
+# clear of the more-games badge whose rim swings at design 730 there (W - 110 on screen).
+CARD_SCALE = 0.72
+CARD_STEP = 170
+CARD_ROW_X = 470
+CARD_Y = 240
 
 
 def groups():
     cards = []
-    for g, x in enumerate((250, 480, 710)):
-        cards.append(button(f"ui/group{g + 1}.png", BG_X + x, 236, tag=112 + g, name=f"group {g + 1}", children=[
+    for g in range(3):
+        x = CARD_ROW_X + (g - 1) * CARD_STEP
+        cards.append(button(f"ui/group{g + 1}.png", BG_X + x, CARD_Y, tag=112 + g, name=f"group {g + 1}",
+                            scaleX=CARD_SCALE, scaleY=CARD_SCALE, children=[
             button("ui/lock.png", 105, 150, tag=147 + g, name=f"lock {g + 1}", touchEnabled=False),
         ]))
     return screen_root(

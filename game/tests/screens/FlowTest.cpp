@@ -5,6 +5,7 @@
 #include "GameRun.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -145,6 +146,8 @@ TEST_P(GroupLocks, FollowTheProgress) {
         badges.push_back(groups.find(111).find(tag - 35).find(tag).visible());
     }
     EXPECT_EQ(badges, c.badges);
+    // Entering the group screen silences the effects still playing, and only that screen.
+    EXPECT_EQ(game.traceWith("audio stopAllEffects").size(), 1U);
 
     const SceneDump after = game.dump("after.json");
     if (c.opens < 0) {
@@ -221,8 +224,12 @@ TEST_P(BattleBarBack, LeadsToTheLevelScreenOfTheLevelsGroup) {
         0);
     EXPECT_EQ(barNumber(game.dump("battle.json")), std::to_string(c.level + 1));
     EXPECT_TRUE(levelScreen(game.dump("levels.json"), c.group).shown);
-    // The advertisement for leaving is asked for before the page turns back.
+    // The bar asks for its advertisement when it is built, the one for leaving before the
+    // page turns back.
     const std::vector<std::string> trace = game.trace();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(),
+                         "java com/tarvolen/lumbrix/LumbrixActivity.info(I)V 1001"),
+              1);
     const auto ad = std::find(trace.begin(), trace.end(), kAdLeft);
     ASSERT_NE(ad, trace.end());
     EXPECT_NE(std::find(ad, trace.end(), kBackward), trace.end());
@@ -387,6 +394,9 @@ struct OutcomeCase {
     int button;
     int leadsToGroup; // -1: the button starts a battle instead
     const char* barAfter;
+    // What the result screen asks of the host and the audio engine while it is built, in
+    // order, right before the tile turn-off shows it: no music of its own.
+    std::vector<std::string> built;
 };
 void PrintTo(const OutcomeCase& c, std::ostream* os) {
     *os << c.name;
@@ -404,6 +414,23 @@ TEST_P(BattleOutcome, ShowsItsResultScreen) {
               0);
     const SceneDump result = game.dump("result.json");
     ASSERT_TRUE(result.has(c.layer));
+    // The trace up to the tile turn-off, without the battle's own sounds (flocks still
+    // arriving in the frame that decided the battle).
+    std::vector<std::string> beforeShown;
+    for (const std::string& line : game.trace()) {
+        if (line == "scene replaced transition=turnofftiles duration=1.20") {
+            break;
+        }
+        if (!line.starts_with("audio playEffect snd/hit.mp3") &&
+            !line.starts_with("audio playEffect snd/Sheep_")) {
+            beforeShown.push_back(line);
+        }
+    }
+    ASSERT_GE(beforeShown.size(), c.built.size());
+    EXPECT_EQ(
+        std::vector<std::string>(beforeShown.end() - static_cast<std::ptrdiff_t>(c.built.size()),
+                                 beforeShown.end()),
+        c.built);
     const int level = c.level;
     EXPECT_EQ(result.find(41).find(91).text(), std::to_string(level + 1));
     EXPECT_EQ(game.storedInt("data_lvl"), c.storedAfter);
@@ -421,14 +448,24 @@ TEST_P(BattleOutcome, ShowsItsResultScreen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, BattleOutcome,
-    ::testing::Values(
-        OutcomeCase{"victory45", 7, 45, "--level 45 --autoplay", "WinLayer", 46, 201, 2, ""},
-        OutcomeCase{"victory59", 59, 59, "--level 59 --autoplay", "WinLayer", 60, 202, -1, "60"},
-        OutcomeCase{"defeat45", 3, 45, "--level 45", "LoseLayer", 3, 44, 2, ""},
-        OutcomeCase{"defeat59", 60, 59, "--level 59", "LoseLayer", 60, 45, -1, "60"}),
-    [](const auto& param) { return std::string(param.param.name); });
+constexpr const char* kAdResult = "java com/tarvolen/lumbrix/LumbrixActivity.info(I)V 1";
+const std::vector<std::string> kWinBuilt = {
+    kAdResult, "audio playEffect snd/win.mp3 pitch=1.00 pan=0.00 gain=1.00",
+    "audio playEffect snd/applause2.mp3 pitch=1.00 pan=0.00 gain=1.00"};
+const std::vector<std::string> kLoseBuilt = {
+    "audio playEffect snd/lose.mp3 pitch=1.00 pan=0.00 gain=1.00", kAdResult,
+    "audio playEffect snd/failed.mp3 pitch=1.00 pan=0.00 gain=1.00"};
+
+INSTANTIATE_TEST_SUITE_P(Levels, BattleOutcome,
+                         ::testing::Values(OutcomeCase{"victory45", 7, 45, "--level 45 --autoplay",
+                                                       "WinLayer", 46, 201, 2, "", kWinBuilt},
+                                           OutcomeCase{"victory59", 59, 59, "--level 59 --autoplay",
+                                                       "WinLayer", 60, 202, -1, "60", kWinBuilt},
+                                           OutcomeCase{"defeat45", 3, 45, "--level 45", "LoseLayer",
+                                                       3, 44, 2, "", kLoseBuilt},
+                                           OutcomeCase{"defeat59", 60, 59, "--level 59",
+                                                       "LoseLayer", 60, 45, -1, "60", kLoseBuilt}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // Where the buttons stand on 16:9, 2:1 and 4:3: layouts are centred (half the extra width),
 // the home screen's two big buttons step 50 left on narrow screens, the corner buttons keep

@@ -1,110 +1,23 @@
 // What the game binary cannot show from outside: a victory that must not flush, a layout
-// that lacks widgets, and the touch phases that must not act. Built in-process and driven
-// through the engine's headless driver and touch dispatch.
+// that lacks widgets, the touch phases that must not act, and levels outside the campaign.
+// Built in-process and driven through the engine's headless driver and touch dispatch.
 
-#include "eng/Director.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/GLView.hpp"
-#include "eng/HeadlessDriver.hpp"
-#include "eng/Log.hpp"
-#include "eng/Platform.hpp"
-#include "eng/RunOptions.hpp"
+#include "InProcess.hpp"
+#include "eng/AtlasLabel.hpp"
 #include "eng/Settings.hpp"
-#include "eng/Trace.hpp"
+#include "screens/GameInfoLayer.hpp"
+#include "screens/LevelSubLayer.hpp"
 #include "screens/LoseLayer.hpp"
 #include "screens/WinLayer.hpp"
 #include "state/GameData.hpp"
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::vector<std::string>* g_log = nullptr;
-std::vector<std::string>* g_trace = nullptr;
-
-class ResultScreen : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        std::string pattern = (fs::temp_directory_path() / "lumbrix-results-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        eng::RunOptions options;
-        options.headless = true;
-        options.dataDir = dir_.string();
-        options.assetsDir = LUMBRIX_ASSETS;
-        eng::setLogToStderr(false);
-        ASSERT_TRUE(eng::initPlatform(options));
-    }
-    static void TearDownTestSuite() {
-        eng::Director::instance().reset();
-        eng::shutdownPlatform();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    void SetUp() override {
-        g_log = &log_;
-        g_trace = &trace_;
-        eng::setLogSink([](const std::string& l, void*) { g_log->push_back(l); }, nullptr);
-        eng::setTraceSink([](const std::string& l, void*) { g_trace->push_back(l); }, nullptr);
-        eng::FileUtils::instance().setSearchPaths({LUMBRIX_ASSETS});
-        auto view = eng::GLView::createOffscreen("results", 960, 540);
-        ASSERT_NE(view, nullptr);
-        view->setDesignResolutionSize(960, 540, eng::ResolutionPolicy::FixedHeight);
-        eng::Director::instance().setOpenGLView(view);
-    }
-    void TearDown() override {
-        eng::Director::instance().reset();
-        eng::setLogSink(nullptr, nullptr);
-        eng::setTraceSink(nullptr, nullptr);
-    }
-
-    void show(const eng::RefPtr<eng::Scene>& scene) {
-        ASSERT_NE(scene, nullptr);
-        eng::Director::instance().runWithScene(scene);
-        driver_.advance(0.1f);
-    }
-    // The screen layer on top of the running scene, by its type name.
-    [[nodiscard]] static std::string running() {
-        eng::Scene* scene = eng::Director::instance().getRunningScene();
-        if (scene == nullptr || scene->getChildren().empty()) {
-            return "nothing";
-        }
-        return scene->getChildren().front()->getTypeName();
-    }
-    [[nodiscard]] eng::Vec2 centreOf(int tag) const {
-        eng::Node* node = driver_.findVisibleByTag(tag);
-        return node != nullptr ? node->convertToWorldSpace(node->getAnchorPointInPoints())
-                               : eng::Vec2{-100, -100};
-    }
-    [[nodiscard]] long logged(const std::string& line) const {
-        return std::count(log_.begin(), log_.end(), line);
-    }
-    [[nodiscard]] bool traced(const std::string& line) const {
-        return std::find(trace_.begin(), trace_.end(), line) != trace_.end();
-    }
-    void writeLayout(const std::string& name, const std::string& json) {
-        const fs::path overrides = dir_ / "overrides";
-        fs::create_directories(overrides);
-        std::ofstream(overrides / name) << json;
-        eng::FileUtils::instance().setSearchPaths({overrides.string(), LUMBRIX_ASSETS});
-    }
-
-    static fs::path dir_;
-    eng::HeadlessDriver driver_;
-    std::vector<std::string> log_;
-    std::vector<std::string> trace_;
-};
-
-fs::path ResultScreen::dir_;
+using ResultScreen = screens_test::InProcess;
 
 TEST_F(ResultScreen, VictoryBelowTheProgressWritesNothing) {
     GameData* data = GameData::sharedGameData();
@@ -167,6 +80,45 @@ TEST_F(ResultScreen, AMissingLayoutLeavesAnEmptyScreenThatStillRuns) {
     EXPECT_EQ(logged("LoseLayer: dy_shibai.json has no widget with tag 41 under the root; going "
                      "on without it"),
               1);
+}
+
+// The battle and the result screens are handed a level, the level screen a group: one outside
+// the campaign is named in the log and counted as the nearest, so nothing reads past the
+// last level or raises the progress beyond 60.
+TEST_F(ResultScreen, ALevelOutsideTheCampaignIsLoggedAndCountedAsTheNearest) {
+    struct Case {
+        std::function<eng::RefPtr<eng::Scene>()> make;
+        std::string line;
+        int label; // the level number's label, or a level button that must be shown
+        std::string text;
+        int progress; // the progress value afterwards, from 12
+    };
+    const Case cases[] = {
+        {[] { return GameInfoLayer::createScene(75); },
+         "GameInfoLayer: level 75 is not in the campaign; counting it as 59", 107, "60", 12},
+        {[] { return WinLayer::createScene(60); },
+         "WinLayer: level 60 is not in the campaign; counting it as 59", 91, "60", 60},
+        {[] { return LoseLayer::createScene(-3); },
+         "LoseLayer: level -3 is not in the campaign; counting it as 0", 91, "1", 12},
+        {[] { return LevelSubLayer::createScene(5); },
+         "LevelSubLayer: level group 5 is not in the campaign; counting it as 2", 1059, "", 12},
+    };
+    GameData* data = GameData::sharedGameData();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        data->data_lvl = 12;
+        log_.clear();
+        show(c.make());
+        EXPECT_EQ(logged(c.line), 1);
+        eng::Node* label = driver_.findVisibleByTag(c.label);
+        ASSERT_NE(label, nullptr);
+        if (!c.text.empty()) {
+            ASSERT_NE(dynamic_cast<eng::AtlasLabel*>(label), nullptr);
+            EXPECT_EQ(dynamic_cast<eng::AtlasLabel*>(label)->getString(), c.text);
+        }
+        EXPECT_EQ(data->data_lvl, c.progress);
+        useWidth(960);
+    }
 }
 
 } // namespace

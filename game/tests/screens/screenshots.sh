@@ -30,8 +30,17 @@ run() {
     }
 }
 
-win_tutorial=("drag 230 241 645 250" "wait 5" "drag 230 241 645 250" "wait 5")
+# From the player's tutorial pen to the enemy's (field 230,241 and 645,250 as laid out for a
+# 960-wide view), where the battle puts them on a screen WIDTH wide: scaled down to fit a
+# narrower one, centred on a wider one.
+tutorial_send() {
+    awk -v w="$1" 'BEGIN { s = w < 960 ? w / 960 : 1; ox = (w - 960 * s) / 2; oy = (540 - 540 * s) / 2
+        printf "drag %g %g %g %g\n", ox + s * 230, oy + s * 241, ox + s * 645, oy + s * 250 }'
+}
+
 for size in 960x540 1080x540 720x540; do
+    send="$(tutorial_send "${size%x*}")"
+    win_tutorial=("$send" "wait 5" "$send" "wait 5")
     run "$size" 25 "wait 0.6" "shot $out/home-$size.png" \
         "tap #102" "wait 1" "shot $out/groups-$size.png" \
         "tap #113" "wait 1" "shot $out/levels-$size.png" \
