@@ -71,10 +71,9 @@ def level_background():
         BG_W, BG_H, seed=11, horizon=150, trees=((70, 230, 0.7), (1220, 226, 0.75)),
         flock=((90, 520, 1.2, False), (1190, 520, 1.2, True)), sun_at=(150, 56, 30),
         clouds=((420, 50, 0.8), (880, 70, 0.9)), sky=("#86CDF4", "#D6F1FF"), gid="lsky")
-    # a soft board behind the grid keeps the numbers calm over the grass
-    body += (f'<rect x="{(BG_W - 860) / 2}" y="56" width="860" height="440" rx="40" fill="#FFFFFF" opacity="0.22"/>'
-             f'<rect x="{(BG_W - 860) / 2}" y="56" width="860" height="440" rx="40" fill="none" stroke="#FFFFFF" '
-             f'stroke-width="4" opacity="0.55"/>')
+    # a soft band behind the grid keeps the numbers calm over the grass; it runs the whole
+    # width, so no edge of it is cut on a narrow screen or crowds the more-games button
+    body += f'<rect x="0" y="56" width="{BG_W}" height="440" fill="#FFFFFF" opacity="0.2"/>'
     return svg(BG_W, BG_H, body, defs)
 
 
