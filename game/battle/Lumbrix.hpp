@@ -134,6 +134,8 @@ private:
 
     // Flock records: taken from a free list filled at set-up, given back on arrival.
     RunModel* newRun(int toRight, int fromIndex, int toIndex, SpriteModel* sheep);
+    // Half of `from`'s sheep set off for `to` under from's owner.
+    void launchFlock(SpriteModel* from, SpriteModel* to);
     void releaseRun(RunModel* r);
     void finishFlockSprite(SpriteModel* sprite);
 

@@ -101,9 +101,14 @@ void Lumbrix::goTo(SpriteModel* from, SpriteModel* to, int slot) {
     if (slot >= 0 && slot < kMaxTeams) {
         teamTimers[static_cast<std::size_t>(slot)] -= static_cast<float>(cost);
     }
+    launchFlock(from, to);
+}
+
+void Lumbrix::launchFlock(SpriteModel* from, SpriteModel* to) {
     const int n = from->getHalfScore();
     SpriteModel* sheep = getOrCreateSheep(from->getOwner(), n);
     if (sheep == nullptr) {
+        // No sprite to walk them: the half that was to leave stays at home.
         from->setScore(from->getScore() * 2);
         from->updateUI(0.0f);
         return;

@@ -111,18 +111,7 @@ void Lumbrix::sendPlayerFlock(SpriteModel* from, SpriteModel* to) {
     if (from == nullptr || to == nullptr || from->getOwner() != 0) {
         return;
     }
-    const int n = from->getHalfScore();
-    SpriteModel* sheep = getOrCreateSheep(0, n);
-    if (sheep == nullptr) {
-        from->setScore(from->getScore() * 2);
-        from->updateUI(0.0f);
-        return;
-    }
-    sheep->setOwner(from->getOwner());
-    sheep->setPosition(from->getPosition());
-    RunModel* r = newRun(1, from->getIndex(), to->getIndex(), sheep);
-    r->owner = 0;
-    goTo(r);
+    launchFlock(from, to);
 }
 
 void Lumbrix::clearFires() {

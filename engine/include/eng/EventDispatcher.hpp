@@ -2,6 +2,7 @@
 
 #include "eng/Event.hpp"
 #include "eng/EventListener.hpp"
+#include "eng/KeyListener.hpp"
 #include "eng/RefPtr.hpp"
 #include "eng/Touch.hpp"
 #include "eng/TouchListener.hpp"
@@ -42,6 +43,7 @@ public:
 
 private:
     void collect(EventListener::Kind kind);
+    void dispatchKey(int keyCode, KeyListener::KeyCallback KeyListener::*callback);
     void collectFrom(Node* node, EventListener::Kind kind);
     void finishTouch(Vec2 location, bool cancelled);
     [[nodiscard]] static bool inputBlocked();

@@ -14,8 +14,9 @@ class KeyListener : public EventListener {
 public:
     [[nodiscard]] static RefPtr<KeyListener> create();
 
-    std::function<void(int keyCode, Event&)> onKeyPressed;
-    std::function<void(int keyCode, Event&)> onKeyReleased;
+    using KeyCallback = std::function<void(int keyCode, Event&)>;
+    KeyCallback onKeyPressed;
+    KeyCallback onKeyReleased;
 
     [[nodiscard]] RefPtr<KeyListener> clone() const;
 

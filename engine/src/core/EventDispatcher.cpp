@@ -233,27 +233,16 @@ void EventDispatcher::dropTouch() {
 }
 
 void EventDispatcher::keyPressed(int keyCode) {
-    if (inputBlocked()) {
-        return;
-    }
-    collect(EventListener::Kind::Keyboard);
-    Event event(Event::Type::Keyboard);
-    for (auto it = candidates_.rbegin(); it != candidates_.rend(); ++it) {
-        auto* listener = static_cast<KeyListener*>(it->get());
-        Node* node = listener->getNode();
-        if (!listener->isRegistered() || !listener->isEnabled() || !listener->onKeyPressed ||
-            node == nullptr || !node->isRunning()) {
-            continue;
-        }
-        RefPtr<Node> keepNode(node);
-        event.setCurrentTarget(node);
-        listener->onKeyPressed(keyCode, event);
-    }
-    candidates_.clear();
-    Director::instance().applyPendingScene();
+    dispatchKey(keyCode, &KeyListener::onKeyPressed);
 }
 
 void EventDispatcher::keyReleased(int keyCode) {
+    dispatchKey(keyCode, &KeyListener::onKeyReleased);
+}
+
+// Every key listener of the running scene gets the key, topmost first: a dialog's
+// listener does not keep it from the screen beneath.
+void EventDispatcher::dispatchKey(int keyCode, KeyListener::KeyCallback KeyListener::*callback) {
     if (inputBlocked()) {
         return;
     }
@@ -262,13 +251,14 @@ void EventDispatcher::keyReleased(int keyCode) {
     for (auto it = candidates_.rbegin(); it != candidates_.rend(); ++it) {
         auto* listener = static_cast<KeyListener*>(it->get());
         Node* node = listener->getNode();
-        if (!listener->isRegistered() || !listener->isEnabled() || !listener->onKeyReleased ||
-            node == nullptr || !node->isRunning()) {
+        const KeyListener::KeyCallback& fn = listener->*callback;
+        if (!listener->isRegistered() || !listener->isEnabled() || !fn || node == nullptr ||
+            !node->isRunning()) {
             continue;
         }
         RefPtr<Node> keepNode(node);
         event.setCurrentTarget(node);
-        listener->onKeyReleased(keyCode, event);
+        fn(keyCode, event);
     }
     candidates_.clear();
     Director::instance().applyPendingScene();
