@@ -24,6 +24,8 @@ void Clock::setFixedEpoch(std::optional<std::time_t> epoch) {
     }
 }
 
-bool Clock::isFixed() { return g_fixed.load(); }
+bool Clock::isFixed() {
+    return g_fixed.load();
+}
 
 } // namespace eng

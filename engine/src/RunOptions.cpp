@@ -48,8 +48,8 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv) {
         };
         if (arg == "--headless") {
             o.headless = true;
-        } else if (arg == "--script" || arg == "--log" || arg == "--trace" ||
-                   arg == "--data-dir" || arg == "--assets" || arg == "--host") {
+        } else if (arg == "--script" || arg == "--log" || arg == "--trace" || arg == "--data-dir" ||
+                   arg == "--assets" || arg == "--host") {
             const char* v = value(arg);
             if (v == nullptr) {
                 return std::nullopt;

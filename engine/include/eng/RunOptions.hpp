@@ -18,8 +18,8 @@ struct RunOptions {
     std::string assetsDir;            // --assets DIR
     int width = 960;                  // --size WxH, in pixels
     int height = 540;
-    std::string hostFile;             // --host FILE.json (scripted Java host)
-    std::vector<std::string> extra;   // arguments the engine does not know, in order
+    std::string hostFile;           // --host FILE.json (scripted Java host)
+    std::vector<std::string> extra; // arguments the engine does not know, in order
 };
 
 // Parses the engine's options; unknown arguments land in `extra` for the program.
