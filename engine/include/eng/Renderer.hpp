@@ -36,8 +36,8 @@ public:
     // `cmd` must live until the end of the frame (make it a member of the node).
     void addCommand(CustomCommand& cmd);
 
-    // Engine side.
-    void begin(SDL_Renderer* renderer, float pixelsPerUnit, int pixelHeight);
+    // Engine side. The world origin lands on pixel (left, bottom).
+    void begin(SDL_Renderer* renderer, float pixelsPerUnit, float left, float bottom);
     void flush();
     [[nodiscard]] SDL_Renderer* getSDLRenderer() const { return sdl_; }
     // World (design units, y up) to pixels (y down).

@@ -50,9 +50,14 @@ int keyCodeOf(SDL_Keycode key) {
     }
 }
 
-Vec2 toWorld(const GLView& view, int x, int y) {
-    const float s = view.getScale();
-    return {static_cast<float>(x) / s, (view.getFrameSize().height - static_cast<float>(y)) / s};
+Vec2 toWorld(int x, int y) {
+    return Director::instance().windowToWorld({static_cast<float>(x), static_cast<float>(y)});
+}
+
+// A press on the bars around a scene drawn for another window size touches nothing.
+bool onScene(int x, int y) {
+    return Director::instance().getSceneViewport().containsPoint(
+        {static_cast<float>(x), static_cast<float>(y)});
 }
 
 // The script in real time: waits pass on the wall clock, other commands run at once.
@@ -124,18 +129,19 @@ int runWindow(Application& app, const RunOptions& options) {
                 director.end();
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && view != nullptr) {
-                    input.touchBegan(toWorld(*view, e.button.x, e.button.y));
+                if (e.button.button == SDL_BUTTON_LEFT && view != nullptr &&
+                    onScene(e.button.x, e.button.y)) {
+                    input.touchBegan(toWorld(e.button.x, e.button.y));
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if ((e.motion.state & SDL_BUTTON_LMASK) != 0 && view != nullptr) {
-                    input.touchMoved(toWorld(*view, e.motion.x, e.motion.y));
+                    input.touchMoved(toWorld(e.motion.x, e.motion.y));
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && view != nullptr) {
-                    input.touchEnded(toWorld(*view, e.button.x, e.button.y));
+                    input.touchEnded(toWorld(e.button.x, e.button.y));
                 }
                 break;
             case SDL_KEYDOWN:

@@ -13,9 +13,36 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace eng {
+namespace {
+
+// Where a scene lands in the frame: whole-pixel left and top edges, pixel size, scale.
+struct SceneFit {
+    float scale;
+    float left;
+    float top;
+    float width;
+    float height;
+};
+
+// A scene built for the view's current visible size fills the frame; one built before the
+// window changed size keeps its aspect, scaled to fit and centred between black bars.
+SceneFit fitScene(const GLView& view, const Scene* scene) {
+    const Size frame = view.getFrameSize();
+    const Size built = scene != nullptr ? scene->getLayoutSize() : Size{};
+    if (built.width <= 0.0f || built.height <= 0.0f || built == view.getVisibleSize()) {
+        return {view.getScale(), 0.0f, 0.0f, frame.width, frame.height};
+    }
+    const float s = std::min(frame.width / built.width, frame.height / built.height);
+    const float w = std::round(built.width * s);
+    const float h = std::round(built.height * s);
+    return {s, std::round((frame.width - w) / 2.0f), std::round((frame.height - h) / 2.0f), w, h};
+}
+
+} // namespace
 
 struct Director::Impl {
     RefPtr<GLView> view;
@@ -97,6 +124,22 @@ Vec2 Director::getVisibleOrigin() const {
 
 Size Director::getWinSize() const {
     return getVisibleSize();
+}
+
+Vec2 Director::windowToWorld(Vec2 pixel) const {
+    if (!impl_->view) {
+        return pixel;
+    }
+    const SceneFit fit = fitScene(*impl_->view, impl_->running.get());
+    return {(pixel.x - fit.left) / fit.scale, (fit.top + fit.height - pixel.y) / fit.scale};
+}
+
+Rect Director::getSceneViewport() const {
+    if (!impl_->view) {
+        return {};
+    }
+    const SceneFit fit = fitScene(*impl_->view, impl_->running.get());
+    return {fit.left, fit.top, fit.width, fit.height};
 }
 
 void Director::runWithScene(const RefPtr<Scene>& scene) {
@@ -237,10 +280,15 @@ void Director::renderScene(Scene* scene, SDL_Texture* target) {
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
     SDL_RenderClear(sdl);
     if (scene != nullptr) {
-        const Size frame = view.getFrameSize();
-        impl_->renderer.begin(sdl, view.getScale(), static_cast<int>(frame.height));
+        const SceneFit fit = fitScene(view, scene);
+        // Whatever reaches past the scene's own area stays off the bars.
+        const SDL_Rect clip{static_cast<int>(fit.left), static_cast<int>(fit.top),
+                            static_cast<int>(fit.width), static_cast<int>(fit.height)};
+        SDL_RenderSetClipRect(sdl, &clip);
+        impl_->renderer.begin(sdl, fit.scale, fit.left, fit.top + fit.height);
         scene->visit(impl_->renderer, Transform::identity(), 255);
         impl_->renderer.flush();
+        SDL_RenderSetClipRect(sdl, nullptr);
     }
 }
 
@@ -359,7 +407,11 @@ bool Scene::init() {
     if (!Node::init()) {
         return false;
     }
-    setContentSize(Director::instance().getVisibleSize());
+    const Director& director = Director::instance();
+    setContentSize(director.getVisibleSize());
+    if (director.getOpenGLView() != nullptr) {
+        layoutSize_ = director.getVisibleSize();
+    }
     return true;
 }
 

@@ -16,12 +16,11 @@ Renderer::Renderer() {
     batchIndices_.reserve(6 * 2048);
 }
 
-void Renderer::begin(SDL_Renderer* renderer, float pixelsPerUnit, int pixelHeight) {
+void Renderer::begin(SDL_Renderer* renderer, float pixelsPerUnit, float left, float bottom) {
     sdl_ = renderer;
     pixelsPerUnit_ = pixelsPerUnit;
     // y up in design units to y down in pixels.
-    worldToPixels_ = {pixelsPerUnit,  0.0f, 0.0f,
-                      -pixelsPerUnit, 0.0f, static_cast<float>(pixelHeight)};
+    worldToPixels_ = {pixelsPerUnit, 0.0f, 0.0f, -pixelsPerUnit, left, bottom};
     items_.clear();
     vertices_.clear();
 }
