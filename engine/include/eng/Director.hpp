@@ -42,8 +42,9 @@ public:
     // Same as the visible size (the design size adjusted to the window's aspect).
     [[nodiscard]] Size getWinSize() const;
     // Both follow the window at once, for the scenes built from then on. A scene already
-    // running keeps the size it was built for (Scene::getLayoutSize) and is drawn scaled to
-    // fit, centred, with black bars; these two map the window onto it.
+    // running keeps the size it was built for (Scene::getLayoutSize) and is drawn at it,
+    // scaled to fit, centred, with black bars; the two below map the window onto it.
+
     // Window pixel (top-left origin, y down) to world units of the running scene.
     [[nodiscard]] Vec2 windowToWorld(Vec2 pixel) const;
     // The window pixels the running scene is drawn in: origin its top-left corner, y down.

@@ -55,7 +55,8 @@ public:
     [[nodiscard]] Vec2 getVisibleOrigin() const { return {0.0f, 0.0f}; }
     // Pixels of the window or surface.
     [[nodiscard]] Size getFrameSize() const;
-    // Resizes the window or the offscreen surface.
+    // Resizes the window or the offscreen surface (tests resize an offscreen view with it as a
+    // person resizes the window).
     void setFrameSize(int width, int height);
     // Pixels per design unit.
     [[nodiscard]] float getScale() const;
