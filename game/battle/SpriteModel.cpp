@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <eng/Director.hpp>
+#include <eng/Scene.hpp>
 
 namespace {
 
@@ -126,9 +127,13 @@ void SpriteModel::captureWord(int newOwner) {
 
 void SpriteModel::updateUI() {
     if (picture != nullptr) {
-        // Judged where the pen stands on the screen: the field may be scaled or centred.
+        // Judged where the pen stands on the screen: the field may be scaled or centred. The
+        // screen is the one the battle was laid out for, even after the window was resized.
         const auto& director = eng::Director::instance();
-        const float middle = director.getVisibleOrigin().x + director.getVisibleSize().width / 2;
+        const eng::Scene* scene = getScene();
+        const float laidOut = scene != nullptr ? scene->getLayoutSize().width : 0.0f;
+        const float width = laidOut > 0 ? laidOut : director.getVisibleSize().width;
+        const float middle = director.getVisibleOrigin().x + width / 2;
         const eng::Node* parent = getParent();
         const float x =
             parent != nullptr ? parent->convertToWorldSpace(getPosition()).x : getPositionX();
