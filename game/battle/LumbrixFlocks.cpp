@@ -18,18 +18,6 @@ constexpr float kFlockScale = 0.3f;
 constexpr int kFlockZ = 112;
 const eng::Vec2 kParked{-100.0f, -100.0f};
 
-// Picture letter of a flock of n: the highest threshold n reaches, at most d.
-int flockLetter(int n) {
-    int k = 0;
-    for (std::size_t i = 0; i < frameThresholds.size(); ++i) {
-        if (frameThresholds[i] > n) {
-            break;
-        }
-        k = static_cast<int>(i);
-    }
-    return std::min(k, static_cast<int>(frameLetters.size()) - 1);
-}
-
 } // namespace
 
 void Lumbrix::createSheepPool() {
@@ -52,7 +40,7 @@ void Lumbrix::createSheepPool() {
 }
 
 SpriteModel* Lumbrix::getOrCreateSheep(int ownerIn, int n) {
-    const int k = flockLetter(n);
+    const int k = frameLetterIndex(static_cast<float>(n));
     char frame[lumbrix::assets::kSheepFrameNameSize];
     std::snprintf(frame, sizeof frame, lumbrix::assets::kSheepFrameFormat, ownerIn,
                   frameLetters[static_cast<std::size_t>(k)]);
