@@ -124,6 +124,9 @@ private:
     void fitFieldToView(eng::Size visible, eng::Vec2 origin);
     void showTutorialHand();
     void createSheepPool();
+    // A flock sprite showing `frame`, parked off the field as a child of this layer; null
+    // when the frame is unknown.
+    SpriteModel* addFlockSprite(const char* frame);
 
     bool onTouchBegan(eng::Touch& touch, eng::Event& event);
     void onTouchMoved(eng::Touch& touch, eng::Event& event);

@@ -25,18 +25,26 @@ void Lumbrix::createSheepPool() {
     char frame[lumbrix::assets::kSheepFrameNameSize];
     std::snprintf(frame, sizeof frame, lumbrix::assets::kSheepFrameFormat, 0, frameLetters[0]);
     for (int slot = 0; slot < kPoolSize; ++slot) {
-        auto sprite = SpriteModel::createWithFrame(frame);
-        if (!sprite) {
+        SpriteModel* sprite = addFlockSprite(frame);
+        if (sprite == nullptr) {
             return;
         }
-        sprite->setScale(kFlockScale);
-        sprite->setFlippedX(true);
-        sprite->setPosition(kParked);
         sprite->setVisible(false);
         sprite->setIndex(slot);
-        addChild(sprite, kFlockZ);
-        sheepPool[static_cast<std::size_t>(slot)] = sprite.get();
+        sheepPool[static_cast<std::size_t>(slot)] = sprite;
     }
+}
+
+SpriteModel* Lumbrix::addFlockSprite(const char* frame) {
+    auto sprite = SpriteModel::createWithFrame(frame);
+    if (!sprite) {
+        return nullptr;
+    }
+    sprite->setScale(kFlockScale);
+    sprite->setFlippedX(true);
+    sprite->setPosition(kParked);
+    addChild(sprite, kFlockZ);
+    return sprite.get();
 }
 
 SpriteModel* Lumbrix::getOrCreateSheep(int ownerIn, int n) {
@@ -58,26 +66,22 @@ SpriteModel* Lumbrix::getOrCreateSheep(int ownerIn, int n) {
             return sprite;
         }
     }
-    auto sprite = SpriteModel::createWithFrame(frame);
-    if (!sprite) {
+    SpriteModel* sprite = addFlockSprite(frame);
+    if (sprite == nullptr) {
         return nullptr;
     }
-    sprite->setScale(kFlockScale);
     sprite->setScore(static_cast<float>(n));
     sprite->setInUse(true);
-    sprite->setFlippedX(true);
-    sprite->setPosition(kParked);
-    addChild(sprite, kFlockZ);
     const auto free = std::find(sheepPool.begin(), sheepPool.end(), nullptr);
     if (free != sheepPool.end()) {
-        *free = sprite.get();
+        *free = sprite;
         sprite->setIndex(static_cast<int>(free - sheepPool.begin()));
     } else {
         // Serves this one flock and leaves the field when it arrives.
         sprite->setIndex(-1);
-        unpooled.push_back(sprite.get());
+        unpooled.push_back(sprite);
     }
-    return sprite.get();
+    return sprite;
 }
 
 void Lumbrix::goTo(SpriteModel* from, SpriteModel* to, int slot) {
