@@ -221,7 +221,7 @@ void Lumbrix::InitLevel() {
         pens[static_cast<std::size_t>(j)] = pen.get();
     }
 
-    const int teams = level ? std::clamp(level->teamCount, 0, LevelModel::maxTeams) : 0;
+    const int teams = teamsInPlay();
     for (int k = 0; k < teams; ++k) {
         teamTimers[static_cast<std::size_t>(k)] = -1.0f;
     }
@@ -254,6 +254,10 @@ void Lumbrix::showTutorialHand() {
         eng::MoveTo::create(0.1f, a),
         eng::FadeOut::create(0.5f),
     }));
+}
+
+int Lumbrix::teamsInPlay() const {
+    return level ? std::clamp(level->teamCount, 0, LevelModel::maxTeams) : 0;
 }
 
 SpriteModel* Lumbrix::getPen(int i) const {

@@ -142,6 +142,8 @@ private:
     void releaseRun(RunModel* r);
     void finishFlockSprite(SpriteModel* sprite);
 
+    // Enemy teams of the layout (none without one), never more than the team slots.
+    [[nodiscard]] int teamsInPlay() const;
     [[nodiscard]] bool listedTeamHoldsPen() const;
     [[nodiscard]] bool validPen(int i) const { return i >= 0 && i < penCount; }
 

@@ -2,7 +2,6 @@
 // one of three rules (the weakest pen, the nearest pen, a random pen).
 #include "battle/Lumbrix.hpp"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -22,7 +21,7 @@ bool Lumbrix::getRandomResult(int a, int b) {
 }
 
 bool Lumbrix::listedTeamHoldsPen() const {
-    const int teams = level ? std::clamp(level->teamCount, 0, LevelModel::maxTeams) : 0;
+    const int teams = teamsInPlay();
     for (int k = 0; k < teams; ++k) {
         if (getOwnerPens(level->teams[static_cast<std::size_t>(k)]) > 0) {
             return true;
@@ -40,7 +39,7 @@ void Lumbrix::goEnemy(float dt) {
     if (strategy == nullptr) {
         strategy = &defaults;
     }
-    const int teams = std::clamp(level->teamCount, 0, LevelModel::maxTeams);
+    const int teams = teamsInPlay();
     for (int j = 0; j < teams; ++j) {
         const int t = level->teams[static_cast<std::size_t>(j)];
         float& timer = teamTimers[static_cast<std::size_t>(j)];

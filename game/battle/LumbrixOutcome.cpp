@@ -3,7 +3,6 @@
 #include "screens/LoseLayer.hpp"
 #include "screens/WinLayer.hpp"
 
-#include <algorithm>
 #include <eng/Director.hpp>
 #include <eng/TransitionTurnOffTiles.hpp>
 
@@ -42,7 +41,7 @@ void Lumbrix::checkWinOrLoose() {
     if (decided) {
         return;
     }
-    const int teams = level ? std::clamp(level->teamCount, 0, LevelModel::maxTeams) : 0;
+    const int teams = teamsInPlay();
     bool won = true;
     for (int k = 0; k < teams && won; ++k) {
         won = getOwnerPens(level->teams[static_cast<std::size_t>(k)]) <= 0;
