@@ -183,9 +183,7 @@ void Lumbrix::InitLevel() {
             continue;
         }
         // A pen counts for its owner only once it stands on the field.
-        if (b->owner >= 0 && b->owner < kOwners) {
-            ++ownerPens[static_cast<std::size_t>(b->owner)];
-        }
+        countPen(b->owner, 1);
         const float scale = kScaleBySize[static_cast<std::size_t>(clampSizeClass(b->size))];
         pen->setIndex(j);
         pen->setBall(b);
@@ -262,6 +260,12 @@ int Lumbrix::teamsInPlay() const {
 
 SpriteModel* Lumbrix::getPen(int i) const {
     return validPen(i) ? pens[static_cast<std::size_t>(i)] : nullptr;
+}
+
+void Lumbrix::countPen(int ownerIn, int change) {
+    if (ownerIn >= 0 && ownerIn < kOwners) {
+        ownerPens[static_cast<std::size_t>(ownerIn)] += change;
+    }
 }
 
 int Lumbrix::getOwnerPens(int ownerIn) const {

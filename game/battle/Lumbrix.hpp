@@ -142,6 +142,8 @@ private:
     void releaseRun(RunModel* r);
     void finishFlockSprite(SpriteModel* sprite);
 
+    // Adds `change` to the pens `ownerIn` holds; nobody's pens (-1) are not counted.
+    void countPen(int ownerIn, int change);
     // Enemy teams of the layout (none without one), never more than the team slots.
     [[nodiscard]] int teamsInPlay() const;
     [[nodiscard]] bool listedTeamHoldsPen() const;

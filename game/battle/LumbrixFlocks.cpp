@@ -232,15 +232,9 @@ void Lumbrix::RunSheepOver(SpriteModel* /*sprite*/, RunModel* r) {
         d->setScore(d->getScore() + sign * sheep->getScore());
         d->updateUI();
         if (d->getOwner() != r->owner && d->getScore() < 0) {
-            const int oldOwner = d->getOwner();
-            if (oldOwner >= 0 && oldOwner < kOwners) {
-                --ownerPens[static_cast<std::size_t>(oldOwner)];
-            }
+            countPen(d->getOwner(), -1);
             d->captureWord(sheep->getOwner());
-            const int newOwner = d->getOwner();
-            if (newOwner >= 0 && newOwner < kOwners) {
-                ++ownerPens[static_cast<std::size_t>(newOwner)];
-            }
+            countPen(d->getOwner(), 1);
             checkWinOrLoose();
         }
     }
