@@ -147,6 +147,7 @@ private:
     // Enemy teams of the layout (none without one), never more than the team slots.
     [[nodiscard]] int teamsInPlay() const;
     [[nodiscard]] bool listedTeamHoldsPen() const;
+    template <class Wanted> SpriteModel* pickRandomPen(int outOf, Wanted wanted);
     [[nodiscard]] bool validPen(int i) const { return i >= 0 && i < penCount; }
 
     int penCount = 0;

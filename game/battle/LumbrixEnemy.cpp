@@ -126,20 +126,27 @@ SpriteModel* Lumbrix::getNearest(int penIndex) {
     return found;
 }
 
+// One of `outOf` pens drawn at random from those `wanted` picks out, in field order; null
+// when the draw falls beyond the pens found.
+template <class Wanted> SpriteModel* Lumbrix::pickRandomPen(int outOf, Wanted wanted) {
+    int listed = 0;
+    for (int i = 0; i < penCount; ++i) {
+        SpriteModel* pen = pens[static_cast<std::size_t>(i)];
+        if (pen != nullptr && wanted(*pen)) {
+            scratch[static_cast<std::size_t>(listed++)] = pen;
+        }
+    }
+    const int pick = randomBelow(outOf);
+    return pick < listed ? scratch[static_cast<std::size_t>(pick)] : nullptr;
+}
+
 SpriteModel* Lumbrix::getRandomFigther(int ownerIn) {
     const int held = getOwnerPens(ownerIn);
     if (held <= 0) {
         return nullptr;
     }
-    int listed = 0;
-    for (int i = 0; i < penCount; ++i) {
-        SpriteModel* pen = pens[static_cast<std::size_t>(i)];
-        if (pen != nullptr && pen->getOwner() == ownerIn) {
-            scratch[static_cast<std::size_t>(listed++)] = pen;
-        }
-    }
-    const int pick = randomBelow(held);
-    return pick < listed ? scratch[static_cast<std::size_t>(pick)] : nullptr;
+    return pickRandomPen(held,
+                         [ownerIn](const SpriteModel& pen) { return pen.getOwner() == ownerIn; });
 }
 
 SpriteModel* Lumbrix::getRandomEnemy(int ownerIn) {
@@ -147,13 +154,6 @@ SpriteModel* Lumbrix::getRandomEnemy(int ownerIn) {
     if (n < 1) {
         return nullptr;
     }
-    int listed = 0;
-    for (int i = 0; i < penCount; ++i) {
-        SpriteModel* pen = pens[static_cast<std::size_t>(i)];
-        if (pen != nullptr && pen->getOwner() != ownerIn) {
-            scratch[static_cast<std::size_t>(listed++)] = pen;
-        }
-    }
-    const int pick = randomBelow(n);
-    return pick < listed ? scratch[static_cast<std::size_t>(pick)] : nullptr;
+    return pickRandomPen(n,
+                         [ownerIn](const SpriteModel& pen) { return pen.getOwner() != ownerIn; });
 }
