@@ -4,13 +4,12 @@
 #include "eng/Log.hpp"
 #include "state/GameData.hpp"
 
-#include <array>
 #include <cstring>
 
 namespace {
 
-// Effect names are copied into a buffer of this size, terminator included.
-constexpr std::size_t kEffectNameBuffer = 100;
+// Effect names this long or longer are refused (at most 99 characters are played).
+constexpr std::size_t kEffectNameLimit = 100;
 
 } // namespace
 
@@ -47,14 +46,12 @@ void SoundManager::playEffectSound(const char* file) {
         return;
     }
     const std::size_t length = std::strlen(file);
-    if (length >= kEffectNameBuffer) {
+    if (length >= kEffectNameLimit) {
         eng::log("SoundManager::playEffectSound: name of %zu characters is too long, not played",
                  length);
         return;
     }
-    std::array<char, kEffectNameBuffer> name{};
-    std::memcpy(name.data(), file, length + 1);
-    eng::Audio::instance().playEffect(name.data(), 1.0f, 0.0f, 1.0f);
+    eng::Audio::instance().playEffect(file, 1.0f, 0.0f, 1.0f);
 }
 
 void SoundManager::stopAllEffectSound() {
