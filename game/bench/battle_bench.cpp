@@ -53,7 +53,9 @@ void reportAllocations(benchmark::State& state, long before) {
                            benchmark::Counter::kAvgIterations);
 }
 
-void BM_BattleFrame(benchmark::State& state) {
+// One frame of the benchmark's level per iteration, with what the frames allocated and the
+// flocks still walking at the end.
+void stepBattle(benchmark::State& state) {
     RunningBattle run(static_cast<int>(state.range(0)), 10.0f);
     const long before = eng::bench::heapAllocations.load();
     for (auto _ : state) {
@@ -61,6 +63,10 @@ void BM_BattleFrame(benchmark::State& state) {
     }
     reportAllocations(state, before);
     state.counters["flocks"] = static_cast<double>(run.battle->getWalkingFlocks().size());
+}
+
+void BM_BattleFrame(benchmark::State& state) {
+    stepBattle(state);
 }
 // Ten seconds of play, within the battle (the bot needs longer than that to win).
 BENCHMARK(BM_BattleFrame)->Arg(5)->Arg(19)->Arg(45)->Iterations(600);
@@ -73,15 +79,7 @@ void BM_BattleFrameSilent(benchmark::State& state) {
     const bool sound = data->getSound();
     data->setBackGroundMusic(false);
     data->setSound(false);
-    {
-        RunningBattle run(static_cast<int>(state.range(0)), 10.0f);
-        const long before = eng::bench::heapAllocations.load();
-        for (auto _ : state) {
-            run.driver.step();
-        }
-        reportAllocations(state, before);
-        state.counters["flocks"] = static_cast<double>(run.battle->getWalkingFlocks().size());
-    }
+    stepBattle(state);
     data->setBackGroundMusic(music);
     data->setSound(sound);
 }
