@@ -5,6 +5,8 @@
 // Constant tables of the battle, indexed by size class (0 small, 1 medium, 2 large),
 // level group (0..2) or sheep count.
 
+// Scale of a pen's pictures on the field.
+inline constexpr std::array<float, 3> penScaleBySize{0.35f, 0.55f, 0.9f};
 // Count above which an owned pen shrinks.
 inline constexpr std::array<float, 3> capacityBySize{50.0f, 100.0f, 170.0f};
 // Growth factor of a pen: big pens fill faster.

@@ -27,9 +27,6 @@ namespace {
 constexpr std::size_t kFlockCapacity = 256;
 constexpr std::size_t kPreparedRecords = 128;
 
-// Pen scale by size class: small, medium, large.
-constexpr std::array<float, 3> kScaleBySize{0.35f, 0.55f, 0.9f};
-
 } // namespace
 
 eng::RefPtr<eng::Scene> Lumbrix::createScene(int level) {
@@ -184,7 +181,7 @@ void Lumbrix::InitLevel() {
         }
         // A pen counts for its owner only once it stands on the field.
         countPen(b->owner, 1);
-        const float scale = kScaleBySize[static_cast<std::size_t>(clampSizeClass(b->size))];
+        const float scale = penScaleBySize[static_cast<std::size_t>(clampSizeClass(b->size))];
         pen->setIndex(j);
         pen->setBall(b);
         pen->setOwner(b->owner);

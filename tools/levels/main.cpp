@@ -1,5 +1,7 @@
 // Draws every built-in layout into one SVG overview: pens to scale at their screen places,
 // in their owners' colours, with their start counts. Usage: lumbrix-levels [out.svg]
+#include "app/AssetNames.hpp"
+#include "battle/BattleTables.hpp"
 #include "state/LevelCatalogue.hpp"
 
 #include <array>
@@ -14,9 +16,8 @@ namespace {
 // Each cell is the 960 x 540 design screen with a title band above it.
 constexpr double kCellW = 960, kCellH = 540, kTitleH = 60, kCellScale = 0.5;
 constexpr int kColumns = 3;
-// The pen base image and its scale by size class.
-constexpr double kPenW = 128, kPenH = 112;
-constexpr std::array<double, 3> kScale{0.35, 0.55, 0.9};
+// The pen base image, drawn at the battle's scale for its size class.
+constexpr double kPenW = lumbrix::assets::kPenBaseWidth, kPenH = lumbrix::assets::kPenBaseHeight;
 
 const char* ownerColour(int owner) {
     static constexpr std::array<const char*, 6> colours{"#0072B2", "#D55E00", "#009E73",
@@ -34,7 +35,7 @@ void drawLevel(std::ostream& out, const LevelModel& level, const std::string& ti
         const Ball& b = *level.balls[static_cast<std::size_t>(i)];
         // The battle centres a pen at screen (x + 50, 520 - y), y up; SVG runs y down.
         const double cx = b.x + 50, cy = 540 - (520 - b.y);
-        const double s = kScale[static_cast<std::size_t>(b.size)];
+        const double s = penScaleBySize[static_cast<std::size_t>(b.size)];
         const double w = kPenW * s, h = kPenH * s;
         out << "<rect x=\"" << cx - w / 2 << "\" y=\"" << cy - h / 2 << "\" width=\"" << w
             << "\" height=\"" << h << "\" fill=\"none\" stroke=\"#5b7f45\" stroke-width=\"2\"/>\n"
