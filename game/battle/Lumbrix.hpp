@@ -33,6 +33,8 @@ public:
     // The view the field is laid out for, in design units.
     static constexpr float kFieldWidth = 960.0f;
     static constexpr float kFieldHeight = 540.0f;
+    // How fast a flock walks, in layer units per second.
+    static constexpr float kFlockSpeed = 100.0f;
     // Keys of the layer's timers (pens grow, overfull pens shrink, enemy teams act).
     static constexpr const char* kTimerGrowth = "AddScore";
     static constexpr const char* kTimerShrink = "reduceScore";

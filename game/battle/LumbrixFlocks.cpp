@@ -13,7 +13,6 @@ namespace {
 
 // The single-precision pi the direction and line tests are tuned to.
 constexpr float kPi = 3.1415925f;
-constexpr float kWalkSpeed = 100.0f; // layer units per second
 constexpr float kFlockScale = 0.3f;
 constexpr int kFlockZ = 112;
 const eng::Vec2 kParked{-100.0f, -100.0f};
@@ -196,7 +195,7 @@ float Lumbrix::get360Angel(eng::Vec2 from, eng::Vec2 to) {
 
 void Lumbrix::RunSheep(eng::Vec2 point, int /*toIndex*/, RunModel* r) {
     SpriteModel* sheep = r->sheep;
-    const float duration = (point - sheep->getPosition()).length() / kWalkSpeed;
+    const float duration = (point - sheep->getPosition()).length() / kFlockSpeed;
     // The pictures face left: mirror them when walking right.
     sheep->setFlippedX(point.x > sheep->getPositionX());
     sheep->startWalk(point, duration);

@@ -17,7 +17,6 @@ constexpr float kMinimumSource = 6.0f;
 // Margin over the defenders expected on arrival, as a factor and in sheep.
 constexpr float kSafetyFactor = 1.15f;
 constexpr float kSafetySheep = 3.0f;
-constexpr float kWalkSpeed = 100.0f;
 
 // Sheep per second an enemy team's pen of this size gains in this group.
 float enemyGrowthPerSecond(int size, int group) {
@@ -104,7 +103,7 @@ float PlayerBot::defendersOnArrival(const SpriteModel& pen, eng::Vec2 from) cons
     const int owner = pen.getOwner();
     float defenders = pen.getScore();
     if (owner > 0) {
-        const float seconds = (pen.getPosition() - from).length() / kWalkSpeed;
+        const float seconds = (pen.getPosition() - from).length() / Lumbrix::kFlockSpeed;
         const float capacity =
             capacityBySize[static_cast<std::size_t>(clampSizeClass(pen.getSize()))];
         const float grown =
