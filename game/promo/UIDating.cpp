@@ -21,6 +21,7 @@
 #include "promo/SdkHost.hpp"
 #include "promo/ServerUrl.hpp"
 #include "screens/ScreenPattern.hpp"
+#include "state/GameData.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -286,8 +287,7 @@ void UIDating::BindData() {
 }
 
 void UIDating::AddNodeX(eng::Node* node, float factor) {
-    const float width = eng::Director::instance().getVisibleSize().width;
-    node->setPositionX(node->getPositionX() + (width - 960.0f) * factor);
+    GameData::AddNodeX(node, factor);
 }
 
 void UIDating::DoScale(eng::Node* node, float factor) {
