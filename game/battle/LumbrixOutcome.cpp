@@ -46,15 +46,11 @@ void Lumbrix::checkWinOrLoose() {
     for (int k = 0; k < teams && won; ++k) {
         won = getOwnerPens(level->teams[static_cast<std::size_t>(k)]) <= 0;
     }
-    if (won) {
-        setIspause(true);
-        decided = true;
-        showResult(WinLayer::createScene(getLevelNumber()));
+    if (!won && getOwnerPens(0) > 0) {
         return;
     }
-    if (getOwnerPens(0) <= 0) {
-        setIspause(true);
-        decided = true;
-        showResult(LoseLayer::createScene(getLevelNumber()));
-    }
+    setIspause(true);
+    decided = true;
+    showResult(won ? WinLayer::createScene(getLevelNumber())
+                   : LoseLayer::createScene(getLevelNumber()));
 }
