@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -192,7 +193,9 @@ public:
 private:
     struct Timer;
     void insertChild(const RefPtr<Node>& child);
-    void detachChild(std::size_t index, bool cleanup);
+    void detachChildren(std::span<const RefPtr<Node>> leaving, bool cleanup);
+    void addTimer(const std::string& key, std::function<void(float)> callback, float interval,
+                  bool once);
     void updateSchedulerRegistration();
     [[nodiscard]] bool hasScheduledWork() const;
     void sweepFinished();

@@ -56,19 +56,11 @@ bool Node::init() {
 }
 
 void Node::addChild(const RefPtr<Node>& child) {
-    if (child) {
-        addChild(child, child->localZOrder_, child->tag_);
-    } else {
-        log("addChild: null child ignored");
-    }
+    addChild(child, child ? child->localZOrder_ : 0);
 }
 
 void Node::addChild(const RefPtr<Node>& child, int localZOrder) {
-    if (child) {
-        addChild(child, localZOrder, child->tag_);
-    } else {
-        log("addChild: null child ignored");
-    }
+    addChild(child, localZOrder, child ? child->tag_ : 0);
 }
 
 void Node::addChild(const RefPtr<Node>& child, int localZOrder, int tag) {
@@ -131,14 +123,10 @@ void Node::removeFromParent(bool cleanup) {
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
-    if (child == nullptr) {
-        return;
-    }
-    for (std::size_t i = 0; i < children_.size(); ++i) {
-        if (children_[i].get() == child) {
-            detachChild(i, cleanup);
-            return;
-        }
+    const auto it = std::find(children_.begin(), children_.end(), child);
+    if (it != children_.end()) {
+        const RefPtr<Node> leaving = *it;
+        detachChildren({&leaving, 1}, cleanup);
     }
 }
 
@@ -146,27 +134,14 @@ void Node::removeChildByTag(int tag, bool cleanup) {
     removeChild(getChildByTag(tag), cleanup);
 }
 
-void Node::detachChild(std::size_t index, bool cleanup) {
-    RefPtr<Node> child = children_[index];
-    RefPtr<Node> self(this);
-    if (child->running_) {
-        child->onExit();
-    }
-    if (cleanup) {
-        child->cleanup();
-    }
-    // Callbacks during onExit may have changed the list: find the child again.
-    const auto it = std::find(children_.begin(), children_.end(), child);
-    if (it != children_.end()) {
-        children_.erase(it);
-        child->parent_ = nullptr;
-    }
-}
-
 void Node::removeAllChildren(bool cleanup) {
     const std::vector<RefPtr<Node>> copy = children_;
+    detachChildren(copy, cleanup);
+}
+
+void Node::detachChildren(std::span<const RefPtr<Node>> leaving, bool cleanup) {
     RefPtr<Node> self(this);
-    for (const auto& child : copy) {
+    for (const auto& child : leaving) {
         if (child->running_) {
             child->onExit();
         }
@@ -174,7 +149,8 @@ void Node::removeAllChildren(bool cleanup) {
             child->cleanup();
         }
     }
-    for (const auto& child : copy) {
+    // Callbacks during onExit may have changed the list: find each child again.
+    for (const auto& child : leaving) {
         const auto it = std::find(children_.begin(), children_.end(), child);
         if (it != children_.end()) {
             children_.erase(it);
@@ -366,21 +342,21 @@ void Node::schedule(std::function<void(float)> callback, float interval, const s
             return;
         }
     }
-    auto t = std::make_unique<Timer>();
-    t->key = key;
-    t->callback = std::move(callback);
-    t->interval = std::max(0.0f, interval);
-    timers_.push_back(std::move(t));
-    updateSchedulerRegistration();
+    addTimer(key, std::move(callback), interval, false);
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
     unschedule(key);
+    addTimer(key, std::move(callback), delay, true);
+}
+
+void Node::addTimer(const std::string& key, std::function<void(float)> callback, float interval,
+                    bool once) {
     auto t = std::make_unique<Timer>();
     t->key = key;
     t->callback = std::move(callback);
-    t->interval = std::max(0.0f, delay);
-    t->once = true;
+    t->interval = std::max(0.0f, interval);
+    t->once = once;
     timers_.push_back(std::move(t));
     updateSchedulerRegistration();
 }
