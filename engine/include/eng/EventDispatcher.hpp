@@ -45,6 +45,7 @@ private:
     void collect(EventListener::Kind kind);
     void dispatchKey(int keyCode, KeyListener::KeyCallback KeyListener::*callback);
     void collectFrom(Node* node, EventListener::Kind kind);
+    void releaseTouch(Vec2 location, bool cancelled);
     void finishTouch(Vec2 location, bool cancelled);
     [[nodiscard]] static bool inputBlocked();
 

@@ -185,18 +185,14 @@ void EventDispatcher::touchMoved(Vec2 location) {
 }
 
 void EventDispatcher::touchEnded(Vec2 location) {
-    if (!touchDown_) {
-        return;
-    }
-    if (inputBlocked()) {
-        dropTouch();
-        return;
-    }
-    finishTouch(location, false);
-    Director::instance().applyPendingScene();
+    releaseTouch(location, false);
 }
 
 void EventDispatcher::touchCancelled(Vec2 location) {
+    releaseTouch(location, true);
+}
+
+void EventDispatcher::releaseTouch(Vec2 location, bool cancelled) {
     if (!touchDown_) {
         return;
     }
@@ -204,7 +200,7 @@ void EventDispatcher::touchCancelled(Vec2 location) {
         dropTouch();
         return;
     }
-    finishTouch(location, true);
+    finishTouch(location, cancelled);
     Director::instance().applyPendingScene();
 }
 
