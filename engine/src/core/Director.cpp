@@ -42,13 +42,19 @@ SceneFit fitScene(const GLView& view, const Scene* scene) {
     return {s, std::round((frame.width - w) / 2.0f), std::round((frame.height - h) / 2.0f), w, h};
 }
 
+void retireScene(Scene* scene) {
+    if (scene != nullptr) {
+        scene->onExit();
+        scene->cleanup();
+    }
+}
+
 } // namespace
 
 struct Director::Impl {
     RefPtr<GLView> view;
     RefPtr<Scene> running;
     RefPtr<Scene> pending;
-    bool hasPending = false;
     RefPtr<TransitionScene> transition;
     RefPtr<Scene> outgoing;
     float transitionElapsed = 0.0f;
@@ -56,8 +62,8 @@ struct Director::Impl {
     Renderer renderer;
     std::vector<Node*> ticking;         // non-owning; nodes unregister before they die
     std::vector<RefPtr<Node>> tickCopy; // reused each frame
-    SDL_Texture* outTex = nullptr;      // transition frames
     SceneEnterObserver enterObserver;
+    SDL_Texture* outTex = nullptr; // transition frames
     SDL_Texture* inTex = nullptr;
     int targetW = 0;
     int targetH = 0;
@@ -178,7 +184,6 @@ void Director::replaceScene(const RefPtr<Scene>& scene) {
         return;
     }
     impl_->pending = scene;
-    impl_->hasPending = true;
 }
 
 Scene* Director::getRunningScene() const {
@@ -226,18 +231,14 @@ void Director::finishTransition() {
     RefPtr<Scene> old = std::move(impl_->outgoing);
     impl_->running = impl_->transition->getInScene();
     impl_->transition = nullptr;
-    if (old) {
-        old->onExit();
-        old->cleanup();
-    }
+    retireScene(old.get());
 }
 
 void Director::applyPendingScene() {
-    if (!impl_->hasPending) {
+    if (!impl_->pending) {
         return;
     }
     RefPtr<Scene> next = std::move(impl_->pending);
-    impl_->hasPending = false;
     // A new change finishes a running transition at once.
     finishTransition();
     impl_->dispatcher.dropTouch();
@@ -266,10 +267,7 @@ void Director::applyPendingScene() {
     trace("scene replaced transition=none");
     RefPtr<Scene> old = std::move(impl_->running);
     impl_->running = next;
-    if (old) {
-        old->onExit();
-        old->cleanup();
-    }
+    retireScene(old.get());
     enterScene(*next);
 }
 
@@ -369,7 +367,6 @@ bool Director::saveScreenshot(const std::string& path) {
 
 void Director::reset() {
     impl_->pending = nullptr;
-    impl_->hasPending = false;
     impl_->dispatcher.dropTouch();
     if (impl_->transition) {
         RefPtr<Scene> in = impl_->transition->getInScene();
