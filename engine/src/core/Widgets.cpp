@@ -32,6 +32,11 @@ void drawPicture(Renderer& renderer, Texture* texture, const Node& node, bool st
     renderer.addQuad(q, transform, node.getGlobalZOrder());
 }
 
+// An empty name means the widget has no picture in that place, not a missing file.
+RefPtr<Texture> loadPicture(const std::string& file) {
+    return file.empty() ? nullptr : TextureCache::instance().addImage(file);
+}
+
 } // namespace
 
 // --- Widget ---
@@ -139,7 +144,7 @@ bool Button::init(const std::string& normal, const std::string& pressed,
 
 void Button::loadTextureNormal(const std::string& file) {
     normalFile_ = file;
-    normal_ = file.empty() ? nullptr : TextureCache::instance().addImage(file);
+    normal_ = loadPicture(file);
     if (!hasCustomSize()) {
         setContentSize(normal_ ? normal_->getContentSize() : Size{});
     }
@@ -147,12 +152,12 @@ void Button::loadTextureNormal(const std::string& file) {
 
 void Button::loadTexturePressed(const std::string& file) {
     pressedFile_ = file;
-    pressed_ = file.empty() ? nullptr : TextureCache::instance().addImage(file);
+    pressed_ = loadPicture(file);
 }
 
 void Button::loadTextureDisabled(const std::string& file) {
     disabledFile_ = file;
-    disabled_ = file.empty() ? nullptr : TextureCache::instance().addImage(file);
+    disabled_ = loadPicture(file);
 }
 
 void Button::draw(Renderer& renderer, const Transform& transform, std::uint8_t opacity) {
@@ -200,7 +205,7 @@ bool ImageView::init(const std::string& file) {
 
 void ImageView::loadTexture(const std::string& file) {
     file_ = file;
-    texture_ = file.empty() ? nullptr : TextureCache::instance().addImage(file);
+    texture_ = loadPicture(file);
     if (!hasCustomSize()) {
         setContentSize(texture_ ? texture_->getContentSize() : Size{});
     }
