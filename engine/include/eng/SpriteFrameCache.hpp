@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace eng {
 
@@ -29,7 +30,7 @@ public:
 private:
     SpriteFrameCache() = default;
     std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
-    std::unordered_map<std::string, bool> loadedSheets_;
+    std::unordered_set<std::string> loadedSheets_;
 };
 
 } // namespace eng

@@ -42,6 +42,12 @@ pugi::xml_node valueOf(pugi::xml_node dict, const char* name) {
     return {};
 }
 
+// Format 2 names ("frame", "rotated", ...) with format 3's as a fallback.
+pugi::xml_node valueOf(pugi::xml_node dict, const char* name, const char* format3Name) {
+    const pugi::xml_node value = valueOf(dict, name);
+    return value ? value : valueOf(dict, format3Name);
+}
+
 } // namespace
 
 SpriteFrameCache& SpriteFrameCache::instance() {
@@ -52,7 +58,7 @@ SpriteFrameCache& SpriteFrameCache::instance() {
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
                                                const std::string& textureFile) {
     const std::string full = FileUtils::instance().fullPathForFilename(plist);
-    if (loadedSheets_.count(full) != 0) {
+    if (loadedSheets_.contains(full)) {
         return true;
     }
     const std::string text = FileUtils::instance().getStringFromFile(plist);
@@ -87,37 +93,21 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
         if (std::string_view(d.name()) != "dict") {
             continue;
         }
-        // Format 2 names ("frame", "rotated", ...) with format 3's as a fallback.
-        pugi::xml_node rectNode = valueOf(d, "frame");
-        if (!rectNode) {
-            rectNode = valueOf(d, "textureRect");
-        }
-        const auto rect = numbersIn(rectNode.child_value());
+        const auto rect = numbersIn(valueOf(d, "frame", "textureRect").child_value());
         if (rect.size() != 4) {
             log("sprite sheet %s: frame %s has no rectangle", plist.c_str(), k.child_value());
             continue;
         }
-        pugi::xml_node rotNode = valueOf(d, "rotated");
-        if (!rotNode) {
-            rotNode = valueOf(d, "textureRotated");
-        }
-        const bool rotated = std::string_view(rotNode.name()) == "true";
-        pugi::xml_node offNode = valueOf(d, "offset");
-        if (!offNode) {
-            offNode = valueOf(d, "spriteOffset");
-        }
-        const auto offset = numbersIn(offNode.child_value());
-        pugi::xml_node srcNode = valueOf(d, "sourceSize");
-        if (!srcNode) {
-            srcNode = valueOf(d, "spriteSourceSize");
-        }
-        const auto source = numbersIn(srcNode.child_value());
+        const bool rotated =
+            std::string_view(valueOf(d, "rotated", "textureRotated").name()) == "true";
+        const auto offset = numbersIn(valueOf(d, "offset", "spriteOffset").child_value());
+        const auto source = numbersIn(valueOf(d, "sourceSize", "spriteSourceSize").child_value());
         const Rect r{rect[0], rect[1], rect[2], rect[3]};
         const Vec2 off = offset.size() == 2 ? Vec2{offset[0], offset[1]} : Vec2{};
         const Size orig = source.size() == 2 ? Size{source[0], source[1]} : r.size;
         addSpriteFrame(SpriteFrame::create(texture, r, rotated, off, orig), k.child_value());
     }
-    loadedSheets_[full] = true;
+    loadedSheets_.insert(full);
     return true;
 }
 
