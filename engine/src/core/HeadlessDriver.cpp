@@ -22,10 +22,15 @@ namespace {
 
 constexpr float kDragStep = 10.0f;
 
-bool parseFloat(std::string_view s, float& out) {
+// The whole word is the number, or it is not one.
+template <class T> bool parseWhole(std::string_view s, T& out) {
     const char* end = s.data() + s.size();
     auto [ptr, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc{} && ptr == end && std::isfinite(out);
+    return ec == std::errc{} && ptr == end;
+}
+
+bool parseFloat(std::string_view s, float& out) {
+    return parseWhole(s, out) && std::isfinite(out);
 }
 
 std::vector<std::string_view> words(std::string_view line) {
@@ -65,9 +70,10 @@ Node* findTag(Node* node, int tag) {
 using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
 
 void dumpNode(Writer& w, const Node& node) {
+    const std::string type = node.getTypeName();
     w.StartObject();
     w.Key("type");
-    w.String(node.getTypeName().c_str());
+    w.String(type.c_str());
     w.Key("tag");
     w.Int(node.getTag());
     if (!node.getName().empty()) {
@@ -95,7 +101,7 @@ void dumpNode(Writer& w, const Node& node) {
         w.Key("frame");
         w.String(info.frame.c_str());
     }
-    if (!info.text.empty() || node.getTypeName() == "AtlasLabel") {
+    if (!info.text.empty() || type == "AtlasLabel") {
         w.Key("text");
         w.String(info.text.c_str());
     }
@@ -258,9 +264,7 @@ bool HeadlessDriver::runLine(std::string_view line, std::string& error) {
     if (cmd == "tap") {
         if (w.size() == 2 && w[1].starts_with('#')) {
             int tag = 0;
-            const std::string_view t = w[1].substr(1);
-            auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), tag);
-            if (ec != std::errc{} || ptr != t.data() + t.size()) {
+            if (!parseWhole(w[1].substr(1), tag)) {
                 return usage("tap #TAG");
             }
             if (!tapTag(tag)) {
