@@ -145,13 +145,13 @@ int runWindow(Application& app, const RunOptions& options) {
                 }
                 break;
             case SDL_KEYDOWN:
-                if (e.key.repeat == 0 && keyCodeOf(e.key.keysym.sym) >= 0) {
-                    input.keyPressed(keyCodeOf(e.key.keysym.sym));
+                if (const int key = keyCodeOf(e.key.keysym.sym); e.key.repeat == 0 && key >= 0) {
+                    input.keyPressed(key);
                 }
                 break;
             case SDL_KEYUP:
-                if (keyCodeOf(e.key.keysym.sym) >= 0) {
-                    input.keyReleased(keyCodeOf(e.key.keysym.sym));
+                if (const int key = keyCodeOf(e.key.keysym.sym); key >= 0) {
+                    input.keyReleased(key);
                 }
                 break;
             case SDL_WINDOWEVENT:
