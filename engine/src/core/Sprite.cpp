@@ -6,6 +6,17 @@
 #include "eng/TextureCache.hpp"
 
 namespace eng {
+namespace {
+
+RefPtr<SpriteFrame> frameNamed(const std::string& name) {
+    SpriteFrame* frame = SpriteFrameCache::instance().getSpriteFrameByName(name);
+    if (frame == nullptr) {
+        log("sprite frame not found: %s", name.c_str());
+    }
+    return RefPtr<SpriteFrame>(frame);
+}
+
+} // namespace
 
 RefPtr<Sprite> Sprite::create() {
     return eng::create<Sprite>();
@@ -76,12 +87,8 @@ bool Sprite::initWithTexture(const RefPtr<Texture>& texture, Rect rect) {
 }
 
 bool Sprite::initWithSpriteFrameName(const std::string& name) {
-    SpriteFrame* frame = SpriteFrameCache::instance().getSpriteFrameByName(name);
-    if (frame == nullptr) {
-        log("sprite frame not found: %s", name.c_str());
-        return false;
-    }
-    return initWithSpriteFrame(RefPtr<SpriteFrame>(frame));
+    const RefPtr<SpriteFrame> frame = frameNamed(name);
+    return frame && initWithSpriteFrame(frame);
 }
 
 bool Sprite::initWithSpriteFrame(const RefPtr<SpriteFrame>& frame) {
@@ -97,12 +104,9 @@ bool Sprite::initWithSpriteFrame(const RefPtr<SpriteFrame>& frame) {
 }
 
 void Sprite::setSpriteFrame(const std::string& name) {
-    SpriteFrame* frame = SpriteFrameCache::instance().getSpriteFrameByName(name);
-    if (frame == nullptr) {
-        log("sprite frame not found: %s", name.c_str());
-        return;
+    if (const RefPtr<SpriteFrame> frame = frameNamed(name)) {
+        setSpriteFrame(frame);
     }
-    setSpriteFrame(RefPtr<SpriteFrame>(frame));
 }
 
 void Sprite::setSpriteFrame(const RefPtr<SpriteFrame>& frame) {
@@ -112,10 +116,7 @@ void Sprite::setSpriteFrame(const RefPtr<SpriteFrame>& frame) {
     texture_ = frame->getTexture();
     rect_ = frame->getRect();
     rotated_ = frame->isRotated();
-    Size original = frame->getOriginalSize();
-    if (original.width <= 0.0f || original.height <= 0.0f) {
-        original = rect_.size;
-    }
+    const Size original = frame->getOriginalSize();
     // Trimmed frames sit inside the untrimmed picture, shifted by the offset (y up).
     quadOffset_ = {(original.width - rect_.size.width) * 0.5f + frame->getOffset().x,
                    (original.height - rect_.size.height) * 0.5f + frame->getOffset().y};
