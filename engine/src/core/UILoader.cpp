@@ -7,6 +7,7 @@
 #include "eng/Log.hpp"
 #include "eng/Widget.hpp"
 
+#include <algorithm>
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <string_view>
@@ -97,7 +98,7 @@ RefPtr<Node> build(const Value& w, const std::string& file) {
     node->setRotation(number(w, "rotation", 0.0f));
     node->setVisible(boolean(w, "visible", true));
     const int opacity = integer(w, "opacity", 255);
-    node->setOpacity(static_cast<std::uint8_t>(opacity < 0 ? 0 : (opacity > 255 ? 255 : opacity)));
+    node->setOpacity(static_cast<std::uint8_t>(std::clamp(opacity, 0, 255)));
     node->setTag(integer(w, "tag", -1));
     node->setName(text(w, "name"));
     node->setLocalZOrder(integer(w, "z", 0));
@@ -112,7 +113,7 @@ RefPtr<Node> build(const Value& w, const std::string& file) {
         } else {
             for (const Value& c : it->value.GetArray()) {
                 if (RefPtr<Node> child = build(c, file)) {
-                    node->addChild(child, child->getLocalZOrder(), child->getTag());
+                    node->addChild(child);
                 }
             }
         }
