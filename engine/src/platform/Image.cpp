@@ -21,8 +21,6 @@ struct SurfaceFree {
 };
 using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
-enum class Decode { Png, Jpeg, Detect };
-
 struct Decoded {
     int width = 0;
     int height = 0;
@@ -96,8 +94,8 @@ bool sizeIsSane(const std::uint8_t* data, std::size_t size) {
 }
 
 // Shared by the file and data paths: unwraps gzip or the engine's container, then decodes
-// in the given format (or the one the content shows) into top-down RGBA rows.
-std::optional<Decoded> decodeBytes(const std::uint8_t* data, std::size_t size, Decode how) {
+// in the given format (or, for Unknown, the one the content shows) into top-down RGBA rows.
+std::optional<Decoded> decodeBytes(const std::uint8_t* data, std::size_t size, Image::Format how) {
     std::optional<std::vector<std::uint8_t>> inflated;
     if (container::isContainer(data, size) || container::isGzip(data, size)) {
         inflated = container::inflate(data, size);
@@ -117,21 +115,18 @@ std::optional<Decoded> decodeBytes(const std::uint8_t* data, std::size_t size, D
     if (rw == nullptr) {
         return std::nullopt;
     }
-    Image::Format found = Image::Format::Unknown;
-    if (how == Decode::Detect) {
+    if (how == Image::Format::Unknown) {
         if (IMG_isPNG(rw) != 0) {
-            how = Decode::Png;
+            how = Image::Format::Png;
         } else if (IMG_isJPG(rw) != 0) {
-            how = Decode::Jpeg;
+            how = Image::Format::Jpeg;
         }
     }
     Surface loaded;
-    if (how == Decode::Png) {
+    if (how == Image::Format::Png) {
         loaded.reset(IMG_LoadPNG_RW(rw));
-        found = Image::Format::Png;
-    } else if (how == Decode::Jpeg) {
+    } else if (how == Image::Format::Jpeg) {
         loaded.reset(IMG_LoadJPG_RW(rw));
-        found = Image::Format::Jpeg;
     }
     SDL_RWclose(rw);
     if (!loaded) {
@@ -145,7 +140,7 @@ std::optional<Decoded> decodeBytes(const std::uint8_t* data, std::size_t size, D
     Decoded out;
     out.width = converted->w;
     out.height = converted->h;
-    out.format = found;
+    out.format = how;
     const auto rowBytes = static_cast<std::size_t>(out.width) * 4;
     out.rgba.resize(rowBytes * static_cast<std::size_t>(out.height));
     const bool mustLock = SDL_MUSTLOCK(converted.get());
@@ -166,10 +161,7 @@ std::optional<Decoded> decodeBytes(const std::uint8_t* data, std::size_t size, D
 } // namespace
 
 bool Image::decode(const std::uint8_t* data, std::size_t size, Format forced) {
-    const Decode how = forced == Format::Png    ? Decode::Png
-                       : forced == Format::Jpeg ? Decode::Jpeg
-                                                : Decode::Detect;
-    auto decoded = decodeBytes(data, size, how);
+    auto decoded = decodeBytes(data, size, forced);
     if (!decoded) {
         return false;
     }
