@@ -27,26 +27,29 @@ public:
     std::optional<JavaMethodInfo> findStaticMethod(const std::string& className,
                                                    const std::string& methodName,
                                                    const std::string& signature) override {
-        for (const auto& m : methods_) {
-            if (m.className == className && m.methodName == methodName &&
-                m.signature == signature) {
-                return JavaMethodInfo{className, methodName, signature, nullptr, nullptr};
-            }
+        if (find(className, methodName, signature) == nullptr) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        return JavaMethodInfo{className, methodName, signature, nullptr, nullptr};
     }
 
     int call(const JavaMethodInfo& method, const JavaArgument&) override {
-        for (const auto& m : methods_) {
-            if (m.className == method.className && m.methodName == method.methodName &&
-                m.signature == method.signature) {
-                return m.returns;
-            }
-        }
-        return 0;
+        const Method* m = find(method.className, method.methodName, method.signature);
+        return m != nullptr ? m->returns : 0;
     }
 
 private:
+    const Method* find(const std::string& className, const std::string& methodName,
+                       const std::string& signature) const {
+        for (const auto& m : methods_) {
+            if (m.className == className && m.methodName == methodName &&
+                m.signature == signature) {
+                return &m;
+            }
+        }
+        return nullptr;
+    }
+
     std::vector<Method> methods_;
 };
 
