@@ -34,11 +34,12 @@ SDL_Texture* Texture::getSDLTexture() {
     if (view == nullptr || view->getRenderer() == nullptr) {
         return nullptr;
     }
-    if (sdl_ != nullptr && generation_ == detail::rendererEpoch() &&
-        madeFor_ == view->getRenderer()) {
+    // Made for a renderer that is gone, it went with it; for another live one, we destroy it.
+    const bool live = sdl_ != nullptr && generation_ == detail::rendererEpoch();
+    if (live && madeFor_ == view->getRenderer()) {
         return sdl_;
     }
-    if (sdl_ != nullptr && generation_ == detail::rendererEpoch()) {
+    if (live) {
         SDL_DestroyTexture(sdl_);
     }
     sdl_ = SDL_CreateTexture(view->getRenderer(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
