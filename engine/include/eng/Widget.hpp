@@ -44,6 +44,7 @@ protected:
 
 private:
     void attachListener();
+    void notify(TouchEventType type);
     TouchCallback callback_;
     RefPtr<TouchListener> listener_;
     bool touchEnabled_ = false;

@@ -70,38 +70,33 @@ void Widget::attachListener() {
                 return false;
             }
             highlighted_ = true;
-            if (callback_) {
-                RefPtr<Widget> keep(this);
-                callback_(this, TouchEventType::Began);
-            }
+            notify(TouchEventType::Began);
             return true;
         };
         listener_->onTouchMoved = [this](Touch& touch, Event&) {
             highlighted_ = hitTest(touch.getLocation());
-            if (callback_) {
-                RefPtr<Widget> keep(this);
-                callback_(this, TouchEventType::Moved);
-            }
+            notify(TouchEventType::Moved);
         };
         listener_->onTouchEnded = [this](Touch& touch, Event&) {
             highlighted_ = false;
             const bool inside = hitTest(touch.getLocation());
-            if (callback_) {
-                RefPtr<Widget> keep(this);
-                callback_(this, inside ? TouchEventType::Ended : TouchEventType::Cancelled);
-            }
+            notify(inside ? TouchEventType::Ended : TouchEventType::Cancelled);
         };
         listener_->onTouchCancelled = [this](Touch&, Event&) {
             highlighted_ = false;
-            if (callback_) {
-                RefPtr<Widget> keep(this);
-                callback_(this, TouchEventType::Cancelled);
-            }
+            notify(TouchEventType::Cancelled);
         };
     }
     if (!listener_->isRegistered()) {
         Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener_,
                                                                                          this);
+    }
+}
+
+void Widget::notify(TouchEventType type) {
+    if (callback_) {
+        RefPtr<Widget> keep(this); // the callback may remove this widget
+        callback_(this, type);
     }
 }
 
