@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -156,9 +157,7 @@ bool TransitionTurnOffTiles::init(float duration, const RefPtr<Scene>& scene) {
     cols_ = 16;
     rows_ = 9;
     order_.resize(static_cast<std::size_t>(cols_ * rows_));
-    for (std::size_t i = 0; i < order_.size(); ++i) {
-        order_[i] = static_cast<int>(i);
-    }
+    std::iota(order_.begin(), order_.end(), 0);
     static std::mt19937 shuffler(0x5eedu);
     std::shuffle(order_.begin(), order_.end(), shuffler);
     return true;
