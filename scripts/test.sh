@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the debug build (warnings as errors) and the
-# AddressSanitizer + UBSan build.
+# Builds and runs every test. Each stage prints how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 jobs=$(nproc)
-for preset in dev asan; do
-  echo "== $preset =="
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
-done
+
+stage() {
+  local name=$1
+  shift
+  local start=$SECONDS
+  echo "== $name =="
+  "$@"
+  echo "== $name: $((SECONDS - start)) s =="
+}
+
+preset() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$jobs"
+  ctest --preset "$1" -j "$jobs"
+}
+
+# The debug build (warnings as errors), then AddressSanitizer + UBSan.
+stage dev preset dev
+stage asan preset asan
