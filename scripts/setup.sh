@@ -7,6 +7,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
   libpugixml-dev rapidjson-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  clang libclang-rt-14-dev
   xvfb xauth python3
   librsvg2-bin sox libsox-fmt-mp3 lame fonts-dejavu-core imagemagick
 )

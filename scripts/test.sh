@@ -23,3 +23,5 @@ preset() {
 # The debug build (warnings as errors), then AddressSanitizer + UBSan.
 stage dev preset dev
 stage asan preset asan
+# Every fuzz target for a short fixed time (clang, libFuzzer; docs/fuzzing.md).
+stage fuzz ./scripts/fuzz.sh 30
