@@ -1,6 +1,8 @@
 #include "EngineTest.hpp"
 
+#include <cmath>
 #include <functional>
+#include <vector>
 
 using namespace eng;
 
@@ -151,6 +153,39 @@ TEST_F(Timers, IntervalsAtSixtyFramesGetTheElapsedTime) {
     }
     EXPECT_EQ(shrink, 3);
     EXPECT_EQ(enemy, 6);
+}
+
+// Frames of 1/60 s add up to whole durations exactly: a timer filled by its frames is handed
+// its own interval, and actions and transitions end on the frame their duration names, however
+// long they run (float sums of frame times drift by a frame within a minute).
+TEST_F(Timers, FixedFramesFillTimersActionsAndTransitionsExactly) {
+    for (const float d : {0.3f, 0.5f, 1.0f, 1.2f, 1.9f, 20.0f, 60.0f}) {
+        SCOPED_TRACE(d);
+        const long frames = std::lround(d * 60.0f);
+        Layer& layer = runLayer();
+        std::vector<float> calls;
+        long callFrame = 0;
+        long frame = 0;
+        layer.schedule([&](float dt) { calls.push_back(dt); }, d, "timer");
+        layer.runAction(Sequence::create({DelayTime::create(d), CallFunc::create([&] {
+                                              callFrame = frame;
+                                          })}));
+        Director::instance().replaceScene(TransitionTurnOffTiles::create(d, Scene::create()));
+        Director::instance().applyPendingScene();
+        for (frame = 1; frame < frames; ++frame) {
+            driver.step();
+        }
+        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(callFrame, 0);
+        EXPECT_TRUE(Director::instance().isInTransition());
+        driver.step();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0], d);
+        EXPECT_EQ(callFrame, frames);
+        EXPECT_FALSE(Director::instance().isInTransition());
+        Director::instance().reset();
+        useView(960, 540);
+    }
 }
 
 TEST_F(Timers, ALongFrameGivesOneCallWithTheWholeTime) {

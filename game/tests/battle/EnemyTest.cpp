@@ -31,6 +31,22 @@ TEST_F(Enemy, OnePenEarnsHalfAUnitATickAndActsFirstOnTheThird) {
     EXPECT_FLOAT_EQ(battle->getPen(1)->getScore(), 10);
 }
 
+// Through the real frame loop: the tutorial's team holds one pen, earns 0.5 every half
+// second from -1 and pays 10 a flock, so it sends at 1.5 s, 11.5 s and 21.5 s.
+TEST_F(BattleTest, UntouchedTutorialTeamSendsAtOneAndAHalfThenEveryTenSeconds) {
+    play(0);
+    std::vector<int> sent;
+    float timer = battle->getTeamTimer(0);
+    for (int frame = 2; frame <= 1300; ++frame) { // play() ran the first frame
+        driver.step();
+        if (battle->getTeamTimer(0) < timer) {
+            sent.push_back(frame);
+        }
+        timer = battle->getTeamTimer(0);
+    }
+    EXPECT_EQ(sent, (std::vector<int>{90, 690, 1290}));
+}
+
 TEST_F(Enemy, TeamWithoutPensNeverActsAndKeepsItsTimer) {
     start(makeLayout({{150, 270, 0, 0, 10}, {800, 270, 1, 0, 20}, {480, 450, -1, 0, 2}}, {2, 1}));
     for (int tick = 0; tick < 40; ++tick) {
