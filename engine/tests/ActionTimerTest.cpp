@@ -167,9 +167,8 @@ TEST_F(Timers, FixedFramesFillTimersActionsAndTransitionsExactly) {
         long callFrame = 0;
         long frame = 0;
         layer.schedule([&](float dt) { calls.push_back(dt); }, d, "timer");
-        layer.runAction(Sequence::create({DelayTime::create(d), CallFunc::create([&] {
-                                              callFrame = frame;
-                                          })}));
+        layer.runAction(
+            Sequence::create({DelayTime::create(d), CallFunc::create([&] { callFrame = frame; })}));
         Director::instance().replaceScene(TransitionTurnOffTiles::create(d, Scene::create()));
         Director::instance().applyPendingScene();
         for (frame = 1; frame < frames; ++frame) {

@@ -2,6 +2,7 @@
 
 #include "eng/Ref.hpp"
 #include "eng/RefPtr.hpp"
+#include "eng/Ticks.hpp"
 
 namespace eng {
 
@@ -11,6 +12,7 @@ class Node;
 // frames while the node is running and is dropped when done or stopped. Values are driven by
 // progress through the duration, so a single large frame step still ends exactly on the
 // target value, and containers (Sequence, Repeat, RepeatForever) hand leftover time on.
+// Time is counted in whole ticks, so an action ends on the frame its duration names.
 class Action : public Ref {
 public:
     // A fresh copy that can run on another node.
@@ -18,15 +20,19 @@ public:
 
     // Engine side: start on a node, advance, stop.
     virtual void startWithTarget(Node* target);
-    // Advances by dt seconds.
-    virtual void step(float dt);
+    // Advances by dt.
+    virtual void step(Ticks dt);
+    // Sets the state at time `at` into the action (0..duration). Containers override it to
+    // hand their parts exact times; the others go through update.
+    virtual void updateTime(Ticks at);
     // Sets the state at progress t (0..1 of the duration).
     virtual void update(float t);
     virtual void stop();
     [[nodiscard]] virtual bool isDone() const;
 
-    [[nodiscard]] float getDuration() const { return duration_; }
-    [[nodiscard]] float getElapsed() const { return elapsed_; }
+    [[nodiscard]] float getDuration() const { return toSeconds(duration_); }
+    [[nodiscard]] Ticks getDurationTicks() const { return duration_; }
+    [[nodiscard]] float getElapsed() const { return toSeconds(elapsed_); }
     [[nodiscard]] Node* getTarget() const { return target_; } // non-owning
     void setTag(int tag) { tag_ = tag; }
     [[nodiscard]] int getTag() const { return tag_; }
@@ -34,9 +40,11 @@ public:
 
 protected:
     explicit Action(float duration);
+    // The time into the action at progress t, for containers driven by progress.
+    [[nodiscard]] Ticks timeAtProgress(float t) const;
     Node* target_ = nullptr; // the node that owns this action while it runs
-    float duration_ = 0.0f;
-    float elapsed_ = 0.0f;
+    Ticks duration_ = 0;
+    Ticks elapsed_ = 0;
     bool stopped_ = false;
     int tag_ = -1;
 };

@@ -3,6 +3,7 @@
 #include "eng/Rect.hpp"
 #include "eng/RefPtr.hpp"
 #include "eng/Size.hpp"
+#include "eng/Ticks.hpp"
 #include "eng/Vec2.hpp"
 
 #include <functional>
@@ -85,9 +86,10 @@ public:
     [[nodiscard]] Renderer& getRenderer();
 
     // --- frame loop (the runner and the headless driver call these) ---
-    // Advances one frame of dt seconds: async texture loads, timers and actions,
-    // transitions, deferred scene changes. Draws nothing.
-    void tick(float dt);
+    // Advances one frame of dt: async texture loads, timers and actions, transitions,
+    // deferred scene changes. Draws nothing. The seconds form rounds to the nearest tick.
+    void tick(Ticks dt);
+    void tick(float seconds) { tick(toTicks(seconds)); }
     // Draws the current frame into the view (and shows it when the view is a window).
     void drawFrame();
     // Draws the current frame and writes it as PNG. False, after a log line, on failure.

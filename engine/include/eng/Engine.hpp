@@ -28,6 +28,7 @@
 #include "eng/Sprite.hpp"
 #include "eng/SpriteFrameCache.hpp"
 #include "eng/TextureCache.hpp"
+#include "eng/Ticks.hpp"
 #include "eng/Touch.hpp"
 #include "eng/TouchListener.hpp"
 #include "eng/Trace.hpp"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "eng/Ticks.hpp"
 #include "eng/Vec2.hpp"
 
 #include <span>
@@ -16,6 +17,7 @@ class Node;
 // The game binary's --script runs through it; game tests use it in-process.
 class HeadlessDriver {
 public:
+    static constexpr Ticks kFrameTicks = kTicksPerSecond / 60;
     static constexpr float kFrame = 1.0f / 60.0f;
 
     // `app` receives background/foreground; may be null in tests.

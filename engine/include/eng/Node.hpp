@@ -4,6 +4,7 @@
 #include "eng/Ref.hpp"
 #include "eng/RefPtr.hpp"
 #include "eng/Size.hpp"
+#include "eng/Ticks.hpp"
 #include "eng/Transform.hpp"
 #include "eng/Vec2.hpp"
 
@@ -155,7 +156,8 @@ public:
 
     // --- timers ---
     // Calls `callback` every `interval` seconds (0: every frame) with the time elapsed since
-    // its previous call (the accumulated frame times). Rescheduling a key only changes its
+    // its previous call (the accumulated frame times, counted in whole ticks: frames that fill
+    // the interval exactly hand it the interval itself). Rescheduling a key only changes its
     // interval. Timers advance while the node is running; they pause when it leaves the scene
     // and are removed by cleanup.
     void schedule(std::function<void(float)> callback, float interval, const std::string& key);
@@ -188,7 +190,7 @@ public:
     [[nodiscard]] std::string getTypeName() const;
 
     // Engine-internal: per-frame advance of timers and actions (the director calls it).
-    void tickScheduled(float dt);
+    void tickScheduled(Ticks dt);
 
 private:
     struct Timer;

@@ -10,6 +10,7 @@ public:
     [[nodiscard]] static RefPtr<Repeat> create(const RefPtr<Action>& action, unsigned times);
     [[nodiscard]] RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
+    void updateTime(Ticks at) override;
     void update(float t) override;
     void stop() override;
 

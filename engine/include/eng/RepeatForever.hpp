@@ -11,14 +11,14 @@ public:
     [[nodiscard]] static RefPtr<RepeatForever> create(const RefPtr<Action>& action);
     [[nodiscard]] RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
-    void step(float dt) override;
+    void step(Ticks dt) override;
     void stop() override;
     [[nodiscard]] bool isDone() const override { return false; }
 
 private:
     explicit RepeatForever(const RefPtr<Action>& action);
     RefPtr<Action> inner_;
-    float roundElapsed_ = 0.0f;
+    Ticks roundElapsed_ = 0;
 };
 
 } // namespace eng

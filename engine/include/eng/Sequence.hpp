@@ -14,13 +14,14 @@ public:
     [[nodiscard]] static RefPtr<Sequence> create(std::vector<RefPtr<Action>> actions);
     [[nodiscard]] RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
+    void updateTime(Ticks at) override;
     void update(float t) override;
     void stop() override;
 
 private:
     explicit Sequence(std::vector<RefPtr<Action>> actions);
     std::vector<RefPtr<Action>> actions_;
-    std::vector<float> starts_; // start time of each action within the sequence
+    std::vector<Ticks> starts_; // start time of each action within the sequence
     std::size_t current_ = 0;   // first action not yet finished
     bool currentStarted_ = false;
 };

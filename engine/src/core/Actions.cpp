@@ -1,5 +1,6 @@
 // The actions: progress-driven, so every one lands exactly on its target however the frame
-// time is split, and containers pass the time left over by one part to the next.
+// time is split, and containers pass the time left over by one part to the next. Times are
+// whole ticks, so a part ends on the very frame that fills its duration.
 #include "eng/Actions.hpp"
 
 #include "eng/Node.hpp"
@@ -8,35 +9,41 @@
 #include <cmath>
 
 namespace eng {
-namespace {
-// Frame times of 1/60 s add up to a hair under whole durations in float; within this much the
-// end counts as reached, so a 1 s action takes exactly 60 frames.
-constexpr float kEndTolerance = 1e-5f;
-} // namespace
-
 // --- Action ---
 
-Action::Action(float duration) : duration_(std::max(0.0f, duration)) {}
+Action::Action(float duration) : duration_(toTicks(duration)) {}
 
 void Action::startWithTarget(Node* target) {
     target_ = target;
-    elapsed_ = 0.0f;
+    elapsed_ = 0;
     stopped_ = false;
 }
 
-void Action::step(float dt) {
-    elapsed_ += dt;
-    update(isDone() ? 1.0f : elapsed_ / duration_);
+void Action::step(Ticks dt) {
+    elapsed_ = std::min(elapsed_ + dt, duration_);
+    updateTime(elapsed_);
+}
+
+void Action::updateTime(Ticks at) {
+    update(at >= duration_
+               ? 1.0f
+               : static_cast<float>(static_cast<double>(at) / static_cast<double>(duration_)));
 }
 
 void Action::update(float) {}
+
+Ticks Action::timeAtProgress(float t) const {
+    return t >= 1.0f ? duration_
+                     : std::llround(static_cast<double>(std::max(0.0f, t)) *
+                                    static_cast<double>(duration_));
+}
 
 void Action::stop() {
     stopped_ = true;
 }
 
 bool Action::isDone() const {
-    return elapsed_ + kEndTolerance >= duration_;
+    return elapsed_ >= duration_;
 }
 
 // --- MoveTo ---
@@ -48,7 +55,7 @@ RefPtr<MoveTo> MoveTo::create(float duration, Vec2 position) {
 }
 
 RefPtr<Action> MoveTo::clone() const {
-    return create(duration_, end_);
+    return create(getDuration(), end_);
 }
 
 void MoveTo::startWithTarget(Node* target) {
@@ -73,7 +80,7 @@ RefPtr<ScaleTo> ScaleTo::create(float duration, float scaleX, float scaleY) {
 }
 
 RefPtr<Action> ScaleTo::clone() const {
-    return create(duration_, endX_, endY_);
+    return create(getDuration(), endX_, endY_);
 }
 
 void ScaleTo::startWithTarget(Node* target) {
@@ -99,7 +106,7 @@ RefPtr<RotateTo> RotateTo::create(float duration, float degrees) {
 }
 
 RefPtr<Action> RotateTo::clone() const {
-    return create(duration_, end_);
+    return create(getDuration(), end_);
 }
 
 void RotateTo::startWithTarget(Node* target) {
@@ -126,7 +133,7 @@ RefPtr<FadeOut> FadeOut::create(float duration) {
 }
 
 RefPtr<Action> FadeOut::clone() const {
-    return create(duration_);
+    return create(getDuration());
 }
 
 void FadeOut::startWithTarget(Node* target) {
@@ -146,7 +153,7 @@ RefPtr<DelayTime> DelayTime::create(float duration) {
 }
 
 RefPtr<Action> DelayTime::clone() const {
-    return create(duration_);
+    return create(getDuration());
 }
 
 // --- CallFunc ---
@@ -182,10 +189,10 @@ void CallFunc::update(float) {
 Sequence::Sequence(std::vector<RefPtr<Action>> actions) : Action(0.0f) {
     std::erase_if(actions, [](const RefPtr<Action>& a) { return !a; });
     actions_ = std::move(actions);
-    float total = 0.0f;
+    Ticks total = 0;
     for (const auto& a : actions_) {
         starts_.push_back(total);
-        total += a->getDuration();
+        total += a->getDurationTicks();
     }
     duration_ = total;
 }
@@ -214,22 +221,24 @@ void Sequence::startWithTarget(Node* target) {
 }
 
 void Sequence::update(float t) {
+    updateTime(timeAtProgress(t));
+}
+
+void Sequence::updateTime(Ticks at) {
     RefPtr<Sequence> keep(this); // a call-back inside may stop and drop this sequence
-    const bool finishing = t >= 1.0f;
-    const float at = t * duration_;
     while (current_ < actions_.size() && !stopped_) {
         Action* a = actions_[current_].get();
-        const float start = starts_[current_];
-        const float d = a->getDuration();
-        if (!finishing && at < start) {
+        const Ticks start = starts_[current_];
+        const Ticks d = a->getDurationTicks();
+        if (at < start) {
             break;
         }
         if (!currentStarted_) {
             a->startWithTarget(target_);
             currentStarted_ = true;
         }
-        if (finishing || at + kEndTolerance >= start + d) {
-            a->update(1.0f);
+        if (at >= start + d) {
+            a->updateTime(d);
             if (stopped_) {
                 return;
             }
@@ -238,7 +247,7 @@ void Sequence::update(float t) {
             currentStarted_ = false;
             continue;
         }
-        a->update(d > 0.0f ? (at - start) / d : 1.0f);
+        a->updateTime(at - start);
         break;
     }
 }
@@ -253,8 +262,9 @@ void Sequence::stop() {
 // --- Repeat ---
 
 Repeat::Repeat(const RefPtr<Action>& action, unsigned times)
-    : Action(action ? action->getDuration() * static_cast<float>(times) : 0.0f), inner_(action),
-      times_(action ? times : 0) {}
+    : Action(0.0f), inner_(action), times_(action ? times : 0) {
+    duration_ = action ? action->getDurationTicks() * times_ : 0;
+}
 
 RefPtr<Repeat> Repeat::create(const RefPtr<Action>& action, unsigned times) {
     return RefPtr<Repeat>(new Repeat(action, times));
@@ -271,21 +281,25 @@ void Repeat::startWithTarget(Node* target) {
 }
 
 void Repeat::update(float t) {
+    updateTime(timeAtProgress(t));
+}
+
+void Repeat::updateTime(Ticks at) {
     if (times_ == 0) {
         return;
     }
     RefPtr<Repeat> keep(this);
-    const float d = inner_->getDuration();
+    const Ticks d = inner_->getDurationTicks();
     // Rounds wholly in the past are finished first (a large step may cover several).
     unsigned due = times_;
-    if (t < 1.0f && d > 0.0f) {
-        due = std::min(times_ - 1, static_cast<unsigned>((t * duration_ + kEndTolerance) / d));
+    if (at < duration_ && d > 0) {
+        due = std::min(times_ - 1, static_cast<unsigned>(at / d));
     }
     while (completed_ < due) {
         if (!innerStarted_) {
             inner_->startWithTarget(target_);
         }
-        inner_->update(1.0f);
+        inner_->updateTime(d);
         if (stopped_) {
             return;
         }
@@ -300,7 +314,7 @@ void Repeat::update(float t) {
         inner_->startWithTarget(target_);
         innerStarted_ = true;
     }
-    inner_->update((t * duration_ - static_cast<float>(completed_) * d) / d);
+    inner_->updateTime(at - static_cast<Ticks>(completed_) * d);
 }
 
 void Repeat::stop() {
@@ -324,20 +338,20 @@ RefPtr<Action> RepeatForever::clone() const {
 
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);
-    roundElapsed_ = 0.0f;
+    roundElapsed_ = 0;
     if (inner_) {
         inner_->startWithTarget(target);
     }
 }
 
-void RepeatForever::step(float dt) {
+void RepeatForever::step(Ticks dt) {
     if (!inner_) {
         return;
     }
     RefPtr<RepeatForever> keep(this);
-    const float d = inner_->getDuration();
-    if (d <= 0.0f) {
-        inner_->update(1.0f);
+    const Ticks d = inner_->getDurationTicks();
+    if (d <= 0) {
+        inner_->updateTime(0);
         if (!stopped_) {
             inner_->startWithTarget(target_);
         }
@@ -345,16 +359,16 @@ void RepeatForever::step(float dt) {
     }
     roundElapsed_ += dt;
     // Bounded, so a huge step cannot spin for long.
-    for (int rounds = 0; roundElapsed_ + kEndTolerance >= d && rounds < 10000; ++rounds) {
-        inner_->update(1.0f);
+    for (int rounds = 0; roundElapsed_ >= d && rounds < 10000; ++rounds) {
+        inner_->updateTime(d);
         if (stopped_) {
             return;
         }
         inner_->stop();
-        roundElapsed_ = std::max(0.0f, roundElapsed_ - d);
+        roundElapsed_ -= d;
         inner_->startWithTarget(target_);
     }
-    inner_->update(std::min(1.0f, roundElapsed_ / d));
+    inner_->updateTime(std::min(roundElapsed_, d));
 }
 
 void RepeatForever::stop() {

@@ -76,15 +76,15 @@ public:
         return true;
     }
     // False when done (or failed: see failed()).
-    bool advance(HeadlessDriver& driver, float dt) {
+    bool advance(HeadlessDriver& driver, Ticks dt) {
         waiting_ -= dt;
-        while (waiting_ <= 0.0f && next_ < lines_.size()) {
+        while (waiting_ <= 0 && next_ < lines_.size()) {
             const std::string& line = lines_[next_++];
             std::string_view trimmed = line;
             trimmed.remove_prefix(std::min(trimmed.find_first_not_of(" \t"), trimmed.size()));
             if (trimmed.starts_with("wait ")) {
                 try {
-                    waiting_ = std::stof(std::string(trimmed.substr(5)));
+                    waiting_ = toTicks(std::stod(std::string(trimmed.substr(5))));
                     continue;
                 } catch (...) {
                 }
@@ -96,7 +96,7 @@ public:
                 return false;
             }
         }
-        return waiting_ > 0.0f || next_ < lines_.size();
+        return waiting_ > 0 || next_ < lines_.size();
     }
     [[nodiscard]] bool failed() const { return failed_; }
 
@@ -104,7 +104,7 @@ private:
     std::string path_;
     std::vector<std::string> lines_;
     std::size_t next_ = 0;
-    float waiting_ = 0.0f;
+    Ticks waiting_ = 0;
     bool failed_ = false;
 };
 
@@ -117,8 +117,17 @@ int runWindow(Application& app, const RunOptions& options) {
         return 1;
     }
     bool minimised = false;
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    const double seconds = static_cast<double>(freq);
+    // Real time since the start in whole ticks, exact (no float sum) and without overflow.
+    const auto ticksSinceStart = [&](Uint64 now) {
+        const Uint64 d = now - start;
+        return static_cast<Ticks>(d / freq) * kTicksPerSecond +
+               static_cast<Ticks>((d % freq) * static_cast<Uint64>(kTicksPerSecond) / freq);
+    };
+    Ticks last = 0;
+    Ticks banked = 0; // real time not yet spent on frames
     while (!director.isEndRequested()) {
         GLView* view = director.getOpenGLView();
         SDL_Event e;
@@ -173,13 +182,22 @@ int runWindow(Application& app, const RunOptions& options) {
             }
         }
         const Uint64 now = SDL_GetPerformanceCounter();
+        const Ticks real = ticksSinceStart(now);
         // A long stall (a dragged window, a debugger) counts as a quarter second at most.
-        const float dt =
-            std::min(0.25f, static_cast<float>(static_cast<double>(now - last) / freq));
-        last = now;
+        banked = std::min(banked + real - last, toTicks(0.25));
+        last = real;
+        // The game moves in whole frames of the frame interval, as in a headless run, so its
+        // timers see exact times. A frame that comes a little early still counts (the display's
+        // pace jitters around the interval); the borrowed time comes off the next one.
+        const Ticks frame = std::max<Ticks>(1, toTicks(director.getAnimationInterval()));
+        Ticks spentOnFrames = 0;
         updatePlatform();
-        director.tick(dt);
-        if (scripted && !script.advance(driver, dt)) {
+        while (banked >= frame - frame / 8) {
+            director.tick(frame);
+            banked -= frame;
+            spentOnFrames += frame;
+        }
+        if (scripted && !script.advance(driver, spentOnFrames)) {
             if (script.failed()) {
                 return 1;
             }
@@ -187,7 +205,7 @@ int runWindow(Application& app, const RunOptions& options) {
         }
         director.drawFrame();
         const double interval = director.getAnimationInterval();
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / seconds;
         if (spent < interval) {
             SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
         }

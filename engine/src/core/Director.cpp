@@ -57,7 +57,7 @@ struct Director::Impl {
     RefPtr<Scene> pending;
     RefPtr<TransitionScene> transition;
     RefPtr<Scene> outgoing;
-    float transitionElapsed = 0.0f;
+    Ticks transitionElapsed = 0;
     EventDispatcher dispatcher;
     Renderer renderer;
     std::vector<Node*> ticking;         // non-owning; nodes unregister before they die
@@ -202,7 +202,7 @@ Renderer& Director::getRenderer() {
     return impl_->renderer;
 }
 
-void Director::tick(float dt) {
+void Director::tick(Ticks dt) {
     TextureCache::instance().processAsyncLoads();
     if (animating_) {
         ++totalFrames_;
@@ -215,7 +215,7 @@ void Director::tick(float dt) {
             copy.clear();
             if (impl_->transition) {
                 impl_->transitionElapsed += dt;
-                if (impl_->transitionElapsed + 1e-5f >= impl_->transition->getDuration()) {
+                if (impl_->transitionElapsed >= toTicks(impl_->transition->getDuration())) {
                     finishTransition();
                 }
             }
@@ -257,7 +257,7 @@ void Director::applyPendingScene() {
         }
         impl_->outgoing = impl_->running;
         impl_->transition = tr;
-        impl_->transitionElapsed = 0.0f;
+        impl_->transitionElapsed = 0;
         enterScene(*in);
         if (tr->getDuration() <= 0.0f) {
             finishTransition();
@@ -326,8 +326,10 @@ bool Director::renderFrame() {
     SDL_SetRenderTarget(sdl, nullptr);
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
     SDL_RenderClear(sdl);
-    const float p =
-        std::clamp(impl_->transitionElapsed / impl_->transition->getDuration(), 0.0f, 1.0f);
+    const Ticks duration = toTicks(impl_->transition->getDuration());
+    const float p = duration > 0 ? std::min(1.0f, static_cast<float>(impl_->transitionElapsed) /
+                                                      static_cast<float>(duration))
+                                 : 1.0f;
     impl_->transition->drawProgress(sdl, impl_->outTex, impl_->inTex, w, h, p);
     return true;
 }

@@ -124,7 +124,7 @@ HeadlessDriver::HeadlessDriver(Application* app) : app_(app) {}
 
 void HeadlessDriver::step() {
     updatePlatform();
-    Director::instance().tick(kFrame);
+    Director::instance().tick(kFrameTicks);
 }
 
 void HeadlessDriver::advance(float seconds) {

@@ -19,16 +19,13 @@ namespace eng {
 namespace {
 // Order of adding, shared by all nodes, so equal z-orders keep it.
 std::uint64_t g_arrival = 0;
-// Timers fire when the accumulated frame time reaches the interval; the tolerance keeps
-// 18 frames of 1/60 s counting as 0.3 s despite float rounding.
-constexpr float kTimerTolerance = 1e-4f;
 } // namespace
 
 struct Node::Timer {
     std::string key;
     std::function<void(float)> callback;
-    float interval = 0.0f;
-    float elapsed = 0.0f;
+    Ticks interval = 0;
+    Ticks elapsed = 0;
     bool once = false;
     bool dead = false;
 };
@@ -332,10 +329,10 @@ std::size_t Node::getNumberOfRunningActions() const {
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
     for (auto& t : timers_) {
         if (t->key == key) {
-            t->interval = std::max(0.0f, interval);
+            t->interval = toTicks(interval);
             if (t->dead) {
                 t->dead = false;
-                t->elapsed = 0.0f;
+                t->elapsed = 0;
                 t->once = false;
                 t->callback = std::move(callback);
             }
@@ -355,7 +352,7 @@ void Node::addTimer(const std::string& key, std::function<void(float)> callback,
     auto t = std::make_unique<Timer>();
     t->key = key;
     t->callback = std::move(callback);
-    t->interval = std::max(0.0f, interval);
+    t->interval = toTicks(interval);
     t->once = once;
     timers_.push_back(std::move(t));
     updateSchedulerRegistration();
@@ -430,14 +427,14 @@ void Node::sweepFinished() {
     updateSchedulerRegistration();
 }
 
-void Node::tickScheduled(float dt) {
+void Node::tickScheduled(Ticks dt) {
     if (!running_ || paused_ || ticking_) {
         return;
     }
     RefPtr<Node> keep(this);
     ticking_ = true;
     if (updateScheduled_) {
-        update(dt);
+        update(toSeconds(dt));
     }
     // Items added during the tick start next frame; removals are swept afterwards.
     const std::size_t timerCount = timers_.size();
@@ -447,13 +444,13 @@ void Node::tickScheduled(float dt) {
             continue;
         }
         t->elapsed += dt;
-        if (t->elapsed + kTimerTolerance >= t->interval) {
-            const float elapsed = t->elapsed;
-            t->elapsed = 0.0f;
+        if (t->elapsed >= t->interval) {
+            const Ticks elapsed = t->elapsed;
+            t->elapsed = 0;
             if (t->once) {
                 t->dead = true;
             }
-            t->callback(elapsed);
+            t->callback(toSeconds(elapsed));
         }
     }
     const std::size_t actionCount = actions_.size();

@@ -459,7 +459,9 @@ const std::vector<std::string> kLoseBuilt = {
 INSTANTIATE_TEST_SUITE_P(Levels, BattleOutcome,
                          ::testing::Values(OutcomeCase{"victory45", 7, 45, "--level 45 --autoplay",
                                                        "WinLayer", 46, 201, 2, "", kWinBuilt},
-                                           OutcomeCase{"victory59", 59, 59, "--level 59 --autoplay",
+                                           OutcomeCase{"victory59", 59, 59,
+                                                       // a seed at which the bot wins 59
+                                                       "--level 59 --autoplay --epoch 1767225601",
                                                        "WinLayer", 60, 202, -1, "60", kWinBuilt},
                                            OutcomeCase{"defeat45", 3, 45, "--level 45", "LoseLayer",
                                                        3, 44, 2, "", kLoseBuilt},
