@@ -6,15 +6,16 @@ Coordinates are SVG pixels (y down).
 
 import math
 
-# Owner colours (0 = the player). Chosen from a colour-blind-safe set; the check is
-# tools/assets/cvd_check.py and its result is in docs/assets.md.
+# Owner colours (0 = the player). They keep apart from each other and from the field's
+# grass (in lightness too, which is what survives colour blindness) under the three
+# colour-vision simulations; tools/assets/cvd_check.py checks it, docs/assets.md shows it.
 TEAMS = [
-    {"colour": "#0072B2", "dark": "#00456B", "name": "blue", "flag": "rect", "emblem": "star"},
-    {"colour": "#D55E00", "dark": "#7F3800", "name": "vermillion", "flag": "swallow", "emblem": "circle"},
-    {"colour": "#009E73", "dark": "#005E45", "name": "green", "flag": "pennant", "emblem": "diamond"},
-    {"colour": "#F0E442", "dark": "#8F8727", "name": "yellow", "flag": "banner", "emblem": "triangle"},
-    {"colour": "#CC79A7", "dark": "#7A4864", "name": "purple", "flag": "wave", "emblem": "heart"},
-    {"colour": "#56B4E9", "dark": "#2A6D94", "name": "sky", "flag": "square", "emblem": "cross"},
+    {"colour": "#0067A5", "dark": "#003E63", "name": "blue", "flag": "rect", "emblem": "star"},
+    {"colour": "#BE5400", "dark": "#723200", "name": "vermillion", "flag": "swallow", "emblem": "circle"},
+    {"colour": "#189069", "dark": "#0E563F", "name": "green", "flag": "pennant", "emblem": "diamond"},
+    {"colour": "#FFFE40", "dark": "#999826", "name": "yellow", "flag": "banner", "emblem": "triangle"},
+    {"colour": "#B66C94", "dark": "#6D4159", "name": "purple", "flag": "wave", "emblem": "heart"},
+    {"colour": "#94E8FF", "dark": "#598B99", "name": "sky", "flag": "square", "emblem": "cross"},
 ]
 
 INK = "#3B2A20"  # the outline colour of every cartoon shape: a warm dark brown
@@ -76,7 +77,7 @@ def text(x, y, s, size, fill="#FFFFFF", stroke=INK, stroke_width=0, weight="bold
 
 
 def emblem(kind, cx, cy, r, fill="#FFFFFF"):
-    """A small white sign on a flag; each team has its own so colour is not the only cue."""
+    """A small sign on a flag; each team has its own so colour is not the only cue."""
     if kind == "star":
         return f'<polygon points="{pts(star_points(cx, cy, r, r * 0.45))}" fill="{fill}"/>'
     if kind == "circle":
@@ -140,8 +141,14 @@ def flag(team, x, y, h, sw=2.0):
         ecy = (min(ys) + max(ys)) / 2 - (fh * 0.12 if shape == "banner" else 0)
     # a darker stripe along the pole side gives the cloth some depth
     out += f'<line x1="{fmt(fx + 1.2)}" y1="{fmt(fy + 1)}" x2="{fmt(fx + 1.2)}" y2="{fmt(fy + fh - 1)}" stroke="{dk}" stroke-width="{fmt(sw)}"/>'
-    out += emblem(t["emblem"], ecx, ecy, fh * 0.3)
+    # white reads on the dark cloths, the outline colour on the light ones
+    out += emblem(t["emblem"], ecx, ecy, fh * 0.3, fill=INK if _light(c) else "#FFFFFF")
     return out
+
+
+def _light(colour):
+    r, g, b = (int(colour[i:i + 2], 16) for i in (1, 3, 5))
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b > 170
 
 
 def sheep(team, x, y, s=1.0, facing_left=True, cap=True):

@@ -80,9 +80,11 @@ def privacy_button():
     shield = ("M0,-17 L13,-12 C13,2 8,10 0,15 C-8,10 -13,2 -13,-12 Z")
     body = (f'<rect x="3" y="4" width="{w + 20}" height="{h - 6}" rx="{(h - 6) / 2}" fill="#000000" opacity="0.25"/>'
             f'<rect x="2" y="2" width="{w + 20}" height="{h - 6}" rx="{(h - 6) / 2}" fill="url(#pv)" stroke="{INK}" stroke-width="3"/>'
-            f'<g transform="translate(24,25)"><path d="{shield}" fill="#3D9BE0" stroke="{INK}" stroke-width="3" stroke-linejoin="round"/>'
+            f'<g transform="translate(19,25) scale(0.85)"><path d="{shield}" fill="#3D9BE0" stroke="{INK}" stroke-width="3" stroke-linejoin="round"/>'
             f'<path d="M-6,-1 L-1,4 L7,-6" stroke="#FFFFFF" stroke-width="3.6" fill="none" stroke-linecap="round" stroke-linejoin="round"/></g>'
-            + text(40, 31, "Privacy", 16, fill="#2A4A66", anchor="start", stretch="condensed"))
+            # the word ends at x 81, short of the screen edge at the pill's middle (90)
+            + text(31, 31, "Privacy", 14, fill="#2A4A66", anchor="start",
+                   extra='textLength="50" lengthAdjust="spacingAndGlyphs"'))
     return svg(w, h, body, defs)
 
 

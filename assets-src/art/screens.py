@@ -7,7 +7,7 @@ from battle import digit_map
 import ui
 from ui import (BLUE_BTN, GREEN_BTN, GREY_BTN, ORANGE_BTN, RED_BTN, WOOD_BTN, icon_arrow_right, icon_close,
                 icon_exit, icon_menu, icon_next, icon_note, icon_note_off, icon_replay, meadow_scene, padlock,
-                pill, ribbon, round_button, stars_row, wood_panel)
+                pill, ribbon, round_button, wood_panel)
 
 BG_W, BG_H = 1280, 540  # backgrounds cover the widest screen; the 960 design sits in the middle
 
@@ -17,12 +17,29 @@ def _round(size, colours, icon, pressed=False):
     return svg(size, size, body, defs)
 
 
+# The more-games badge swings at (W - 60, H / 2) for every visible width W from 720 to 1280,
+# which on a centred 1280-wide background is this band: no scenery stands in it.
+BADGE_BAND = (880, 205, 1280, 335)
+
+
+def _clear_of_badge(trees=(), flock=()):
+    """Fails the build when a tree or a sheep would stand under the more-games badge."""
+    boxes = [(x - 42 * s, y - 102 * s, x + 42 * s, y + 9 * s) for x, y, s in trees]
+    boxes += [(x - 25 * s, y - 40 * s, x + 25 * s, y + 5 * s) for x, y, s, _ in flock]
+    x0, y0, x1, y1 = BADGE_BAND
+    for bx0, by0, bx1, by1 in boxes:
+        if bx0 < x1 and bx1 > x0 and by0 < y1 and by1 > y0:
+            raise ValueError(f"scenery at {bx0:.0f},{by0:.0f}..{bx1:.0f},{by1:.0f} stands under the badge")
+    return trees, flock
+
+
 def home_background():
-    body, defs = meadow_scene(
-        BG_W, BG_H, seed=3, horizon=300, barn_at=(300, 360, 0.95),
-        trees=((170, 352, 0.9), (1110, 340, 1.0), (1010, 356, 0.7)),
+    trees, flock = _clear_of_badge(
+        trees=((170, 352, 0.9), (836, 352, 0.85)),
         flock=((820, 470, 1.5, True), (900, 500, 1.7, True), (760, 512, 1.6, False), (420, 500, 1.5, False),
-               (1150, 470, 1.4, True)),
+               (1150, 470, 1.4, True)))
+    body, defs = meadow_scene(
+        BG_W, BG_H, seed=3, horizon=300, barn_at=(300, 360, 0.95), trees=trees, flock=flock,
         sun_at=(1060, 90, 42), clouds=((260, 90, 1.2), (560, 60, 0.9), (880, 120, 1.1)))
     return svg(BG_W, BG_H, body, defs)
 
@@ -67,9 +84,10 @@ def level_button(locked):
 
 
 def level_background():
+    trees, flock = _clear_of_badge(trees=((70, 195, 0.7), (1215, 195, 0.75)),
+                                   flock=((90, 520, 1.2, False), (1190, 520, 1.2, True)))
     body, defs = meadow_scene(
-        BG_W, BG_H, seed=11, horizon=150, trees=((70, 230, 0.7), (1220, 226, 0.75)),
-        flock=((90, 520, 1.2, False), (1190, 520, 1.2, True)), sun_at=(150, 56, 30),
+        BG_W, BG_H, seed=11, horizon=150, trees=trees, flock=flock, sun_at=(150, 56, 30),
         clouds=((420, 50, 0.8), (880, 70, 0.9)), sky=("#86CDF4", "#D6F1FF"), gid="lsky")
     # a soft band behind the grid keeps the numbers calm over the grass; it runs the whole
     # width, so no edge of it is cut on a narrow screen or crowds the more-games button
@@ -79,7 +97,9 @@ def level_background():
 
 def level_digits():
     # cream digits with a thick brown outline, for the level plaques
-    return digit_map(58, 78, 80, "#FFFFFF", "#5A2E0E", 10, 10, gradient=("#FFFFFF", "#FFE9B8"))
+    # the glyphs are narrower than their 58-wide cells, so two of them (58 + 42 wide) stay
+    # inside the plaque's face
+    return digit_map(58, 78, 66, "#FFFFFF", "#5A2E0E", 9, 14, gradient=("#FFFFFF", "#FFE9B8"))
 
 
 def label_digits():
@@ -88,10 +108,11 @@ def label_digits():
 
 
 def group_background():
+    trees, flock = _clear_of_badge(
+        trees=((110, 300, 0.9), (240, 286, 0.6), (1000, 445, 0.9), (1235, 435, 0.7)),
+        flock=((150, 500, 1.4, False), (1120, 505, 1.5, True)))
     body, defs = meadow_scene(
-        BG_W, BG_H, seed=21, horizon=250, trees=((110, 300, 0.9), (240, 286, 0.6), (1130, 300, 0.9),
-                                                  (1210, 290, 0.6)),
-        flock=((150, 500, 1.4, False), (1120, 505, 1.5, True)), sun_at=(1150, 70, 34),
+        BG_W, BG_H, seed=21, horizon=250, trees=trees, flock=flock, sun_at=(1150, 70, 34),
         clouds=((320, 70, 1.0), (760, 50, 0.9)), gid="gsky", fence_y=530)
     return svg(BG_W, BG_H, body, defs)
 
@@ -187,13 +208,14 @@ def result_panel(win):
                         "Victory!" if win else "Defeat", 46, gid="rb")
     body += rib
     defs += rdefs
+    # sheep and flag stand on the cream face, clear of the wooden frame (inner edge x 32..488)
+    body += sheep(0, 82, 250, 1.3, facing_left=False)
     if win:
-        body += stars_row(PANEL_W / 2, 136, 30)
-        body += sheep(0, 82, 250, 1.3, facing_left=False) + flag(0, 452, 262, 84)
+        body += flag(0, 416, 262, 84)
+        body += text(PANEL_W / 2, 146, "Well done!", 40, fill="#3E8E2A", stroke=INK, stroke_width=7)
     else:
-        # the player's sheep next to its flag, fallen over
-        body += sheep(0, 82, 250, 1.3, facing_left=False)
-        body += '<g transform="translate(418,252) rotate(62)">' + flag(0, 0, 0, 84) + "</g>"
+        # the player's flag, fallen over
+        body += '<g transform="translate(380,262) rotate(62)">' + flag(0, 0, 0, 84) + "</g>"
         body += text(PANEL_W / 2, 146, "Try again!", 40, fill="#E2503A", stroke=INK, stroke_width=7)
     # the level line: "Level" and a dark slot for the number label
     body += (text(PANEL_W / 2 - 56, 222, "Level", 38, fill="#7A4A22") +

@@ -265,17 +265,3 @@ def ribbon(cx, cy, w, h, colour, label, size, gid="rib"):
     defs = grad(gid, _lighter(colour, 0.3), colour)
     label_svg = text(cx, cy + size * 0.3, label, size, fill="#FFFFFF", stroke=INK, stroke_width=7)
     return ends + band + label_svg, defs
-
-
-def stars_row(cx, cy, r, n=3, gap=None, filled=3):
-    gap = gap or r * 2.3
-    out = ""
-    for i in range(n):
-        x = cx + (i - (n - 1) / 2) * gap
-        y = cy - (r * 0.35 if i == (n - 1) // 2 and n % 2 == 1 else 0)
-        rr = r * (1.2 if i == (n - 1) // 2 and n % 2 == 1 else 1)
-        col, dk = (GOLD, GOLD_DARK) if i < filled else ("#CFC6B4", "#9E968A")
-        out += (f'<polygon points="{pts(star_points(x, y, rr, rr * 0.5))}" fill="{dk}" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'
-                f'<polygon points="{pts(star_points(x, y - 2, rr * 0.86, rr * 0.42))}" fill="{col}"/>'
-                f'<polygon points="{pts(star_points(x - rr * 0.15, y - rr * 0.3, rr * 0.22, rr * 0.1))}" fill="#FFFFFF" opacity="0.8"/>')
-    return out

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -31,8 +32,8 @@ bool near(SDL_Color c, int r, int g, int b) {
 
 class LineLayer : public Layer {
 public:
-    LineLayer() {
-        lines_.func = [](LineDrawer& d) { d.drawLine({100, 500}, {300, 500}, 4, Color4B::red()); };
+    explicit LineLayer(Vec2 from = {100, 500}, Vec2 to = {300, 500}, float width = 4) {
+        lines_.func = [=](LineDrawer& d) { d.drawLine(from, to, width, Color4B::red()); };
     }
     void draw(Renderer& r, const Transform& t, std::uint8_t) override {
         lines_.init(getGlobalZOrder() + 100, t);
@@ -100,6 +101,37 @@ TEST_F(Render, OffscreenScreenshotShowsSpritesFlipsLabelsAndLinesOnTop) {
     EXPECT_TRUE(near(pixel(shot.get(), 460, 240), 10, 10, 10));    // digit 0: level 10
     EXPECT_TRUE(near(pixel(shot.get(), 500, 240), 190, 190, 190)); // digit 9: level 190
     std::filesystem::remove(path);
+}
+
+// A 2-unit line at 1 and 2 pixels a unit: across it, the red adds up to its width (seen down a
+// column of a slanted line, width / cos of the slant), and its edges blend (no stair steps).
+TEST_F(Render, LinesKeepTheirWidthWithSmoothEdgesAtAnyScale) {
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        useView(960 * scale, 540 * scale);
+        auto scene = Scene::create();
+        scene->addChild(eng::makeRef<LineLayer>(Vec2{100, 100}, Vec2{400, 300}, 2.0f));
+        Director::instance().runWithScene(scene);
+        const auto path = (std::filesystem::temp_directory_path() / "eng-line-test.png").string();
+        ASSERT_TRUE(driver.screenshot(path));
+        SurfacePtr shot(IMG_Load(path.c_str()));
+        ASSERT_TRUE(shot);
+        const float slant = std::hypot(300.0f, 200.0f) / 300.0f;
+        for (const int x : {180, 250, 320}) {
+            float red = 0;
+            int blended = 0;
+            for (int y = 0; y < shot->h; ++y) {
+                const SDL_Color c = pixel(shot.get(), x * scale, y);
+                red += static_cast<float>(c.r) / 255.0f;
+                blended += c.r > 25 && c.r < 230 ? 1 : 0;
+            }
+            // SDL's rasteriser takes edge pixels generously: up to about half a pixel more.
+            EXPECT_NEAR(red, 2.0f * static_cast<float>(scale) * slant, 0.6f) << "column " << x;
+            EXPECT_GE(blended, 2) << "column " << x;
+        }
+        std::filesystem::remove(path);
+        Director::instance().reset();
+    }
 }
 
 TEST_F(Render, TransitionsDrawBothScenesPartway) {

@@ -12,6 +12,10 @@ namespace {
 
 constexpr float kLineWidth = 2.0f;
 constexpr eng::Color4B kLineColour{255, 0, 0, 255};
+// A soft dark edge under the red line, one unit each side: red on grass has little contrast in
+// lightness, which is all a red-green colour-blind player sees.
+constexpr float kLineEdgeWidth = kLineWidth + 2.0f;
+constexpr eng::Color4B kLineEdgeColour{59, 42, 32, 150};
 
 } // namespace
 
@@ -132,10 +136,19 @@ void Lumbrix::drawLines(eng::LineDrawer& drawer) const {
     const SpriteModel* end =
         target != nullptr ? target : fires[static_cast<std::size_t>(fireCount - 1)];
     const int lines = target != nullptr ? fireCount : fireCount - 1;
-    for (int i = 0; i < lines; ++i) {
-        const SpriteModel* pen = fires[static_cast<std::size_t>(i)];
-        if (pen != nullptr) {
-            drawer.drawLine(pen->getPosition(), end->getPosition(), kLineWidth, kLineColour);
+    struct Stroke {
+        float width;
+        eng::Color4B colour;
+    };
+    // Every edge first, so that where two lines cross no edge covers a line.
+    for (const Stroke& stroke :
+         {Stroke{kLineEdgeWidth, kLineEdgeColour}, Stroke{kLineWidth, kLineColour}}) {
+        for (int i = 0; i < lines; ++i) {
+            const SpriteModel* pen = fires[static_cast<std::size_t>(i)];
+            if (pen != nullptr) {
+                drawer.drawLine(pen->getPosition(), end->getPosition(), stroke.width,
+                                stroke.colour);
+            }
         }
     }
 }

@@ -1,22 +1,35 @@
 #!/usr/bin/env python3
-"""Checks that the six owner colours stay apart for colour-blind players.
+"""Checks that the owners and the drag line stay visible for colour-blind players.
 
 Each colour is passed through the full-severity simulations of Machado, Oliveira and
-Fernandes (2009) for protanopia, deuteranopia and tritanopia (applied in linear RGB), and
-the pairwise CIEDE2000 distances of the results are printed. It also prints each colour's
-distance from the field's grass. Exit status 1 when a pair falls below --min (default 10).
+Fernandes (2009) for protanopia, deuteranopia and tritanopia (applied in linear RGB). For
+normal vision and each simulation it prints the closest pair of owner colours (CIEDE2000),
+each owner's distance from the field's two grass tones, and the lightness difference
+(CIE L*) between each owner and the grass, which is the cue that survives colour blindness
+best. It also checks that the drag line's dark edge stays well darker than the grass, so the
+line is outlined whatever its red turns into. Exit status 1 when any figure falls below its floor.
+
+--sheet IN.png OUT.png writes IN beside its three simulations (2 x 2, with ImageMagick).
 """
 
 import argparse
 import itertools
 import math
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "assets-src", "art"))
 from common import TEAMS  # noqa: E402
 
-GRASS = "#7DBE4A"  # the field's middle tone
+# The field's two main grass tones (the commonest colours of dy/dy_jm/bj0.jpg).
+GRASS = ("#8CC857", "#7BBB4A")
+# The drag line's red runs over a dark edge of the outline colour at alpha 150 (game/battle).
+LINE_EDGE = ((59, 42, 32), 150 / 255)
+
+# Floors: owners from each other, owners from the grass, owners' lightness from the grass,
+# and how much darker than the grass the drag line's edge stays.
+MIN_PAIR, MIN_GRASS, MIN_LIGHTNESS, MIN_LINE_STEP = 12.0, 15.0, 12.0, 20.0
 
 SIM = {
     "normal": ((1, 0, 0), (0, 1, 0), (0, 0, 1)),
@@ -88,21 +101,55 @@ def ciede2000(l1, l2):
     return math.sqrt((dL / sl) ** 2 + (dC / sc) ** 2 + (dH / sh) ** 2 + rt * (dC / sc) * (dH / sh))
 
 
+def over(top, alpha, bottom):
+    """top at alpha over bottom, blended in sRGB as the renderer does."""
+    return tuple(round(t * alpha + b * (1 - alpha)) for t, b in zip(top, bottom))
+
+
+def sheet(src, dst):
+    """src beside its three simulations, labelled, 2 x 2."""
+    tiles = []
+    for kind in SIM:
+        tile = dst + f".{kind}.png"
+        m = SIM[kind]
+        matrix = " ".join(f"{v:.6f}" for row in m for v in row)
+        subprocess.run(["convert", src, "-resize", "60%", "-colorspace", "RGB", "-color-matrix", matrix, "-colorspace", "sRGB",
+                        "-font", "DejaVu-Sans-Bold", "-gravity", "north", "-fill", "white", "-undercolor", "#00000099", "-pointsize", "22",
+                        "-annotate", "+0+6", f" {kind} ", tile], check=True)
+        tiles.append(tile)
+    subprocess.run(["montage", *tiles, "-tile", "2x2", "-geometry", "+4+4", "-background", "#202020", dst],
+                   check=True)
+    for tile in tiles:
+        os.remove(tile)
+
+
 def main():
-    ap = argparse.ArgumentParser(description=__doc__)
-    ap.add_argument("--min", type=float, default=10.0)
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--sheet", nargs=2, metavar=("IN", "OUT"))
     args = ap.parse_args()
-    worst_all = float("inf")
+    if args.sheet:
+        sheet(*args.sheet)
+        return 0
+    ok = True
+    edge_over = [over(LINE_EDGE[0], LINE_EDGE[1], hex_rgb(g)) for g in GRASS]
     for kind in SIM:
         labs = [lab(simulate(hex_rgb(t["colour"]), kind)) for t in TEAMS]
-        grass = lab(simulate(hex_rgb(GRASS), kind))
+        grass = [lab(simulate(hex_rgb(g), kind)) for g in GRASS]
         pairs = sorted((ciede2000(labs[i], labs[j]), i, j) for i, j in itertools.combinations(range(len(TEAMS)), 2))
         d, i, j = pairs[0]
-        worst_all = min(worst_all, d)
-        vs_grass = min(ciede2000(l, grass) for l in labs)
-        print(f"{kind:13s} closest pair {i}-{j} ({TEAMS[i]['name']}/{TEAMS[j]['name']}): {d:5.1f}   "
-              f"next: {pairs[1][0]:5.1f} ({pairs[1][1]}-{pairs[1][2]})   closest to grass: {vs_grass:5.1f}")
-    return 0 if worst_all >= args.min else 1
+        vs_grass = min((ciede2000(l, g), n) for n, l in enumerate(labs) for g in grass)
+        light = min((abs(l[0] - g[0]), n) for n, l in enumerate(labs) for g in grass)
+        # the line's dark edge outlines it against the grass, whatever its red turns into
+        edges = [lab(simulate(e, kind)) for e in edge_over]
+        step = min(g[0] - e[0] for e, g in zip(edges, grass))
+        print(f"{kind:13s} closest owners {i}-{j} ({TEAMS[i]['name']}/{TEAMS[j]['name']}): {d:5.1f}   "
+              f"closest to grass: {vs_grass[0]:5.1f} ({TEAMS[vs_grass[1]]['name']})   "
+              f"lightness from grass: {light[0]:5.1f} ({TEAMS[light[1]]['name']})   drag line step: {step:5.1f}")
+        ok = ok and d >= MIN_PAIR and vs_grass[0] >= MIN_GRASS and light[0] >= MIN_LIGHTNESS and step >= MIN_LINE_STEP
+    if not ok:
+        print(f"below a floor: owners {MIN_PAIR}, grass {MIN_GRASS}, lightness {MIN_LIGHTNESS}, "
+              f"drag line {MIN_LINE_STEP}", file=sys.stderr)
+    return 0 if ok else 1
 
 
 if __name__ == "__main__":

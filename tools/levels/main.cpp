@@ -20,8 +20,8 @@ constexpr int kColumns = 3;
 constexpr double kPenW = lumbrix::assets::kPenBaseWidth, kPenH = lumbrix::assets::kPenBaseHeight;
 
 const char* ownerColour(int owner) {
-    static constexpr std::array<const char*, 6> colours{"#0072B2", "#D55E00", "#009E73",
-                                                        "#F0E442", "#CC79A7", "#56B4E9"};
+    static constexpr std::array<const char*, 6> colours{"#0067A5", "#BE5400", "#189069",
+                                                        "#FFFE40", "#B66C94", "#94E8FF"};
     return owner >= 0 && owner < 6 ? colours[static_cast<std::size_t>(owner)] : "#d8c49a";
 }
 

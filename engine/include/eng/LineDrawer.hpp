@@ -14,7 +14,7 @@ class LineDrawer {
 public:
     LineDrawer(SDL_Renderer* renderer, const Transform& nodeToPixels, float pixelsPerUnit);
 
-    // A straight line drawn as a quad (square ends).
+    // A straight line of that width with smooth (one-pixel feathered) sides and square ends.
     void drawLine(Vec2 from, Vec2 to, float width, Color4B color);
     // A filled axis-aligned rectangle in node coordinates.
     void drawSolidRect(Vec2 origin, Vec2 destination, Color4B color);

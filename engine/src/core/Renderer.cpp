@@ -122,40 +122,4 @@ void Renderer::flush() {
     items_.clear();
 }
 
-// --- LineDrawer ---
-
-LineDrawer::LineDrawer(SDL_Renderer* renderer, const Transform& nodeToPixels, float pixelsPerUnit)
-    : renderer_(renderer), toPixels_(nodeToPixels), pixelsPerUnit_(pixelsPerUnit) {}
-
-void LineDrawer::drawLine(Vec2 from, Vec2 to, float width, Color4B color) {
-    const Vec2 a = toPixels_.apply(from);
-    const Vec2 b = toPixels_.apply(to);
-    const Vec2 d = b - a;
-    const float len = d.length();
-    if (len <= 0.0f || width <= 0.0f) {
-        return;
-    }
-    const float half = std::max(0.5f, width * pixelsPerUnit_ * 0.5f);
-    const Vec2 n{-d.y / len * half, d.x / len * half};
-    const SDL_Color c{color.r, color.g, color.b, color.a};
-    const SDL_Vertex v[4] = {{{a.x + n.x, a.y + n.y}, c, {0, 0}},
-                             {{b.x + n.x, b.y + n.y}, c, {0, 0}},
-                             {{b.x - n.x, b.y - n.y}, c, {0, 0}},
-                             {{a.x - n.x, a.y - n.y}, c, {0, 0}}};
-    const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
-}
-
-void LineDrawer::drawSolidRect(Vec2 origin, Vec2 destination, Color4B color) {
-    const SDL_Color c{color.r, color.g, color.b, color.a};
-    const Vec2 p[4] = {toPixels_.apply(origin), toPixels_.apply({destination.x, origin.y}),
-                       toPixels_.apply(destination), toPixels_.apply({origin.x, destination.y})};
-    SDL_Vertex v[4];
-    for (int i = 0; i < 4; ++i) {
-        v[i] = {{p[i].x, p[i].y}, c, {0, 0}};
-    }
-    const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
-}
-
 } // namespace eng

@@ -137,6 +137,61 @@ TEST(Assets, PicturesHaveTheSizesTheirUsersRelyOn) {
     }
 }
 
+// Columns [first, last] of an image's part x0..x1 (exclusive) holding a pixel that passes.
+template <class Test>
+std::pair<int, int> inkColumns(const eng::Image& image, int x0, int x1, Test test) {
+    int first = x1;
+    int last = x0 - 1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const auto* p = &image.rgba()[(static_cast<std::size_t>(y) *
+                                               static_cast<std::size_t>(image.width()) +
+                                           static_cast<std::size_t>(x)) *
+                                          4];
+            if (test(p)) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    return {first, last};
+}
+
+TEST(Assets, LevelNumbersStayInsideTheirPlaques) {
+    AssetRoot root(kAssetRoot);
+    const auto digits = loadImage(kLevelDigits);
+    const auto plaque = loadImage(kLevelUnlocked);
+    ASSERT_TRUE(digits && plaque);
+    const auto opaque = [](const std::uint8_t* p) { return p[3] > 64; };
+    // Two digits stand a cell apart; their ink must leave the plaque's rim (10 px) free.
+    int widest = 0;
+    for (int a = 0; a < 10; ++a) {
+        for (int b = 0; b < 10; ++b) {
+            const auto [left, unused] =
+                inkColumns(*digits, a * kLevelDigitWidth, (a + 1) * kLevelDigitWidth, opaque);
+            const auto [unused2, right] =
+                inkColumns(*digits, b * kLevelDigitWidth, (b + 1) * kLevelDigitWidth, opaque);
+            widest = std::max(widest, (right - b * kLevelDigitWidth) + kLevelDigitWidth -
+                                          (left - a * kLevelDigitWidth) + 1);
+        }
+    }
+    EXPECT_LE(widest, plaque->width() - 2 * 10);
+}
+
+TEST(Assets, ThePrivacyWordStandsInTheHalfOnScreen) {
+    AssetRoot root(kAssetRoot);
+    const auto pill = loadImage(kPrivacyButton1);
+    ASSERT_TRUE(pill);
+    // The word is dark blue-grey on a white pill; the button's centre sits on the screen edge.
+    const auto word = [](const std::uint8_t* p) {
+        return p[3] > 128 && p[0] < 110 && p[1] < 130 && p[2] > p[0] + 20;
+    };
+    const int half = pill->width() / 2;
+    const auto [first, last] = inkColumns(*pill, 0, pill->width(), word);
+    EXPECT_LT(first, half);
+    EXPECT_LT(last, half - 2);
+}
+
 TEST(Assets, SheepSheetHoldsEveryFrameInsideItsPicture) {
     AssetRoot root(kAssetRoot);
     auto& cache = eng::SpriteFrameCache::instance();

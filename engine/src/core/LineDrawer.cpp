@@ -1,0 +1,64 @@
+#include "eng/LineDrawer.hpp"
+
+#include <SDL.h>
+#include <algorithm>
+
+namespace eng {
+
+namespace {
+
+// Width in pixels over which an edge fades out: one pixel gives smooth edges at any scale.
+constexpr float kFeather = 1.0f;
+
+SDL_Vertex vertex(Vec2 p, SDL_Color c) {
+    return {{p.x, p.y}, c, {0.0f, 0.0f}};
+}
+
+} // namespace
+
+LineDrawer::LineDrawer(SDL_Renderer* renderer, const Transform& nodeToPixels, float pixelsPerUnit)
+    : renderer_(renderer), toPixels_(nodeToPixels), pixelsPerUnit_(pixelsPerUnit) {}
+
+void LineDrawer::drawLine(Vec2 from, Vec2 to, float width, Color4B color) {
+    const Vec2 a = toPixels_.apply(from);
+    const Vec2 b = toPixels_.apply(to);
+    const Vec2 d = b - a;
+    const float len = d.length();
+    if (len <= 0.0f || width <= 0.0f) {
+        return;
+    }
+    // The solid core is the width less the feather, so that the feathered edges (half in,
+    // half out) add up to the full width; a line thinner than the feather keeps its
+    // coverage by fading its alpha instead.
+    const float widthPx = width * pixelsPerUnit_;
+    const float core = std::max(0.0f, widthPx - kFeather) * 0.5f;
+    const float outer = core + kFeather;
+    const float coverage = std::min(1.0f, widthPx / kFeather);
+    const Vec2 u{-d.y / len, d.x / len};
+    const SDL_Color solid{color.r, color.g, color.b,
+                          static_cast<Uint8>(static_cast<float>(color.a) * coverage + 0.5f)};
+    const SDL_Color clear{color.r, color.g, color.b, 0};
+    const Vec2 ci = u * core;
+    const Vec2 co = u * outer;
+    // Rows across the line: outer edge, core edge, core edge, outer edge.
+    const SDL_Vertex v[8] = {vertex(a + co, clear), vertex(b + co, clear), vertex(a + ci, solid),
+                             vertex(b + ci, solid), vertex(a - ci, solid), vertex(b - ci, solid),
+                             vertex(a - co, clear), vertex(b - co, clear)};
+    const int idx[18] = {0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4, 4, 5, 7, 4, 7, 6};
+    // Without a core the two inner rows coincide and their quad is empty.
+    SDL_RenderGeometry(renderer_, nullptr, v, 8, idx, 18);
+}
+
+void LineDrawer::drawSolidRect(Vec2 origin, Vec2 destination, Color4B color) {
+    const SDL_Color c{color.r, color.g, color.b, color.a};
+    const Vec2 p[4] = {toPixels_.apply(origin), toPixels_.apply({destination.x, origin.y}),
+                       toPixels_.apply(destination), toPixels_.apply({origin.x, destination.y})};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i] = vertex(p[i], c);
+    }
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+}
+
+} // namespace eng
