@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 using namespace eng;
@@ -213,6 +215,43 @@ TEST_F(Timers, UnscheduleInsideItsCallbackAndScheduleOnce) {
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(once, 1);
     EXPECT_FALSE(layer.isScheduled("t"));
+}
+
+// A callback that schedules its own key again (after it ran out, or after unscheduling it)
+// starts a fresh timer while it still runs: its own closure, and what it holds, must live on
+// until it returns.
+TEST_F(Timers, ACallbackMayScheduleItsOwnKeyAgain) {
+    struct Case {
+        const char* name;
+        bool once; // a one-shot timer; otherwise a repeating one that unschedules itself first
+    };
+    for (const Case c : {Case{"one-shot", true}, Case{"unscheduled", false}}) {
+        SCOPED_TRACE(c.name);
+        Layer& layer = runLayer();
+        auto first = std::make_shared<std::vector<std::string>>();
+        auto second = std::make_shared<int>(0);
+        std::function<void(float)> callback = [&layer, first, second, c](float) {
+            if (!c.once) {
+                layer.unschedule("t");
+            }
+            layer.schedule([second](float) { ++*second; }, 0.5f, "t");
+            first->push_back("ran"); // the closure's own copy of `first`, after scheduling
+        };
+        if (c.once) {
+            layer.scheduleOnce(callback, 0.5f, "t");
+        } else {
+            layer.schedule(callback, 0.5f, "t");
+        }
+        callback = nullptr;
+        driver.advance(0.5f);
+        EXPECT_EQ(first->size(), 1u);
+        EXPECT_TRUE(layer.isScheduled("t"));
+        driver.advance(1.0f);
+        EXPECT_EQ(first->size(), 1u);
+        EXPECT_EQ(*second, 2);
+        Director::instance().reset();
+        useView(960, 540);
+    }
 }
 
 TEST_F(Timers, StoppedAnimationFreezesTimersActionsAndResumesUnchanged) {

@@ -328,17 +328,14 @@ std::size_t Node::getNumberOfRunningActions() const {
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
     for (auto& t : timers_) {
-        if (t->key == key) {
+        if (t->key == key && !t->dead) {
             t->interval = toTicks(interval);
-            if (t->dead) {
-                t->dead = false;
-                t->elapsed = 0;
-                t->once = false;
-                t->callback = std::move(callback);
-            }
             return;
         }
     }
+    // A finished or unscheduled timer of the key is never revived: its callback may be the
+    // one running now (rescheduling itself), so a fresh timer takes the new callback and the
+    // old one is swept after the tick.
     addTimer(key, std::move(callback), interval, false);
 }
 
