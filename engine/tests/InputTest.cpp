@@ -191,3 +191,43 @@ TEST_F(Input, ButtonReportsBeganMovedAndEndedInsideOrCancelledOutside) {
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(beneath, 2);
 }
+
+// Callbacks may send input themselves: each dispatch walks its own list, and a touch that a
+// callback ends is over for the listeners not yet called.
+TEST_F(Input, CallbacksThatSendInputDoNotDisturbTheDispatchTheyRunIn) {
+    Layer& layer = runLayer();
+    std::vector<std::string> heard;
+    for (int tag : {1, 2, 3}) {
+        auto n = area(layer, {0, 0, 100, 100}, tag, tag);
+        auto touch = TouchListener::create();
+        touch->onTouchBegan = [&, tag](Touch&, Event&) {
+            heard.push_back("began " + std::to_string(tag));
+            if (tag == 3) {
+                dispatcher().keyPressed(KeyCode::Back); // refills the key listeners' list
+            }
+            return true;
+        };
+        touch->onTouchMoved = [&, tag](Touch& t, Event&) {
+            heard.push_back("moved " + std::to_string(tag));
+            if (tag == 3) {
+                dispatcher().touchCancelled(t.getLocation());
+            }
+        };
+        touch->onTouchCancelled = [&, tag](Touch&, Event&) {
+            heard.push_back("cancelled " + std::to_string(tag));
+        };
+        dispatcher().addEventListenerWithSceneGraphPriority(touch, n.get());
+        auto key = KeyListener::create();
+        key->onKeyPressed = [&, tag](int, Event&) {
+            heard.push_back("key " + std::to_string(tag));
+        };
+        dispatcher().addEventListenerWithSceneGraphPriority(key, n.get());
+    }
+    driver.touchDown({5, 5});
+    driver.touchMove({6, 6});
+    driver.touchUp({6, 6});
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"began 3", "key 3", "key 2", "key 1", "began 2", "began 1",
+                                        "moved 3", "cancelled 3", "cancelled 2", "cancelled 1"}));
+    EXPECT_FALSE(dispatcher().isTouchDown());
+}

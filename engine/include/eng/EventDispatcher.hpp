@@ -8,6 +8,8 @@
 #include "eng/TouchListener.hpp"
 #include "eng/Vec2.hpp"
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace eng {
@@ -16,6 +18,8 @@ class Node;
 
 // Routes the single touch and key events to listeners of the running scene, in scene-graph
 // order (what is drawn on top first). No input is delivered while a transition runs.
+// Callbacks may send input themselves (cancel the touch, press a key): every dispatch walks
+// its own list, and a touch ended by a callback is over for the listeners not yet called.
 // Reach it through Director::instance().getEventDispatcher().
 class EventDispatcher {
 public:
@@ -42,18 +46,33 @@ public:
     void dropTouch();
 
 private:
-    void collect(EventListener::Kind kind);
+    using ListenerList = std::vector<RefPtr<EventListener>>;
+    // The list one dispatch walks: one per nesting level, kept for reuse so steady input
+    // allocates nothing; handed back (emptied) when the dispatch returns.
+    class Scratch {
+    public:
+        explicit Scratch(EventDispatcher& owner);
+        ~Scratch();
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(const Scratch&) = delete;
+        ListenerList& list;
+
+    private:
+        EventDispatcher& owner_;
+    };
+    void collect(EventListener::Kind kind, ListenerList& out);
     void dispatchKey(int keyCode, KeyListener::KeyCallback KeyListener::*callback);
-    void collectFrom(Node* node, EventListener::Kind kind);
+    void collectFrom(Node* node, EventListener::Kind kind, ListenerList& out);
     void releaseTouch(Vec2 location, bool cancelled);
     void finishTouch(Vec2 location, bool cancelled);
     [[nodiscard]] static bool inputBlocked();
+    // True while touch `id` is down: a callback may have ended it or begun another.
+    [[nodiscard]] bool touchStillDown(int id) const;
 
     std::vector<RefPtr<EventListener>> listeners_;
-    std::vector<RefPtr<EventListener>> candidates_;  // reused: listeners in dispatch order
-    std::vector<RefPtr<TouchListener>> claimed_;     // listeners that claimed the touch
-    std::vector<RefPtr<TouchListener>> claimedCopy_; // reused while calling them
-    std::vector<RefPtr<Node>> keepAlive_;
+    std::vector<RefPtr<TouchListener>> claimed_; // listeners that claimed the touch
+    std::vector<std::unique_ptr<ListenerList>> scratch_;
+    std::size_t scratchInUse_ = 0;
     Touch touch_;
     int nextTouchId_ = 0;
     bool touchDown_ = false;

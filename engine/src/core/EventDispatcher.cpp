@@ -95,37 +95,50 @@ void EventDispatcher::removeAllEventListeners() {
     dropTouch();
 }
 
+EventDispatcher::Scratch::Scratch(EventDispatcher& owner)
+    : list([&owner]() -> ListenerList& {
+          if (owner.scratchInUse_ == owner.scratch_.size()) {
+              owner.scratch_.push_back(std::make_unique<ListenerList>());
+          }
+          return *owner.scratch_[owner.scratchInUse_++];
+      }()),
+      owner_(owner) {}
+
+EventDispatcher::Scratch::~Scratch() {
+    list.clear();
+    --owner_.scratchInUse_;
+}
+
 bool EventDispatcher::inputBlocked() {
     return Director::instance().isInTransition();
 }
 
-void EventDispatcher::collectFrom(Node* node, EventListener::Kind kind) {
+void EventDispatcher::collectFrom(Node* node, EventListener::Kind kind, ListenerList& out) {
     if (!node->isVisible()) {
         return;
     }
     const auto& children = node->getChildren();
     std::size_t i = 0;
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
-        collectFrom(children[i].get(), kind);
+        collectFrom(children[i].get(), kind, out);
     }
     if (node->listenerCount_ > 0) {
         // Pushed in reverse so that, walked backwards, one node's listeners keep the order
         // they were registered in.
         for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) {
             if ((*it)->node_ == node && (*it)->getKind() == kind) {
-                candidates_.push_back(*it);
+                out.push_back(*it);
             }
         }
     }
     for (; i < children.size(); ++i) {
-        collectFrom(children[i].get(), kind);
+        collectFrom(children[i].get(), kind, out);
     }
 }
 
-void EventDispatcher::collect(EventListener::Kind kind) {
-    candidates_.clear();
+void EventDispatcher::collect(EventListener::Kind kind, ListenerList& out) {
     if (Scene* scene = Director::instance().getRunningScene()) {
-        collectFrom(scene, kind);
+        collectFrom(scene, kind, out);
     }
 }
 
@@ -136,13 +149,15 @@ void EventDispatcher::touchBegan(Vec2 location) {
     if (inputBlocked()) {
         return;
     }
-    touch_.begin(++nextTouchId_, location);
+    const int id = ++nextTouchId_;
+    touch_.begin(id, location);
     touchDown_ = true;
     claimed_.clear();
-    collect(EventListener::Kind::Touch);
+    const Scratch candidates(*this);
+    collect(EventListener::Kind::Touch, candidates.list);
     Event event(Event::Type::Touch);
     // Topmost first: the reverse of draw order.
-    for (auto it = candidates_.rbegin(); it != candidates_.rend(); ++it) {
+    for (auto it = candidates.list.rbegin(); it != candidates.list.rend(); ++it) {
         auto* listener = static_cast<TouchListener*>(it->get());
         Node* node = listener->getNode();
         if (!listener->isRegistered() || !listener->isEnabled() || !listener->onTouchBegan ||
@@ -152,14 +167,17 @@ void EventDispatcher::touchBegan(Vec2 location) {
         RefPtr<Node> keepNode(node);
         RefPtr<TouchListener> keepListener(listener);
         event.setCurrentTarget(node);
-        if (listener->onTouchBegan(touch_, event)) {
+        const bool claims = listener->onTouchBegan(touch_, event);
+        if (!touchStillDown(id)) {
+            break; // the callback ended this touch (or began another one)
+        }
+        if (claims) {
             claimed_.push_back(keepListener);
             if (listener->isSwallowTouches()) {
                 break;
             }
         }
     }
-    candidates_.clear();
     Director::instance().applyPendingScene();
 }
 
@@ -168,9 +186,12 @@ void EventDispatcher::touchMoved(Vec2 location) {
         return;
     }
     touch_.moveTo(location);
-    claimedCopy_ = claimed_;
+    const int id = touch_.getId();
+    const Scratch claimed(*this);
+    claimed.list.assign(claimed_.begin(), claimed_.end());
     Event event(Event::Type::Touch);
-    for (const auto& listener : claimedCopy_) {
+    for (const auto& entry : claimed.list) {
+        auto* listener = static_cast<TouchListener*>(entry.get());
         Node* node = listener->getNode();
         if (!listener->isRegistered() || !listener->onTouchMoved || node == nullptr ||
             !node->isRunning()) {
@@ -179,8 +200,10 @@ void EventDispatcher::touchMoved(Vec2 location) {
         RefPtr<Node> keepNode(node);
         event.setCurrentTarget(node);
         listener->onTouchMoved(touch_, event);
+        if (!touchStillDown(id)) {
+            break;
+        }
     }
-    claimedCopy_.clear();
     Director::instance().applyPendingScene();
 }
 
@@ -207,10 +230,12 @@ void EventDispatcher::releaseTouch(Vec2 location, bool cancelled) {
 void EventDispatcher::finishTouch(Vec2 location, bool cancelled) {
     touch_.moveTo(location);
     touchDown_ = false;
-    claimedCopy_.swap(claimed_);
+    const Scratch claimed(*this);
+    claimed.list.assign(claimed_.begin(), claimed_.end());
     claimed_.clear();
     Event event(Event::Type::Touch);
-    for (const auto& listener : claimedCopy_) {
+    for (const auto& entry : claimed.list) {
+        auto* listener = static_cast<TouchListener*>(entry.get());
         Node* node = listener->getNode();
         const auto& callback = cancelled ? listener->onTouchCancelled : listener->onTouchEnded;
         if (!listener->isRegistered() || !callback || node == nullptr || !node->isRunning()) {
@@ -220,7 +245,10 @@ void EventDispatcher::finishTouch(Vec2 location, bool cancelled) {
         event.setCurrentTarget(node);
         callback(touch_, event);
     }
-    claimedCopy_.clear();
+}
+
+bool EventDispatcher::touchStillDown(int id) const {
+    return touchDown_ && touch_.getId() == id;
 }
 
 void EventDispatcher::dropTouch() {
@@ -242,9 +270,10 @@ void EventDispatcher::dispatchKey(int keyCode, KeyListener::KeyCallback KeyListe
     if (inputBlocked()) {
         return;
     }
-    collect(EventListener::Kind::Keyboard);
+    const Scratch candidates(*this);
+    collect(EventListener::Kind::Keyboard, candidates.list);
     Event event(Event::Type::Keyboard);
-    for (auto it = candidates_.rbegin(); it != candidates_.rend(); ++it) {
+    for (auto it = candidates.list.rbegin(); it != candidates.list.rend(); ++it) {
         auto* listener = static_cast<KeyListener*>(it->get());
         Node* node = listener->getNode();
         const KeyListener::KeyCallback& fn = listener->*callback;
@@ -256,7 +285,6 @@ void EventDispatcher::dispatchKey(int keyCode, KeyListener::KeyCallback KeyListe
         event.setCurrentTarget(node);
         fn(keyCode, event);
     }
-    candidates_.clear();
     Director::instance().applyPendingScene();
 }
 
