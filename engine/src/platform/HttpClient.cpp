@@ -20,10 +20,11 @@ struct EasyCleanup {
 } // namespace
 
 // One request from send() to delivery. Created and destroyed on the main thread only, so
-// the request (and whatever its callback holds) is never released on the worker.
+// the request (and whatever its callback holds) is never released on the worker. The worker
+// touches only what send() copied here, never the request the caller still shares.
 struct Transfer {
     std::shared_ptr<HttpRequest> request;
-    HttpResponse response;
+    HttpResponse response; // its tag and url are the request's at send()
     std::size_t maxBody = 0;
     long connectMs = 0;
     long totalMs = 0;
@@ -51,7 +52,7 @@ bool configure(Transfer& t) {
     if (e == nullptr) {
         return false;
     }
-    curl_easy_setopt(e, CURLOPT_URL, t.request->url().c_str());
+    curl_easy_setopt(e, CURLOPT_URL, t.response.url.c_str());
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -105,6 +106,7 @@ struct HttpClient::Impl {
     std::atomic<std::size_t> pending{0};
     std::vector<std::unique_ptr<Transfer>> delivering; // main thread only
     bool dispatching = false; // a callback that pumps replies itself is not re-entered
+    unsigned stops = 0;       // main thread only: a reply callback may shut the client down
 
     CURLM* multi = nullptr;
     std::thread worker;
@@ -190,6 +192,7 @@ struct HttpClient::Impl {
             curl_multi_cleanup(multi);
             multi = nullptr;
         }
+        ++stops;
         std::lock_guard lock(mutex);
         incoming.clear();
         finished.clear();
@@ -248,15 +251,19 @@ void HttpClient::dispatchResponses() {
         impl_->delivering.swap(impl_->finished);
         impl_->finishedCount = 0;
     }
+    const unsigned stops = impl_->stops;
     for (auto& t : impl_->delivering) {
+        if (impl_->stops != stops) {
+            break; // shut down by a callback: the replies left are dropped uncalled
+        }
         const HttpResponse& r = t->response;
         trace("http reply tag=%s code=%ld ok=%d bytes=%zu", r.tag.c_str(), r.responseCode,
               r.succeeded ? 1 : 0, r.body.size());
+        --impl_->pending; // delivered from here on, even if the callback shuts down
         if (t->request->callback()) {
             t->request->callback()(*this, r);
         }
         t.reset(); // releases the request, and what its callback held, here
-        --impl_->pending;
     }
     impl_->delivering.clear();
     impl_->dispatching = false;
