@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 using namespace eng;
 
@@ -90,10 +91,12 @@ void click(Vec2 windowPixel) {
 class Resize : public EngineTest {
 protected:
     SurfacePtr shoot() {
-        // One file per test: ctest runs the cases side by side.
+        // One file per test and process: ctest runs the cases side by side, and other
+        // checkouts may run the same tests at the same time.
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        const auto path =
-            (std::filesystem::temp_directory_path() / ("eng-resize-" + name + ".png")).string();
+        const auto path = (std::filesystem::temp_directory_path() /
+                           ("eng-resize-" + name + "-" + std::to_string(getpid()) + ".png"))
+                              .string();
         EXPECT_TRUE(driver.screenshot(path));
         SurfacePtr shot(IMG_Load(path.c_str()));
         std::filesystem::remove(path);
