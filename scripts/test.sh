@@ -23,5 +23,7 @@ preset() {
 # The debug build (warnings as errors), then AddressSanitizer + UBSan.
 stage dev preset dev
 stage asan preset asan
+# The same with clang, whose UBSan checks more (pointer arithmetic on null, for one).
+stage asan-clang preset asan-clang
 # Every fuzz target for a short fixed time (clang, libFuzzer; docs/fuzzing.md).
 stage fuzz ./scripts/fuzz.sh 30

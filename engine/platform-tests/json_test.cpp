@@ -7,7 +7,7 @@
 // A reintroduced `value == 5` or `value == std::string(...)` in these helpers recurses
 // forever here; ctest's short time-out for this binary turns that into a failure.
 TEST(Json, ComparisonsThatRecurseUnderCpp20AreDoneThroughTheHelpers) {
-    rapidjson::Document doc;
+    eng::json::Document doc;
     ASSERT_TRUE(eng::json::parse(R"({"posid": 5, "packagename": "com.a", "x": 3.9})", doc));
     const auto& posid = doc["posid"];
     const auto& name = doc["packagename"];
@@ -24,10 +24,11 @@ TEST(Json, ComparisonsThatRecurseUnderCpp20AreDoneThroughTheHelpers) {
 
 // The promoted-app list relies on members staying in order, duplicates included.
 TEST(Json, MembersKeepTheirOrderAndDuplicates) {
-    rapidjson::Document doc;
+    eng::json::Document doc;
     ASSERT_TRUE(eng::json::parse(R"([{"posid": 1, "iconurl": "a", "posid": 2}])", doc));
     std::vector<std::string> seen;
-    for (auto m = doc[0].MemberBegin(); m != doc[0].MemberEnd(); ++m) {
+    const rapidjson::Value& first = doc[0];
+    for (auto m = first.MemberBegin(); m != first.MemberEnd(); ++m) {
         seen.push_back(
             std::string(m->name.GetString()) + "=" +
             (m->value.IsInt() ? std::to_string(m->value.GetInt()) : m->value.GetString()));

@@ -22,7 +22,7 @@ public:
         return listeningLocked();
     }
 
-    void write(const char* format, va_list args);
+    void write(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
     // Opens (truncating) the file; an empty path closes it. False when it cannot be opened.
     [[nodiscard]] bool setFile(const std::string& path);

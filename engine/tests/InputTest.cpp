@@ -34,8 +34,9 @@ TEST_F(Input, NewTouchIsOfferedTopmostFirstAndSwallowingStopsTheOffer) {
     int claimer = -1;
     bool swallow = true;
     // Added out of z order on purpose: z decides, then order of adding.
-    for (const auto& [z, tag] : {std::pair{2, 20}, {0, 0}, {1, 10}, {1, 11}}) {
-        auto n = area(layer, {0, 0, 100, 100}, z, tag);
+    for (const auto& zTag : {std::pair{2, 20}, {0, 0}, {1, 10}, {1, 11}}) {
+        const int tag = zTag.second; // a plain variable: clang 14 cannot capture a binding
+        auto n = area(layer, {0, 0, 100, 100}, zTag.first, tag);
         auto l = TouchListener::create();
         l->onTouchBegan = [&, tag](Touch&, Event&) {
             asked.push_back(tag);

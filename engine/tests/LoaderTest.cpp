@@ -86,7 +86,21 @@ TEST_F(Loader, BrokenOrWrongFilesGiveOneLineAndNothing) {
         std::string json;
         std::string expected;
     };
+    const std::string header = R"({"format":"lumbrix-layout","version":1,"root":)";
+    const int deep = 200000;
+    std::string deepWidgets;
+    for (int i = 0; i < deep; ++i) {
+        deepWidgets += R"({"type":"node","children":[)";
+    }
+    deepWidgets += R"({"type":"node"})";
+    for (int i = 0; i < deep; ++i) {
+        deepWidgets += "]}";
+    }
     const Case cases[] = {
+        {"deep arrays", header + std::string(deep, '[') + std::string(deep, ']') + "}",
+         "layout x.json: no root widget"},
+        {"deep widgets", header + deepWidgets + "}",
+         "layout x.json: widgets nested deeper than 64 levels"},
         {"truncated", "", "layout broken.json: JSON error at offset"},
         {"wrong format", R"({"format":"other","version":1,"root":{"type":"node"}})",
          "layout x.json: not a lumbrix-layout file of version 1"},

@@ -358,9 +358,8 @@ void UIDating::getNetAppResponse(eng::HttpClient&, const eng::HttpResponse& resp
     }
     // The reply comes from the network: parse without recursion, so that deeply nested
     // arrays cannot exhaust the stack.
-    rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    const bool parsed = !document.HasParseError();
+    eng::json::Document document;
+    const bool parsed = eng::json::parse(text, document);
     eng::log("UIDating:: ...Json_getItem ");
     if (parsed) {
         const auto children = childrenOf(document);

@@ -3,6 +3,7 @@
 #include "eng/Application.hpp"
 #include "eng/Director.hpp"
 #include "eng/EventDispatcher.hpp"
+#include "eng/Json.hpp"
 #include "eng/KeyCode.hpp"
 #include "eng/Log.hpp"
 #include "eng/Node.hpp"
@@ -12,8 +13,6 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
 #include <sstream>
 #include <vector>
 
@@ -67,7 +66,7 @@ Node* findTag(Node* node, int tag) {
     return nullptr;
 }
 
-using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+using Writer = json::PrettyWriter;
 
 void dumpNode(Writer& w, const Node& node) {
     const std::string type = node.getTypeName();
@@ -215,7 +214,7 @@ bool HeadlessDriver::screenshot(const std::string& path) {
 }
 
 std::string HeadlessDriver::dumpScene() const {
-    rapidjson::StringBuffer buffer;
+    json::StringBuffer buffer;
     Writer w(buffer);
     w.SetIndent(' ', 2);
     if (Scene* scene = Director::instance().getRunningScene()) {

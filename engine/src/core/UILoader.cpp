@@ -4,13 +4,14 @@
 #include "eng/Button.hpp"
 #include "eng/FileUtils.hpp"
 #include "eng/ImageView.hpp"
+#include "eng/Json.hpp"
 #include "eng/Log.hpp"
 #include "eng/Widget.hpp"
 
 #include <algorithm>
-#include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <string_view>
+#include <utility>
 
 namespace eng {
 namespace {
@@ -44,7 +45,23 @@ bool has(const Value& w, const char* key) {
     return it != w.MemberEnd() && it->value.IsNumber();
 }
 
-RefPtr<Node> build(const Value& w, const std::string& file) {
+// Real layouts nest a handful of levels; a file nesting deeper is damaged or hostile, and
+// building it would recurse without bound.
+constexpr int kMaxWidgetDepth = 64;
+
+struct Builder {
+    const std::string& file;
+    bool tooDeep = false;
+
+    RefPtr<Node> build(const Value& w, int depth);
+};
+
+RefPtr<Node> Builder::build(const Value& w, int depth) {
+    if (depth > kMaxWidgetDepth) {
+        log("layout %s: widgets nested deeper than %d levels", file.c_str(), kMaxWidgetDepth);
+        tooDeep = true;
+        return nullptr;
+    }
     if (!w.IsObject()) {
         log("layout %s: a widget is not an object, skipped", file.c_str());
         return nullptr;
@@ -112,7 +129,11 @@ RefPtr<Node> build(const Value& w, const std::string& file) {
                 type.c_str());
         } else {
             for (const Value& c : it->value.GetArray()) {
-                if (RefPtr<Node> child = build(c, file)) {
+                RefPtr<Node> child = build(c, depth + 1);
+                if (tooDeep) {
+                    return nullptr;
+                }
+                if (child) {
                     node->addChild(child);
                 }
             }
@@ -132,9 +153,8 @@ RefPtr<Node> UILoader::load(const std::string& file) {
 }
 
 RefPtr<Node> UILoader::loadFromString(const std::string& json, const std::string& name) {
-    rapidjson::Document doc;
-    doc.Parse(json.data(), json.size());
-    if (doc.HasParseError()) {
+    json::Document doc;
+    if (!json::parse(json, doc)) {
         log("layout %s: JSON error at offset %zu: %s", name.c_str(), doc.GetErrorOffset(),
             rapidjson::GetParseError_En(doc.GetParseError()));
         return nullptr;
@@ -144,12 +164,13 @@ RefPtr<Node> UILoader::loadFromString(const std::string& json, const std::string
         log("layout %s: not a lumbrix-layout file of version 1", name.c_str());
         return nullptr;
     }
-    const auto root = doc.FindMember("root");
+    const auto root = std::as_const(doc).FindMember("root");
     if (root == doc.MemberEnd() || !root->value.IsObject()) {
         log("layout %s: no root widget", name.c_str());
         return nullptr;
     }
-    return build(root->value, name); // an unknown root type was logged by build
+    Builder builder{name};
+    return builder.build(root->value, 1); // an unknown root type was logged by build
 }
 
 } // namespace eng

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -126,12 +127,12 @@ JavaHost& JavaBridge::host() {
 }
 
 std::unique_ptr<JavaHost> parseScriptedJavaHost(const std::string& text) {
-    rapidjson::Document doc;
+    json::Document doc;
     if (!json::parse(text, doc) || !doc.IsObject()) {
         log("java host: not a JSON object");
         return nullptr;
     }
-    const auto methods = doc.FindMember("methods");
+    const auto methods = std::as_const(doc).FindMember("methods");
     if (methods == doc.MemberEnd() || !methods->value.IsArray()) {
         log("java host: \"methods\" must be an array");
         return nullptr;

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
-#include <rapidjson/document.h>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -292,7 +291,7 @@ TEST(Assets, LayoutsCarryTheWidgetsTheirScreensLookUp) {
     AssetRoot root(kAssetRoot);
     for (const char* layout : kLayouts) {
         SCOPED_TRACE(layout);
-        rapidjson::Document doc;
+        eng::json::Document doc;
         ASSERT_TRUE(eng::json::parse(eng::FileUtils::instance().getStringFromFile(layout), doc));
         ASSERT_TRUE(doc.IsObject());
         EXPECT_TRUE(eng::json::equals(doc["format"], "lumbrix-layout"));
@@ -335,10 +334,11 @@ TEST(Assets, DialogRootSwallowsTouchesAndBattleBarRootDoesNot) {
     // them.
     AssetRoot root(kAssetRoot);
     const auto touchEnabled = [](const char* layout) {
-        rapidjson::Document doc;
+        eng::json::Document doc;
         EXPECT_TRUE(eng::json::parse(eng::FileUtils::instance().getStringFromFile(layout), doc));
-        const auto m = doc["root"].FindMember("touchEnabled");
-        return m != doc["root"].MemberEnd() && m->value.IsBool() && m->value.GetBool();
+        const rapidjson::Value& top = doc["root"];
+        const auto m = top.FindMember("touchEnabled");
+        return m != top.MemberEnd() && m->value.IsBool() && m->value.GetBool();
     };
     EXPECT_TRUE(touchEnabled(kDialogLayoutTab0));
     EXPECT_TRUE(touchEnabled(kDialogLayoutTab1));

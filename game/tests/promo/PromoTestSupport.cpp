@@ -452,9 +452,9 @@ bool Game::settle() {
     return pumpUntil([] { return eng::HttpClient::instance().pendingCount() == 0; });
 }
 
-rapidjson::Document Game::dump() const {
-    rapidjson::Document doc;
-    doc.Parse(driver_.dumpScene().c_str());
+eng::json::Document Game::dump() const {
+    eng::json::Document doc;
+    (void)eng::json::parse(driver_.dumpScene(), doc);
     return doc;
 }
 

@@ -5,6 +5,7 @@
 // log and trace capture, real PNG pictures of a chosen file size, and scene-dump queries.
 
 #include "eng/HeadlessDriver.hpp"
+#include "eng/Json.hpp"
 #include "eng/RefPtr.hpp"
 #include "eng/Scene.hpp"
 #include "promo/UIDtBtn.hpp"
@@ -18,7 +19,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <rapidjson/document.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,7 +148,7 @@ public:
     bool settle();
 
     // The running scene's dump, parsed.
-    [[nodiscard]] rapidjson::Document dump() const;
+    [[nodiscard]] eng::json::Document dump() const;
 
 private:
     // Destroyed last, once the HTTP client has stopped.

@@ -4,8 +4,9 @@
 // what a player (and the host) would have seen: scene dumps, the log, the trace and the
 // settings store.
 
+#include "eng/Json.hpp"
+
 #include <filesystem>
-#include <rapidjson/document.h>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ public:
     [[nodiscard]] DumpNode find(int tag) const { return root().find(tag); }
 
 private:
-    rapidjson::Document doc_;
+    eng::json::Document doc_;
     bool ok_ = false;
 };
 
