@@ -2,9 +2,9 @@
 
 namespace eng::detail {
 
-void LineChannel::write(const char* format, va_list args) {
+void LineChannel::write(bool problem, const char* format, va_list args) {
     std::lock_guard lock(mutex_);
-    if (!listeningLocked()) {
+    if (!listeningLocked(problem)) {
         return;
     }
     va_list copy;
@@ -23,7 +23,7 @@ void LineChannel::write(const char* format, va_list args) {
     va_end(copy);
     line_.resize(static_cast<std::size_t>(needed));
 
-    if (toStderr_) {
+    if (echoes(problem)) {
         std::fwrite(line_.data(), 1, line_.size(), stderr);
         std::fputc('\n', stderr);
     }
@@ -47,9 +47,9 @@ bool LineChannel::setFile(const std::string& path) {
     return file_ != nullptr;
 }
 
-void LineChannel::setToStderr(bool enabled) {
+void LineChannel::setEcho(LogEcho echo) {
     std::lock_guard lock(mutex_);
-    toStderr_ = enabled;
+    echo_ = echo;
 }
 
 void LineChannel::setSink(Sink sink, void* user) {

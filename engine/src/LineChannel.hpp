@@ -1,5 +1,7 @@
 #pragma once
 
+#include "eng/Log.hpp"
+
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -8,35 +10,42 @@
 
 namespace eng::detail {
 
-// Where the log and the trace go: formatted lines to stderr (optional), a file and a
-// sink. The log may be written from the loader and HTTP threads, hence the lock.
+// Where the log and the trace go: formatted lines to stderr (all, problems only or none), a
+// file and a sink. The log may be written from the loader and HTTP threads, hence the lock.
 class LineChannel {
 public:
     using Sink = void (*)(const std::string& line, void* user);
 
-    explicit LineChannel(bool toStderr) : toStderr_(toStderr) {}
+    explicit LineChannel(LogEcho echo) : echo_(echo) {}
 
     // True when a line written now would reach anyone.
     [[nodiscard]] bool listening() {
         std::lock_guard lock(mutex_);
-        return listeningLocked();
+        return listeningLocked(false);
     }
 
-    void write(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+    // `problem` lines reach stderr also when only problems are echoed.
+    void write(bool problem, const char* format, va_list args)
+        __attribute__((format(printf, 3, 0)));
 
     // Opens (truncating) the file; an empty path closes it. False when it cannot be opened.
     [[nodiscard]] bool setFile(const std::string& path);
-    void setToStderr(bool enabled);
+    void setEcho(LogEcho echo);
     void setSink(Sink sink, void* user);
 
 private:
     struct FileCloser {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
-    [[nodiscard]] bool listeningLocked() const { return toStderr_ || file_ || sink_ != nullptr; }
+    [[nodiscard]] bool echoes(bool problem) const {
+        return echo_ == LogEcho::Everything || (problem && echo_ == LogEcho::Problems);
+    }
+    [[nodiscard]] bool listeningLocked(bool problem) const {
+        return echoes(problem) || file_ || sink_ != nullptr;
+    }
 
     std::mutex mutex_;
-    bool toStderr_;
+    LogEcho echo_;
     std::unique_ptr<std::FILE, FileCloser> file_;
     Sink sink_ = nullptr;
     void* sinkUser_ = nullptr;

@@ -6,7 +6,7 @@ namespace eng {
 namespace {
 
 detail::LineChannel& channel() {
-    static detail::LineChannel c(/*toStderr=*/true);
+    static detail::LineChannel c(LogEcho::Everything);
     return c;
 }
 
@@ -15,16 +15,27 @@ detail::LineChannel& channel() {
 void log(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    channel().write(format, args);
+    channel().write(false, format, args);
     va_end(args);
+}
+
+void logError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    channel().write(true, format, args);
+    va_end(args);
+}
+
+void setLogEcho(LogEcho echo) {
+    channel().setEcho(echo);
+}
+
+void setLogToStderr(bool enabled) {
+    setLogEcho(enabled ? LogEcho::Everything : LogEcho::Nothing);
 }
 
 bool setLogFile(const std::string& path) {
     return channel().setFile(path);
-}
-
-void setLogToStderr(bool enabled) {
-    channel().setToStderr(enabled);
 }
 
 void setLogSink(LogSink sink, void* user) {

@@ -34,6 +34,22 @@ bool parseSize(std::string_view text, int& w, int& h) {
 
 } // namespace
 
+const char* runOptionsHelp() {
+    return "  --fullscreen          start fullscreen (F11 or Alt+Enter toggles it)\n"
+           "  --size WxH            window size in pixels (default: the last window's, or "
+           "960x540)\n"
+           "  --no-focus-pause      keep playing while the window is not focused\n"
+           "  --verbose             show the whole log on the terminal too\n"
+           "  --log FILE            write the log to FILE instead of the data folder's log.txt\n"
+           "  --data-dir DIR        where settings, downloaded icons and logs are kept\n"
+           "  --assets DIR          where the game's pictures, layouts and sounds are found\n"
+           "  --headless            no window and no sound card; the clock moves only by --script\n"
+           "  --script FILE         run the commands of FILE (taps, drags, waits, screenshots)\n"
+           "  --epoch SECONDS       the wall-clock time the game sees, fixed for the run\n"
+           "  --trace FILE          one line per call crossing the engine's edges\n"
+           "  --host FILE.json      a scripted Java host: which host methods exist\n";
+}
+
 std::optional<RunOptions> parseRunOptions(int argc, char** argv) {
     RunOptions o;
     for (int i = 1; i < argc; ++i) {
@@ -75,6 +91,13 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv) {
                 std::fprintf(stderr, "--size needs WIDTHxHEIGHT in pixels, e.g. 1280x720\n");
                 return std::nullopt;
             }
+            o.sizeGiven = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
+        } else if (arg == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (arg == "--no-focus-pause") {
+            o.focusPause = false;
         } else {
             o.extra.emplace_back(arg);
         }

@@ -7,7 +7,7 @@ namespace {
 
 // Nothing is written unless a file is open or a sink is set.
 detail::LineChannel& channel() {
-    static detail::LineChannel c(/*toStderr=*/false);
+    static detail::LineChannel c(LogEcho::Nothing);
     return c;
 }
 
@@ -16,7 +16,7 @@ detail::LineChannel& channel() {
 void trace(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    channel().write(format, args);
+    channel().write(false, format, args);
     va_end(args);
 }
 

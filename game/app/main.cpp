@@ -1,8 +1,10 @@
 // The desktop start hook: builds the one application object and hands it to the engine.
 #include "app/AppDelegate.hpp"
+#include "app/AssetNames.hpp"
 #include "battle/Lumbrix.hpp"
 #include "battle/PlayerBot.hpp"
 #include "eng/Director.hpp"
+#include "eng/FileUtils.hpp"
 #include "eng/Log.hpp"
 #include "eng/Platform.hpp"
 #include "eng/RunOptions.hpp"
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -35,7 +38,8 @@ public:
 };
 
 struct GameOptions {
-    bool printSettings = false;
+    enum class Mode { Play, Help, Version, PrintSettings };
+    Mode mode = Mode::Play;
     std::optional<int> level; // start this battle instead of the home screen
     bool autoplay = false;    // a bot plays the player's side
 };
@@ -50,7 +54,11 @@ bool parseGameOptions(const std::vector<std::string>& extra, GameOptions& out) {
     for (std::size_t i = 0; i < extra.size(); ++i) {
         const std::string& arg = extra[i];
         if (arg == "--print-settings") {
-            out.printSettings = true;
+            out.mode = GameOptions::Mode::PrintSettings;
+        } else if (arg == "--help" || arg == "-h") {
+            out.mode = GameOptions::Mode::Help;
+        } else if (arg == "--version") {
+            out.mode = GameOptions::Mode::Version;
         } else if (arg == "--autoplay") {
             out.autoplay = true;
         } else if (arg == "--level") {
@@ -63,16 +71,51 @@ bool parseGameOptions(const std::vector<std::string>& extra, GameOptions& out) {
             out.level = level;
             ++i;
         } else {
-            std::fprintf(stderr, "lumbrix: unknown option %s (see README.md)\n", arg.c_str());
+            std::fprintf(stderr, "lumbrix: unknown option %s\n", arg.c_str());
             return false;
         }
     }
     return true;
 }
 
+void printHelp() {
+    std::printf(
+        "Usage: lumbrix [OPTION]...\n"
+        "Lumbrix, a casual real-time strategy game about sheep. The mouse is the finger,\n"
+        "Escape goes back, F11 or Alt+Enter toggles fullscreen.\n\n"
+        "  --level N             start the battle of level N (0 to %d), not the home screen\n"
+        "  --autoplay            a bot plays your side\n"
+        "  --print-settings      print every stored setting as key=value, sorted, and exit\n"
+        "  --version             print the version and exit\n"
+        "  --help                print this list and exit\n"
+        "%s",
+        Lumbrix::kLastLevel, eng::runOptionsHelp());
+}
+
+// An installed game keeps its assets in share/lumbrix beside bin/; the binary in its build
+// tree uses the source tree it was built from. A copy anywhere else finds nothing (empty),
+// rather than quietly reading a source tree that may have moved on.
+std::string findAssets() {
+    namespace fs = std::filesystem;
+    const std::string exe = eng::FileUtils::executableDirectory();
+    if (exe.empty()) {
+        return {};
+    }
+    std::error_code ec;
+    const fs::path installed = (fs::path(exe) / LUMBRIX_INSTALLED_ASSETS).lexically_normal();
+    if (fs::is_regular_file(installed / lumbrix::assets::kLayoutHome, ec)) {
+        return installed.string();
+    }
+    if (fs::equivalent(exe, LUMBRIX_BUILD_DIR, ec)) {
+        return LUMBRIX_ASSET_DIR;
+    }
+    return {};
+}
+
 int printSettings(eng::RunOptions options) {
     options.headless = true; // nothing to show or play
-    if (!eng::initPlatform(options, LUMBRIX_ASSET_DIR)) {
+    eng::setLogEcho(options.verbose ? eng::LogEcho::Everything : eng::LogEcho::Problems);
+    if (!eng::initPlatform(options)) {
         return 1;
     }
     for (const auto& [key, value] : eng::Settings::instance().dumpAll()) {
@@ -86,29 +129,38 @@ int printSettings(eng::RunOptions options) {
 
 int main(int argc, char** argv) {
     auto options = eng::parseRunOptions(argc, argv);
-    if (!options) {
-        return 2;
-    }
     GameOptions game;
-    if (!parseGameOptions(options->extra, game)) {
+    if (!options || !parseGameOptions(options->extra, game)) {
+        std::fprintf(stderr, "lumbrix: try --help\n");
         return 2;
     }
-    if (options->assetsDir.empty()) {
-        options->assetsDir = LUMBRIX_ASSET_DIR;
-    }
-    if (game.printSettings) {
+    switch (game.mode) {
+    case GameOptions::Mode::Help:
+        printHelp();
+        return 0;
+    case GameOptions::Mode::Version:
+        std::printf("lumbrix %s\n", LUMBRIX_VERSION);
+        return 0;
+    case GameOptions::Mode::PrintSettings:
         return printSettings(*options);
+    case GameOptions::Mode::Play:
+        break;
     }
-    // The start hook's line belongs in the --log file too, so the file is opened before the
-    // platform comes up (which would otherwise open it afresh).
-    if (!options->logFile.empty()) {
-        if (!eng::setLogFile(options->logFile)) {
-            eng::log("cannot open log file %s", options->logFile.c_str());
-            return 1;
-        }
-        options->logFile.clear();
+    // The start hook's line is the log's first, so the run's log opens before anything else.
+    if (!eng::openRunLog(*options)) {
+        return 1;
     }
     eng::log("main: native library initialised, starting the application");
+    if (options->assetsDir.empty()) {
+        options->assetsDir = findAssets();
+        if (options->assetsDir.empty()) {
+            eng::logError("lumbrix: the game's assets are not installed beside the program "
+                          "(" LUMBRIX_INSTALLED_ASSETS "); name their folder with --assets DIR");
+            return 1;
+        }
+    }
+    options->windowTitle = "Lumbrix";
+    options->windowIcon = lumbrix::assets::kWindowIcon;
     if (game.autoplay) {
         // Every battle the player reaches, however it starts, gets its bot.
         eng::Director::instance().setSceneEnterObserver([](eng::Scene& scene) {

@@ -33,6 +33,8 @@ public:
     // The user's data directory for the game: $XDG_DATA_HOME/lumbrix/, else
     // ~/.local/share/lumbrix/ (created when missing).
     [[nodiscard]] static std::string defaultWritablePath();
+    // The folder of the running program, ending in '/' (empty when the system cannot say).
+    [[nodiscard]] static std::string executableDirectory();
 
     // Whole-file reads (unscrambling). An empty name yields nothing; a missing or empty
     // file yields nothing after the read-failure line "Get data from file(%s) failed!".

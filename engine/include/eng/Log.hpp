@@ -4,17 +4,26 @@
 
 namespace eng {
 
-// The engine's log: printf-style messages, one line each, written to stderr and,
-// when a log file is set, to that file exactly as formatted (no prefix, no time).
+// The engine's log: printf-style messages, one line each, written to the log file when one
+// is set, exactly as formatted (no prefix, no time), and echoed on stderr as setLogEcho says.
 // Bytes are passed through untouched, so texts stored in other encodings stay as they are.
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A line for a real problem (the run cannot go on as asked, the install is broken, the
+// player's data is at risk): logged like log(), and shown on stderr unless echo is off.
+void logError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Which lines are echoed on stderr. Programs start with everything (tests read it); the
+// desktop runner keeps the terminal quiet with Problems unless asked to be verbose.
+enum class LogEcho { Nothing, Problems, Everything };
+void setLogEcho(LogEcho echo);
+// true: every line on stderr; false: none (tests that expect log lines keep the file or the
+// sink).
+void setLogToStderr(bool enabled);
 
 // Opens (truncating) the file that receives every later message; an empty path closes it.
 // Returns false when the file cannot be opened.
 [[nodiscard]] bool setLogFile(const std::string& path);
-
-// Silences stderr output (tests that expect log lines keep the file or the capture).
-void setLogToStderr(bool enabled);
 
 // Tests can watch the log: every message is also handed to the sink while it is set.
 using LogSink = void (*)(const std::string& line, void* user);

@@ -15,6 +15,14 @@ namespace eng {
 // passes the directory it was built with).
 [[nodiscard]] bool initPlatform(const RunOptions& options, const std::string& defaultAssetsDir);
 
+// The run's log, opened before anything is logged: --log FILE, or else "log.txt" in the data
+// folder (--data-dir or the default), where the previous run's log is kept as "log.old.txt".
+// Stderr then shows only problems, or the whole log with --verbose. False (after one line on
+// stderr) only when --log names a file that cannot be written; an unwritable data folder
+// leaves the run without a log file. Once per process: later calls do nothing, so a program
+// can log before handing the options to the runner.
+[[nodiscard]] bool openRunLog(const RunOptions& options);
+
 // Called once per frame on the main thread: delivers finished HTTP replies.
 void updatePlatform();
 

@@ -18,9 +18,21 @@ struct RunOptions {
     std::string assetsDir;            // --assets DIR
     int width = 960;                  // --size WxH, in pixels
     int height = 540;
+    bool sizeGiven = false;         // --size was on the command line (it beats a remembered size)
     std::string hostFile;           // --host FILE.json (scripted Java host)
+    bool verbose = false;           // --verbose: the whole log on stderr too
+    bool fullscreen = false;        // --fullscreen: the window starts fullscreen
+    bool focusPause = true;         // --no-focus-pause turns it off
     std::vector<std::string> extra; // arguments the engine does not know, in order
+
+    // Set by the program, not by the command line: the window's title (default: the view's
+    // name) and its icon (an image asset).
+    std::string windowTitle;
+    std::string windowIcon;
 };
+
+// One line per engine option ("  --size WxH      window or offscreen size..."), for --help.
+[[nodiscard]] const char* runOptionsHelp();
 
 // Parses the engine's options; unknown arguments land in `extra` for the program.
 // Returns nullopt (after printing one line saying why) on a malformed option.

@@ -67,7 +67,7 @@ public:
         path_ = path;
         std::ifstream in(path, std::ios::binary);
         if (!in) {
-            log("script %s: cannot be read", path.c_str());
+            logError("script %s: cannot be read", path.c_str());
             return false;
         }
         for (std::string line; std::getline(in, line);) {
@@ -91,7 +91,7 @@ public:
             }
             std::string error;
             if (!driver.runLine(line, error)) {
-                log("script %s:%zu: %s", path_.c_str(), next_, error.c_str());
+                logError("script %s:%zu: %s", path_.c_str(), next_, error.c_str());
                 failed_ = true;
                 return false;
             }
@@ -216,7 +216,12 @@ int runWindow(Application& app, const RunOptions& options) {
 } // namespace
 
 int runApplication(Application& app, const RunOptions& options) {
-    if (!initPlatform(options)) {
+    if (!openRunLog(options)) {
+        return 1;
+    }
+    RunOptions platform = options;
+    platform.logFile.clear(); // already open
+    if (!initPlatform(platform)) {
         return 1;
     }
     if (options.headless) {
@@ -227,7 +232,7 @@ int runApplication(Application& app, const RunOptions& options) {
         GLView::setDefaultMode(true, options.width, options.height);
     } else {
         if (!openDisplay()) {
-            log("no display found: run with --headless (optionally with --script FILE)");
+            logError("no display found: run with --headless (optionally with --script FILE)");
             shutdownPlatform();
             return 1;
         }
@@ -237,7 +242,7 @@ int runApplication(Application& app, const RunOptions& options) {
     app.initContextAttributes();
     int code = 0;
     if (!app.launch()) {
-        log("the application failed to launch");
+        logError("the application failed to launch");
         code = 1;
     } else {
         if (director.getOpenGLView() == nullptr) {

@@ -150,11 +150,11 @@ Rect Director::getSceneViewport() const {
 
 void Director::runWithScene(const RefPtr<Scene>& scene) {
     if (!scene) {
-        log("runWithScene: null scene ignored");
+        logError("runWithScene: null scene ignored");
         return;
     }
     if (impl_->running) {
-        log("runWithScene: a scene already runs; use replaceScene");
+        logError("runWithScene: a scene already runs; use replaceScene");
         return;
     }
     if (auto tr = refCast<TransitionScene>(scene)) {
@@ -180,7 +180,7 @@ void Director::enterScene(Scene& scene) {
 
 void Director::replaceScene(const RefPtr<Scene>& scene) {
     if (!scene) {
-        log("replaceScene: null scene ignored");
+        logError("replaceScene: null scene ignored");
         return;
     }
     impl_->pending = scene;
@@ -247,7 +247,7 @@ void Director::applyPendingScene() {
               static_cast<double>(tr->getDuration()), tr->getTraceDetail().c_str());
         RefPtr<Scene> in = tr->getInScene();
         if (!in) {
-            log("replaceScene: transition without a scene ignored");
+            logError("replaceScene: transition without a scene ignored");
             return;
         }
         if (!impl_->running) {
@@ -313,7 +313,7 @@ bool Director::renderFrame() {
         impl_->targetH = h;
         impl_->targetEpoch = detail::rendererEpoch();
         if (impl_->outTex == nullptr || impl_->inTex == nullptr) {
-            log("transition: cannot make frame textures: %s", SDL_GetError());
+            logError("transition: cannot make frame textures: %s", SDL_GetError());
             impl_->dropTargets();
             renderScene(impl_->running.get(), nullptr);
             return true;
@@ -345,7 +345,7 @@ void Director::drawFrame() {
 
 bool Director::saveScreenshot(const std::string& path) {
     if (!renderFrame()) {
-        log("screenshot %s: no view", path.c_str());
+        logError("screenshot %s: no view", path.c_str());
         return false;
     }
     SDL_Renderer* sdl = impl_->view->getRenderer();
@@ -358,7 +358,7 @@ bool Director::saveScreenshot(const std::string& path) {
                                    shot->pitch) == 0 &&
               IMG_SavePNG(shot, path.c_str()) == 0;
     if (!ok) {
-        log("screenshot %s: %s", path.c_str(), SDL_GetError());
+        logError("screenshot %s: %s", path.c_str(), SDL_GetError());
     }
     SDL_FreeSurface(shot);
     if (!impl_->view->isOffscreen()) {

@@ -41,11 +41,11 @@ RefPtr<KeyListener> KeyListener::clone() const {
 void EventDispatcher::addEventListenerWithSceneGraphPriority(const RefPtr<EventListener>& listener,
                                                              Node* node) {
     if (!listener || node == nullptr) {
-        log("event listener: null listener or node ignored");
+        logError("event listener: null listener or node ignored");
         return;
     }
     if (listener->registered_) {
-        log("event listener: already registered for a node; register a clone() instead");
+        logError("event listener: already registered for a node; register a clone() instead");
         return;
     }
     listener->registered_ = true;

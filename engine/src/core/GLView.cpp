@@ -66,13 +66,14 @@ bool GLView::makeOffscreenSurface(int width, int height) {
     height = std::max(1, height);
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface_ == nullptr) {
-        log("offscreen view: cannot create a %dx%d surface: %s", width, height, SDL_GetError());
+        logError("offscreen view: cannot create a %dx%d surface: %s", width, height,
+                 SDL_GetError());
         return false;
     }
     // The software renderer needs no display and gives the same pixels everywhere.
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (renderer_ == nullptr) {
-        log("offscreen view: cannot create the software renderer: %s", SDL_GetError());
+        logError("offscreen view: cannot create the software renderer: %s", SDL_GetError());
         return false;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -85,7 +86,7 @@ bool GLView::makeOffscreenSurface(int width, int height) {
 
 RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int height) {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        log("window: no video: %s", SDL_GetError());
+        logError("window: no video: %s", SDL_GetError());
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, g_attrs.red);
@@ -99,7 +100,7 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
     view->window_ = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (view->window_ == nullptr) {
-        log("window: cannot create it: %s", SDL_GetError());
+        logError("window: cannot create it: %s", SDL_GetError());
         return nullptr;
     }
     view->renderer_ = SDL_CreateRenderer(view->window_, -1,
@@ -108,7 +109,7 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
         view->renderer_ = SDL_CreateRenderer(view->window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (view->renderer_ == nullptr) {
-        log("window: no renderer: %s", SDL_GetError());
+        logError("window: no renderer: %s", SDL_GetError());
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(view->renderer_, SDL_BLENDMODE_BLEND);
@@ -137,8 +138,8 @@ GLView::~GLView() {
 
 void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
     if (width <= 0.0f || height <= 0.0f) {
-        log("design resolution %gx%g ignored", static_cast<double>(width),
-            static_cast<double>(height));
+        logError("design resolution %gx%g ignored", static_cast<double>(width),
+                 static_cast<double>(height));
         return;
     }
     design_ = {width, height};
@@ -169,7 +170,7 @@ void GLView::setFrameSize(int width, int height) {
         onWindowResized(w, h);
     } else {
         if (!makeOffscreenSurface(width, height)) {
-            log("offscreen view: resize to %dx%d failed", width, height);
+            logError("offscreen view: resize to %dx%d failed", width, height);
         }
     }
 }

@@ -337,7 +337,7 @@ bool HeadlessDriver::runLine(std::string_view line, std::string& error) {
 int HeadlessDriver::runScript(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        log("script %s: cannot be read", path.c_str());
+        logError("script %s: cannot be read", path.c_str());
         return 1;
     }
     std::string line;
@@ -346,7 +346,7 @@ int HeadlessDriver::runScript(const std::string& path) {
         ++number;
         std::string error;
         if (!runLine(line, error)) {
-            log("script %s:%d: %s", path.c_str(), number, error.c_str());
+            logError("script %s:%d: %s", path.c_str(), number, error.c_str());
             return 1;
         }
     }

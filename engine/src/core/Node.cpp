@@ -62,11 +62,11 @@ void Node::addChild(const RefPtr<Node>& child, int localZOrder) {
 
 void Node::addChild(const RefPtr<Node>& child, int localZOrder, int tag) {
     if (!child) {
-        log("addChild: null child ignored");
+        logError("addChild: null child ignored");
         return;
     }
     if (child->parent_ != nullptr || child.get() == this) {
-        log("addChild: node already has a parent, ignored");
+        logError("addChild: node already has a parent, ignored");
         return;
     }
     child->localZOrder_ = localZOrder;
@@ -273,11 +273,11 @@ void Node::cleanup() {
 
 Action* Node::runAction(const RefPtr<Action>& action) {
     if (!action) {
-        log("runAction: null action ignored");
+        logError("runAction: null action ignored");
         return nullptr;
     }
     if (std::find(actions_.begin(), actions_.end(), action) != actions_.end()) {
-        log("runAction: the action already runs on this node");
+        logError("runAction: the action already runs on this node");
         return action.get();
     }
     actions_.push_back(action);

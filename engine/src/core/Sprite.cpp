@@ -11,7 +11,7 @@ namespace {
 RefPtr<SpriteFrame> frameNamed(const std::string& name) {
     SpriteFrame* frame = SpriteFrameCache::instance().getSpriteFrameByName(name);
     if (frame == nullptr) {
-        log("sprite frame not found: %s", name.c_str());
+        logError("sprite frame not found: %s", name.c_str());
     }
     return RefPtr<SpriteFrame>(frame);
 }
@@ -71,7 +71,7 @@ bool Sprite::initWithTexture(const RefPtr<Texture>& texture) {
         return false;
     }
     if (!texture) {
-        log("sprite: no texture");
+        logError("sprite: no texture");
         return false;
     }
     setTexture(texture);
@@ -96,7 +96,7 @@ bool Sprite::initWithSpriteFrame(const RefPtr<SpriteFrame>& frame) {
         return false;
     }
     if (!frame) {
-        log("sprite: no sprite frame");
+        logError("sprite: no sprite frame");
         return false;
     }
     setSpriteFrame(frame);

@@ -69,12 +69,12 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
     const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
     const pugi::xml_node top = doc.child("plist").child("dict");
     if (!parsed || !top) {
-        log("sprite sheet %s: not a property list (%s)", plist.c_str(), parsed.description());
+        logError("sprite sheet %s: not a property list (%s)", plist.c_str(), parsed.description());
         return false;
     }
     const pugi::xml_node frames = valueOf(top, "frames");
     if (std::string_view(frames.name()) != "dict") {
-        log("sprite sheet %s: no frames", plist.c_str());
+        logError("sprite sheet %s: no frames", plist.c_str());
         return false;
     }
     std::string image = textureFile;
@@ -95,7 +95,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
         }
         const auto rect = numbersIn(valueOf(d, "frame", "textureRect").child_value());
         if (rect.size() != 4) {
-            log("sprite sheet %s: frame %s has no rectangle", plist.c_str(), k.child_value());
+            logError("sprite sheet %s: frame %s has no rectangle", plist.c_str(), k.child_value());
             continue;
         }
         const bool rotated =

@@ -11,7 +11,7 @@ namespace eng {
 
 RefPtr<Texture> Texture::createWithImage(const Image& image, std::string path) {
     if (image.width() <= 0 || image.height() <= 0) {
-        log("texture %s: empty image", path.c_str());
+        logError("texture %s: empty image", path.c_str());
         return nullptr;
     }
     RefPtr<Texture> t(new Texture());
@@ -47,7 +47,7 @@ SDL_Texture* Texture::getSDLTexture() {
     madeFor_ = view->getRenderer();
     generation_ = detail::rendererEpoch();
     if (sdl_ == nullptr) {
-        log("texture %s: %s", path_.c_str(), SDL_GetError());
+        logError("texture %s: %s", path_.c_str(), SDL_GetError());
         return nullptr;
     }
     SDL_UpdateTexture(sdl_, nullptr, pixels_.data(), width_ * 4);

@@ -58,12 +58,12 @@ struct Builder {
 
 RefPtr<Node> Builder::build(const Value& w, int depth) {
     if (depth > kMaxWidgetDepth) {
-        log("layout %s: widgets nested deeper than %d levels", file.c_str(), kMaxWidgetDepth);
+        logError("layout %s: widgets nested deeper than %d levels", file.c_str(), kMaxWidgetDepth);
         tooDeep = true;
         return nullptr;
     }
     if (!w.IsObject()) {
-        log("layout %s: a widget is not an object, skipped", file.c_str());
+        logError("layout %s: a widget is not an object, skipped", file.c_str());
         return nullptr;
     }
     const std::string type = text(w, "type");
@@ -94,7 +94,7 @@ RefPtr<Node> Builder::build(const Value& w, int depth) {
                       integer(w, "charHeight", 1), start.empty() ? '0' : start[0]);
         node = n;
     } else {
-        log("layout %s: unknown widget type \"%s\" skipped", file.c_str(), type.c_str());
+        logError("layout %s: unknown widget type \"%s\" skipped", file.c_str(), type.c_str());
         return nullptr;
     }
 
@@ -125,8 +125,8 @@ RefPtr<Node> Builder::build(const Value& w, int depth) {
 
     if (const auto it = w.FindMember("children"); it != w.MemberEnd()) {
         if (!it->value.IsArray()) {
-            log("layout %s: \"children\" of %s is not an array, ignored", file.c_str(),
-                type.c_str());
+            logError("layout %s: \"children\" of %s is not an array, ignored", file.c_str(),
+                     type.c_str());
         } else {
             for (const Value& c : it->value.GetArray()) {
                 RefPtr<Node> child = build(c, depth + 1);
@@ -146,7 +146,7 @@ RefPtr<Node> Builder::build(const Value& w, int depth) {
 
 RefPtr<Node> UILoader::load(const std::string& file) {
     if (!FileUtils::instance().isFileExist(file)) {
-        log("layout %s: file not found", file.c_str());
+        logError("layout %s: file not found", file.c_str());
         return nullptr;
     }
     return loadFromString(FileUtils::instance().getStringFromFile(file), file);
@@ -155,18 +155,18 @@ RefPtr<Node> UILoader::load(const std::string& file) {
 RefPtr<Node> UILoader::loadFromString(const std::string& json, const std::string& name) {
     json::Document doc;
     if (!json::parse(json, doc)) {
-        log("layout %s: JSON error at offset %zu: %s", name.c_str(), doc.GetErrorOffset(),
-            rapidjson::GetParseError_En(doc.GetParseError()));
+        logError("layout %s: JSON error at offset %zu: %s", name.c_str(), doc.GetErrorOffset(),
+                 rapidjson::GetParseError_En(doc.GetParseError()));
         return nullptr;
     }
     if (!doc.IsObject() || text(doc, "format") != "lumbrix-layout" ||
         integer(doc, "version", 0) != 1) {
-        log("layout %s: not a lumbrix-layout file of version 1", name.c_str());
+        logError("layout %s: not a lumbrix-layout file of version 1", name.c_str());
         return nullptr;
     }
     const auto root = std::as_const(doc).FindMember("root");
     if (root == doc.MemberEnd() || !root->value.IsObject()) {
-        log("layout %s: no root widget", name.c_str());
+        logError("layout %s: no root widget", name.c_str());
         return nullptr;
     }
     Builder builder{name};

@@ -81,13 +81,13 @@ public:
             musicPath_.clear();
             music_ = Mix_LoadMUS(fullPath.c_str());
             if (music_ == nullptr) {
-                log("audio: cannot load music %s: %s", fullPath.c_str(), Mix_GetError());
+                logError("audio: cannot load music %s: %s", fullPath.c_str(), Mix_GetError());
                 return;
             }
             musicPath_ = fullPath;
         }
         if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
-            log("audio: cannot play music %s: %s", fullPath.c_str(), Mix_GetError());
+            logError("audio: cannot play music %s: %s", fullPath.c_str(), Mix_GetError());
         }
     }
     void stopMusic() override { Mix_HaltMusic(); }
@@ -128,7 +128,7 @@ private:
         }
         Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
         if (chunk == nullptr) {
-            log("audio: cannot load effect %s: %s", fullPath.c_str(), Mix_GetError());
+            logError("audio: cannot load effect %s: %s", fullPath.c_str(), Mix_GetError());
             return nullptr;
         }
         chunks_.emplace(fullPath, chunk);
@@ -190,7 +190,7 @@ void Audio::start(bool headless) {
         }
         if (!impl_->noDeviceLogged) {
             impl_->noDeviceLogged = true;
-            log("audio: no sound device (%s); the game runs silent", why.c_str());
+            logError("audio: no sound device (%s); the game runs silent", why.c_str());
         }
     }
     impl_->backend = std::make_unique<SilentBackend>();

@@ -3,6 +3,8 @@
 #include "eng/Log.hpp"
 #include "eng/Scramble.hpp"
 
+#include <SDL_filesystem.h>
+#include <SDL_stdinc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -132,6 +134,16 @@ std::string FileUtils::defaultWritablePath() {
     return dir;
 }
 
+std::string FileUtils::executableDirectory() {
+    char* base = SDL_GetBasePath();
+    if (base == nullptr) {
+        return {};
+    }
+    std::string dir = withSlash(base);
+    SDL_free(base);
+    return dir;
+}
+
 std::string FileUtils::writablePath() const {
     if (writablePath_.empty()) {
         static const std::string fallback = defaultWritablePath();
@@ -148,8 +160,8 @@ void FileUtils::setWritablePath(const std::string& dir) {
     std::error_code ec;
     fs::create_directories(writablePath_, ec);
     if (ec) {
-        log("cannot create the writable directory %s: %s", writablePath_.c_str(),
-            ec.message().c_str());
+        logError("cannot create the writable directory %s: %s", writablePath_.c_str(),
+                 ec.message().c_str());
     }
 }
 

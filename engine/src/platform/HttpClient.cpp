@@ -115,12 +115,12 @@ struct HttpClient::Impl {
     void start() {
         static const bool globalInit = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
         if (!globalInit) {
-            log("http: cannot initialise libcurl");
+            logError("http: cannot initialise libcurl");
             return;
         }
         multi = curl_multi_init();
         if (multi == nullptr) {
-            log("http: cannot initialise libcurl");
+            logError("http: cannot initialise libcurl");
             return;
         }
         stopping = false;

@@ -129,12 +129,12 @@ JavaHost& JavaBridge::host() {
 std::unique_ptr<JavaHost> parseScriptedJavaHost(const std::string& text) {
     json::Document doc;
     if (!json::parse(text, doc) || !doc.IsObject()) {
-        log("java host: not a JSON object");
+        logError("java host: not a JSON object");
         return nullptr;
     }
     const auto methods = std::as_const(doc).FindMember("methods");
     if (methods == doc.MemberEnd() || !methods->value.IsArray()) {
-        log("java host: \"methods\" must be an array");
+        logError("java host: \"methods\" must be an array");
         return nullptr;
     }
     std::vector<ScriptedJavaHost::Method> parsed;
@@ -151,14 +151,14 @@ std::unique_ptr<JavaHost> parseScriptedJavaHost(const std::string& text) {
         const char* name = field("name");
         const char* sig = field("signature");
         if (cls == nullptr || name == nullptr || sig == nullptr) {
-            log("java host: method %zu needs text \"class\", \"name\" and \"signature\"",
-                parsed.size());
+            logError("java host: method %zu needs text \"class\", \"name\" and \"signature\"",
+                     parsed.size());
             return nullptr;
         }
         int returns = 0;
         if (const auto r = entry.FindMember("returns"); r != entry.MemberEnd()) {
             if (!r->value.IsInt()) {
-                log("java host: \"returns\" of %s.%s must be a 32-bit integer", cls, name);
+                logError("java host: \"returns\" of %s.%s must be a 32-bit integer", cls, name);
                 return nullptr;
             }
             returns = r->value.GetInt();
@@ -171,13 +171,13 @@ std::unique_ptr<JavaHost> parseScriptedJavaHost(const std::string& text) {
 std::unique_ptr<JavaHost> loadScriptedJavaHost(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        log("java host: cannot read %s", path.c_str());
+        logError("java host: cannot read %s", path.c_str());
         return nullptr;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto host = parseScriptedJavaHost(text);
     if (!host) {
-        log("java host: %s is not a host file", path.c_str());
+        logError("java host: %s is not a host file", path.c_str());
     }
     return host;
 }

@@ -9,7 +9,39 @@
 #include "eng/Settings.hpp"
 #include "eng/Trace.hpp"
 
+#include <filesystem>
+#include <system_error>
+
 namespace eng {
+
+bool openRunLog(const RunOptions& options) {
+    static bool opened = false;
+    if (opened) {
+        return true;
+    }
+    opened = true;
+    setLogEcho(options.verbose ? LogEcho::Everything : LogEcho::Problems);
+    if (!options.logFile.empty()) {
+        if (!setLogFile(options.logFile)) {
+            logError("cannot open log file %s", options.logFile.c_str());
+            return false;
+        }
+        return true;
+    }
+    namespace fs = std::filesystem;
+    const fs::path dir = options.dataDir.empty() ? fs::path(FileUtils::defaultWritablePath())
+                                                 : fs::path(options.dataDir);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const fs::path current = dir / "log.txt";
+    if (fs::exists(current, ec)) {
+        fs::rename(current, dir / "log.old.txt", ec);
+    }
+    if (!setLogFile(current.string())) {
+        logError("cannot open log file %s; this run keeps no log", current.c_str());
+    }
+    return true;
+}
 
 bool initPlatform(const RunOptions& options) {
     return initPlatform(options, std::string());
@@ -17,11 +49,11 @@ bool initPlatform(const RunOptions& options) {
 
 bool initPlatform(const RunOptions& options, const std::string& defaultAssetsDir) {
     if (!options.logFile.empty() && !setLogFile(options.logFile)) {
-        log("cannot open log file %s", options.logFile.c_str());
+        logError("cannot open log file %s", options.logFile.c_str());
         return false;
     }
     if (!options.traceFile.empty() && !setTraceFile(options.traceFile)) {
-        log("cannot open trace file %s", options.traceFile.c_str());
+        logError("cannot open trace file %s", options.traceFile.c_str());
         return false;
     }
     Clock::setFixedEpoch(options.epoch);

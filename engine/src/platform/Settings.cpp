@@ -153,8 +153,8 @@ struct Settings::Impl {
                 fs::rename(file + suffix, aside + suffix, ec);
             }
         }
-        log("settings: %s is damaged; moved it to %s and starting with empty settings",
-            file.c_str(), aside.c_str());
+        logError("settings: %s is damaged; moved it to %s and starting with empty settings",
+                 file.c_str(), aside.c_str());
     }
 
     bool openLocked(const std::string& file) {
@@ -171,8 +171,8 @@ struct Settings::Impl {
             path = file;
             return true;
         }
-        log("settings: cannot open %s (%s); settings will not be kept", file.c_str(),
-            sqlite3_errstr(rc));
+        logError("settings: cannot open %s (%s); settings will not be kept", file.c_str(),
+                 sqlite3_errstr(rc));
         closeDb();
         opened = true;
         tryOpen(":memory:");
@@ -221,7 +221,7 @@ struct Settings::Impl {
         const int rc = sqlite3_step(put.get());
         if (rc != SQLITE_DONE && !writeFailureLogged) {
             writeFailureLogged = true; // one line, not one a frame
-            log("settings: cannot write %s: %s", key.c_str(), sqlite3_errstr(rc));
+            logError("settings: cannot write %s: %s", key.c_str(), sqlite3_errstr(rc));
         }
     }
 };

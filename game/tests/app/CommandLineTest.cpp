@@ -1,4 +1,5 @@
-// The game binary's own command line: the start hook's line in the --log file and
+// The game binary's own command line: --help and --version, the run's log (the data
+// folder's by default, quiet on the terminal), finding its assets beside the binary, and
 // --print-settings listing what a launch stored.
 #include <algorithm>
 #include <array>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -26,10 +28,12 @@ protected:
         std::filesystem::remove_all(dir_, ignored);
     }
 
-    // Runs the game with the options; returns its standard output.
-    std::string run(const std::string& options, int* exitCode) const {
-        const std::string command = std::string(LUMBRIX_BINARY) + " --data-dir " +
-                                    (dir_ / "data").string() + " " + options + " 2>/dev/null";
+    // Runs the game with the options; returns its standard output (standard error goes to
+    // errors()).
+    std::string run(const std::string& options, int* exitCode,
+                    const std::string& binary = LUMBRIX_BINARY) const {
+        const std::string command = binary + " --data-dir " + (dir_ / "data").string() + " " +
+                                    options + " 2>" + (dir_ / "stderr.txt").string();
         std::string out;
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr) {
@@ -45,8 +49,15 @@ protected:
         return out;
     }
 
-    std::vector<std::string> logLines() const {
-        std::ifstream in(dir_ / "log.txt", std::ios::binary);
+    std::string errors() const { return readText(dir_ / "stderr.txt"); }
+
+    static std::string readText(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::vector<std::string> logLines(const std::string& name = "log.txt") const {
+        std::ifstream in(dir_ / name, std::ios::binary);
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) {
             lines.push_back(line);
@@ -83,6 +94,83 @@ TEST_F(CommandLine, UnwritableLogFileStopsTheStart) {
     int code = -1;
     run("--headless --log " + (dir_ / "no/such/dir/log.txt").string(), &code);
     EXPECT_EQ(code, 1);
+    EXPECT_NE(errors().find("cannot open log file"), std::string::npos);
+}
+
+TEST_F(CommandLine, HelpListsEveryOptionOnALineOfItsOwn) {
+    int code = -1;
+    const std::string help = run("--help", &code);
+    EXPECT_EQ(code, 0);
+    for (const char* option :
+         {"--level N", "--autoplay", "--print-settings", "--version", "--help", "--fullscreen",
+          "--size WxH", "--no-focus-pause", "--verbose", "--log FILE", "--data-dir DIR",
+          "--assets DIR", "--headless", "--script FILE", "--epoch SECONDS", "--trace FILE",
+          "--host FILE.json"}) {
+        EXPECT_NE(help.find("\n  " + std::string(option) + " "), std::string::npos) << option;
+    }
+    EXPECT_EQ(run("--version", &code), "lumbrix " LUMBRIX_VERSION "\n");
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(CommandLine, AWrongOptionExitsWith2AndPointsToHelp) {
+    for (const char* options : {"--fly", "--size 3", "--level 60", "--log"}) {
+        int code = -1;
+        run(options, &code);
+        EXPECT_EQ(code, 2) << options;
+        EXPECT_NE(errors().find("--help"), std::string::npos) << options << ": " << errors();
+    }
+}
+
+// By default the log goes to the data folder, which keeps the previous run's too, and the
+// terminal shows only real problems; --verbose shows the whole log there as well.
+TEST_F(CommandLine, TheTerminalStaysQuietAndTheDataFolderKeepsTwoRunsOfLog) {
+    const auto script = dir_ / "script.txt";
+    std::ofstream(script) << "wait 0.5\ntap #202\n";
+    int code = -1;
+    run("--headless --epoch 1700000000 --script " + script.string(), &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(errors(), "");
+    run("--headless --epoch 1700000000", &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(errors(), "");
+    const auto current = logLines("data/log.txt");
+    const auto previous = logLines("data/log.old.txt");
+    ASSERT_FALSE(current.empty());
+    EXPECT_EQ(current[0], "main: native library initialised, starting the application");
+    const std::string click = "HomeLayer>>>>>>>>>>>>>>>>>> click";
+    EXPECT_EQ(std::count(previous.begin(), previous.end(), click), 1);
+    EXPECT_EQ(std::count(current.begin(), current.end(), click), 0);
+
+    run("--headless --epoch 1700000000 --verbose", &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(errors().rfind("main: native library initialised", 0), 0u) << errors();
+
+    std::ofstream(script) << "wait 0.5\ntap #999\n";
+    run("--headless --script " + script.string(), &code);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(errors(), "script " + script.string() + ":2: no visible node with tag 999\n");
+}
+
+// The installed layout: bin/lumbrix finds share/lumbrix beside it. A copy of the binary with
+// no assets beside it says so instead of showing a black window.
+TEST_F(CommandLine, ACopiedBinaryUsesTheAssetsBesideItOrSaysThatThereAreNone) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir_ / "prefix/bin");
+    const fs::path copy = dir_ / "prefix/bin/lumbrix";
+    fs::copy_file(LUMBRIX_BINARY, copy);
+    int code = -1;
+    run("--headless", &code, copy.string());
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors().find("--assets DIR"), std::string::npos) << errors();
+
+    fs::create_directories(dir_ / "prefix/share");
+    fs::create_directory_symlink(LUMBRIX_SOURCE_ASSETS, dir_ / "prefix/share/lumbrix");
+    const auto shot = dir_ / "home.png";
+    const auto script = dir_ / "script.txt";
+    std::ofstream(script) << "wait 1\nshot " << shot.string() << "\n";
+    run("--headless --script " + script.string(), &code, copy.string());
+    EXPECT_EQ(code, 0) << errors();
+    EXPECT_GT(fs::file_size(shot), 10000u); // the home screen, not a black frame
 }
 
 } // namespace
