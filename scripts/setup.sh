@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
-# Installs every Debian package the game, its tests and its asset tools need.
+# Installs the Debian packages the project needs.
+# usage: setup.sh        everything: the game, its tests, packaging checks and asset tools
+#        setup.sh play   only what building and playing the game takes
 set -euo pipefail
 
-PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+PLAY=(
+  build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
-  libpugixml-dev rapidjson-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev zlib1g-dev
+  libpugixml-dev rapidjson-dev libsqlite3-dev libcurl4-openssl-dev zlib1g-dev
+)
+DEVELOP=(
+  git sqlite3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth python3
   librsvg2-bin sox libsox-fmt-mp3 lame fonts-dejavu-core imagemagick
+  desktop-file-utils appstream
 )
+
+case "${1:-all}" in
+  play) PACKAGES=("${PLAY[@]}") ;;
+  all) PACKAGES=("${PLAY[@]}" "${DEVELOP[@]}") ;;
+  *)
+    echo "usage: $0 [play]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

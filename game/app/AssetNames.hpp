@@ -84,6 +84,11 @@ inline constexpr const char* kMoreButtonDefault = "gmore/dt/button5.rekba";
 inline constexpr const char* kPrivacyButtonFormat = "gmore/pr%i.png";
 inline constexpr const char* kPrivacyButton1 = "gmore/pr1.png";
 
+// --- desktop --------------------------------------------------------------------------
+
+// The window's icon (the installed icons in the desktop's theme are drawn from the same art).
+inline constexpr const char* kWindowIcon = "icon/lumbrix.png";
+
 // --- sounds ---------------------------------------------------------------------------
 
 inline constexpr const char* kMusicMenu = "snd/bg0.mp3";
@@ -133,6 +138,7 @@ inline constexpr std::array kImages = {
     kMoreButtonType2,
     kMoreButtonDefault,
     kPrivacyButton1,
+    kWindowIcon,
     "gmore/dt/x1.rkjpg",
     "gmore/dt/x2.rkjpg",
     "gmore/dt/x3.rkjpg",

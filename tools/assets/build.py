@@ -9,6 +9,8 @@
   5. the layout files are written from assets-src/layouts.py
   6. the sounds are synthesized by the recipes of assets-src/sounds.py (WAV) and encoded with lame
   7. docs/img/contact-sheet.png shows every picture with its name
+  8. the desktop icon is rendered at the icon theme's sizes into desktop/icons, and as the
+     window icon among the assets
 
 Usage: build.py --scramble PATH [--only images|layouts|sounds|sheet] ...
 Python standard library only; the tools are Debian's command-line programs.
@@ -53,10 +55,11 @@ def write_if_changed(path, data):
 def generate_svgs():
     """Writes the SVG sources that the drawing scripts produce; returns their names."""
     import battle
+    import desktop
     import promo
     import screens
     names = []
-    for module in (battle, screens, promo):
+    for module in (battle, screens, promo, desktop):
         for rel, text in module.sources().items():
             marked = text.replace("<svg ", f"{GENERATED_MARK}/{module.__name__}.py; edit the script -->\n<svg ", 1)
             write_if_changed(os.path.join(SVG_DIR, rel), marked)
@@ -109,12 +112,38 @@ def replace_if_changed(tmp, dest):
     write_if_changed(dest, data)
 
 
+# Sizes of the desktop icon in the hicolor theme; the small drawing serves 32 pixels and less.
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
+WINDOW_ICON = ("icon/lumbrix.png", 128)
+
+
+def render_png(svg_rel, size, dest, work):
+    png = os.path.join(work, "icon.png")
+    run(["rsvg-convert", "-w", str(size), "-h", str(size), os.path.join(SVG_DIR, svg_rel), "-o", png])
+    plain = os.path.join(work, "icon.opt.png")
+    run(["convert", png, "-strip", "-define", "png:compression-level=9", plain])
+    with open(plain, "rb") as f:
+        write_if_changed(dest, f.read())
+
+
+def build_icons(work):
+    icons = os.path.join(ROOT, "desktop", "icons")
+    for size in ICON_SIZES:
+        svg_rel = "desktop/icon-small.svg" if size <= 32 else "desktop/icon.svg"
+        render_png(svg_rel, size, os.path.join(icons, f"{size}x{size}.png"), work)
+    with open(os.path.join(SVG_DIR, "desktop/icon.svg")) as f:
+        write_if_changed(os.path.join(icons, "scalable.svg"), f.read())
+    name, size = WINDOW_ICON
+    render_png("desktop/icon.svg", size, os.path.join(OUT, name), work)
+
+
 def build_images(scramble):
     generate_svgs()
     with tempfile.TemporaryDirectory() as work:
         for svg_rel, asset, quality in read_manifest():
             render(svg_rel, asset, quality, scramble, work)
         sheet.build_sheep_sheet(SVG_DIR, OUT, scramble, work)
+        build_icons(work)
 
 
 def build_layouts():
