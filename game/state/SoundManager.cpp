@@ -23,10 +23,17 @@ void SoundManager::playBackgroundMusic(const char* file) {
     if (file == nullptr || !GameData::sharedGameData()->getBackGroundMusic()) {
         return;
     }
+    const std::lock_guard lock(hostMutex_);
+    if (hostPaused_) {
+        heldMusic_ = file;
+        return;
+    }
     eng::Audio::instance().playBackgroundMusic(file, true);
 }
 
 void SoundManager::stopBackgroundMusic() {
+    const std::lock_guard lock(hostMutex_);
+    heldMusic_.clear();
     eng::Audio::instance().stopBackgroundMusic();
 }
 
@@ -58,12 +65,27 @@ void SoundManager::stopAllEffectSound() {
     eng::Audio::instance().stopAllEffects();
 }
 
+void SoundManager::controlSound(bool paused) {
+    std::string held;
+    {
+        const std::lock_guard lock(hostMutex_);
+        hostPaused_ = paused;
+        if (paused) {
+            pauseBackgroundMusic();
+            return;
+        }
+        held.swap(heldMusic_);
+    }
+    // The hold ends whatever the music switch says; what plays now is up to the switch.
+    if (!held.empty()) {
+        playBackgroundMusic(held.c_str());
+    } else {
+        resumeBackgroundMusic();
+    }
+}
+
 extern "C" JNIEXPORT void JNICALL
 Java_com_tarvolen_lumbrix_LumbrixActivity_ControlSound(JNIEnv*, jclass, jint value) {
     eng::log("GameData::ControlSound  %i", static_cast<int>(value));
-    if (value != 0) {
-        SoundManager::sharedSoundManager()->resumeBackgroundMusic();
-    } else {
-        SoundManager::sharedSoundManager()->pauseBackgroundMusic();
-    }
+    SoundManager::sharedSoundManager()->controlSound(value == 0);
 }

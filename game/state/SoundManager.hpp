@@ -3,8 +3,12 @@
 #include "eng/Jni.hpp"
 #include "eng/Ref.hpp"
 
+#include <mutex>
+#include <string>
+
 // The one way the game plays music and effects. Whether something plays is decided by
-// GameData's music and sound switches at the moment of each call.
+// GameData's music and sound switches at the moment of each call. A music pause from the
+// Java host holds until the host resumes: music asked for meanwhile starts only then.
 class SoundManager : public eng::Ref {
 public:
     static SoundManager* sharedSoundManager();
@@ -22,11 +26,20 @@ public:
     void playEffectSound(const char* file);
     void stopAllEffectSound();
 
+    // The Java host's music entry (from the host's thread): paused false resumes.
+    void controlSound(bool paused);
+
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
 
 private:
     SoundManager() = default;
+
+    // The host calls from its own thread; this keeps a host pause and a screen's play request
+    // from crossing.
+    std::mutex hostMutex_;
+    bool hostPaused_ = false;
+    std::string heldMusic_; // asked for during a host pause, played when the host resumes
 };
 
 // Called by the Java host, from its own thread: 0 pauses the music, anything else resumes it.

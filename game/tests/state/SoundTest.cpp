@@ -1,5 +1,6 @@
 // The sound manager and the Java host's music entry, observed through the audio trace.
 #include "TestSupport.hpp"
+#include "eng/Audio.hpp"
 #include "state/GameData.hpp"
 #include "state/SoundManager.hpp"
 
@@ -83,6 +84,46 @@ TEST(Sound, SwitchesGateEachCallAtTheMomentItIsMade) {
         c.call();
         EXPECT_EQ(trace.lines(), c.trace);
     }
+}
+
+// A pause from the host holds until the host resumes: music a screen asks for meanwhile
+// starts then, and a resume that the music switch turned away does not leave it held.
+TEST(Sound, AHostPauseHoldsUntilTheHostResumes) {
+    SoundManager* sound = SoundManager::sharedSoundManager();
+    GameData* data = GameData::sharedGameData();
+    const auto playing = [] { return eng::Audio::instance().isBackgroundMusicPlaying(); };
+    data->backGroundMusic = true;
+    {
+        SCOPED_TRACE("a screen asks for its music while paused");
+        sound->playBackgroundMusic("snd/bg0.mp3");
+        controlSound(0);
+        LineCapture trace(LineCapture::Source::Trace);
+        sound->playBackgroundMusic("snd/bg.mp3");
+        EXPECT_FALSE(playing());
+        controlSound(1);
+        EXPECT_TRUE(playing());
+        EXPECT_EQ(trace.lines(), (std::vector<std::string>{"audio playMusic snd/bg.mp3 loop=1"}));
+    }
+    {
+        SCOPED_TRACE("music stopped while paused stays stopped");
+        controlSound(0);
+        sound->playBackgroundMusic("snd/bg.mp3");
+        sound->stopBackgroundMusic();
+        controlSound(1);
+        EXPECT_FALSE(playing());
+    }
+    {
+        SCOPED_TRACE("the host resumes while the music switch is off");
+        sound->playBackgroundMusic("snd/bg0.mp3");
+        controlSound(0);
+        data->backGroundMusic = false;
+        controlSound(1);
+        EXPECT_FALSE(playing());
+        data->backGroundMusic = true;
+        sound->playBackgroundMusic("snd/bg0.mp3");
+        EXPECT_TRUE(playing());
+    }
+    sound->stopBackgroundMusic();
 }
 
 TEST(Sound, HostEntryLogsItsArgument) {
