@@ -50,7 +50,7 @@ bool PlayerBot::init(Lumbrix* battleIn) {
     if (!eng::Node::init() || battleIn == nullptr) {
         return false;
     }
-    battle = battleIn;
+    battle = eng::RefPtr<Lumbrix>(battleIn);
     scheduleUpdate();
     return true;
 }

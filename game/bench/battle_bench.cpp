@@ -28,7 +28,7 @@ public:
         eng::Director::instance().setOpenGLView(view);
         auto scene = Lumbrix::createScene(level);
         for (const auto& child : scene->getChildren()) {
-            if (auto* layer = dynamic_cast<Lumbrix*>(child.get())) {
+            if (auto layer = eng::refCast<Lumbrix>(child)) {
                 battle = layer;
             }
         }

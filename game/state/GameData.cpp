@@ -21,9 +21,11 @@ constexpr double kNarrowWidth = 850.0; // up to this scaled width a screen count
 
 GameData* GameData::sharedGameData() {
     eng::log("GameData.sharedGameData. ");
-    // Created and loaded on the first call; lives until the process ends.
+    // Created and loaded on the first call; lives until the process ends. A function static
+    // is no one's to delete: it holds a reference to itself, so a handle taken and dropped
+    // somewhere never brings its count to zero.
     static GameData instance;
-    static const bool loaded = instance.init();
+    static const bool loaded = (instance.retain(), instance.init());
     static_cast<void>(loaded);
     return &instance;
 }

@@ -14,8 +14,11 @@ constexpr std::size_t kEffectNameLimit = 100;
 } // namespace
 
 SoundManager* SoundManager::sharedSoundManager() {
-    // Created on the first call; lives until the process ends.
+    // Created on the first call; lives until the process ends. Like GameData it holds a
+    // reference to itself, so no handle ever deletes the static.
     static SoundManager instance;
+    static const bool pinned = (instance.retain(), true);
+    static_cast<void>(pinned);
     return &instance;
 }
 

@@ -15,7 +15,9 @@ template <class T> class RefPtr {
 public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
-    RefPtr(T* p) : p_(p) { acquire(); }
+    // Explicit: a raw pointer becomes an owner only when asked to (a temporary made behind
+    // the caller's back would delete an object nobody meant to hand over).
+    explicit RefPtr(T* p) : p_(p) { acquire(); }
     RefPtr(const RefPtr& o) : p_(o.p_) { acquire(); }
     RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>

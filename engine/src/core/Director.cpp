@@ -208,7 +208,9 @@ void Director::tick(Ticks dt) {
         ++totalFrames_;
         if (!paused_) {
             auto& copy = impl_->tickCopy;
-            copy.assign(impl_->ticking.begin(), impl_->ticking.end());
+            for (Node* node : impl_->ticking) {
+                copy.emplace_back(node);
+            }
             for (const auto& node : copy) {
                 node->tickScheduled(dt);
             }

@@ -68,7 +68,7 @@ void BattleTest::TearDown() {
 Lumbrix& BattleTest::play(int level, std::shared_ptr<LevelModel> layout) {
     auto scene = Lumbrix::createScene(level, std::move(layout));
     for (const auto& child : scene->getChildren()) {
-        if (auto* layer = dynamic_cast<Lumbrix*>(child.get())) {
+        if (auto layer = eng::refCast<Lumbrix>(child)) {
             battle = layer;
         }
     }

@@ -2,8 +2,10 @@
 // singleton) on a settings store in a temporary folder, read back from the SQLite file.
 #include "TestSupport.hpp"
 #include "eng/FileUtils.hpp"
+#include "eng/RefPtr.hpp"
 #include "eng/Settings.hpp"
 #include "state/GameData.hpp"
+#include "state/SoundManager.hpp"
 
 #include <climits>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <type_traits>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -222,5 +225,23 @@ TEST(Launch, EveryAccessLogsAndReturnsTheOneInstance) {
     EXPECT_EQ(out[0], "same");
     EXPECT_EQ(std::count(out.begin(), out.end(), "GameData.sharedGameData. "), 3);
 }
+
+// The singletons are function statics: a handle to one, taken and dropped, must not
+// delete it.
+TEST(Launch, AHandleToASingletonLeavesItAlive) {
+    statetest::TempDir dir;
+    const auto out = launch(dir.path(), [](GameData* data) {
+        { const eng::RefPtr<GameData> handle(data); }
+        { const eng::RefPtr<SoundManager> handle(SoundManager::sharedSoundManager()); }
+        data->data_lvl = 5;
+        SoundManager::sharedSoundManager()->stopBackgroundMusic();
+        return std::string(GameData::sharedGameData()->data_lvl == 5 ? "alive" : "lost");
+    });
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0], "alive");
+}
+
+static_assert(!std::is_convertible_v<GameData*, eng::RefPtr<GameData>>,
+              "a raw pointer becomes a handle only when asked to");
 
 } // namespace
