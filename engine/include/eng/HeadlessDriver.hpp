@@ -27,6 +27,10 @@ public:
     // updatePlatform(), then Director::tick. Nothing is drawn.
     void advance(float seconds);
     void step();
+    // Waits in real time, at most maxSeconds, until every HTTP request sent so far has been
+    // answered and its reply delivered (updatePlatform() on the way). The game clock stands
+    // still: no frame passes. False when requests are still in flight at the bound.
+    [[nodiscard]] bool waitForHttp(float maxSeconds);
 
     // Each input applies a resulting replaceScene at once (as a frame end would).
     void touchDown(Vec2 p);

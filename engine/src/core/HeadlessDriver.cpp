@@ -3,6 +3,7 @@
 #include "eng/Application.hpp"
 #include "eng/Director.hpp"
 #include "eng/EventDispatcher.hpp"
+#include "eng/HttpClient.hpp"
 #include "eng/Json.hpp"
 #include "eng/KeyCode.hpp"
 #include "eng/Log.hpp"
@@ -11,9 +12,11 @@
 #include "eng/Scene.hpp"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace eng {
@@ -136,6 +139,24 @@ void HeadlessDriver::advance(float seconds) {
     }
 }
 
+bool HeadlessDriver::waitForHttp(float maxSeconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto giveUp =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(std::max(0.0f, maxSeconds)));
+    HttpClient& http = HttpClient::instance();
+    for (;;) {
+        updatePlatform(); // delivers the replies that are in
+        if (http.pendingCount() == 0) {
+            return true;
+        }
+        if (Clock::now() >= giveUp) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 void HeadlessDriver::touchDown(Vec2 p) {
     input().touchBegan(p);
 }
@@ -239,9 +260,22 @@ bool HeadlessDriver::runLine(std::string_view line, std::string& error) {
         return false;
     };
     if (cmd == "wait") {
+        constexpr const char* kForms = "wait SECONDS or wait http SECONDS";
         float seconds = 0.0f;
+        if (w.size() == 3 && w[1] == "http") {
+            if (!parseFloat(w[2], seconds) || seconds < 0.0f) {
+                return usage(kForms);
+            }
+            if (!waitForHttp(seconds)) {
+                const std::size_t left = HttpClient::instance().pendingCount();
+                error = std::to_string(left) + (left == 1 ? " HTTP request" : " HTTP requests") +
+                        " still in flight after " + std::string(w[2]) + " s";
+                return false;
+            }
+            return true;
+        }
         if (w.size() != 2 || !parseFloat(w[1], seconds) || seconds < 0.0f) {
-            return usage("wait SECONDS");
+            return usage(kForms);
         }
         advance(seconds);
         return true;

@@ -449,7 +449,11 @@ bool Game::pumpUntil(const std::function<bool()>& done, std::chrono::millisecond
 }
 
 bool Game::settle() {
-    return pumpUntil([] { return eng::HttpClient::instance().pendingCount() == 0; });
+    // The replies come in real time while the game clock stands still, as a QA script has it.
+    std::string error;
+    const bool delivered = driver_.runLine("wait http 30", error);
+    EXPECT_TRUE(delivered) << error;
+    return delivered;
 }
 
 eng::json::Document Game::dump() const {

@@ -144,7 +144,8 @@ public:
     // Advances frames (real time passes for the HTTP transfers) until `done` or time-out.
     bool pumpUntil(const std::function<bool()>& done,
                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    // Until every HTTP request sent so far has been answered.
+    // Until every HTTP request sent so far has been answered and delivered (the script's
+    // "wait http"); no frame passes meanwhile.
     bool settle();
 
     // The running scene's dump, parsed.
