@@ -22,7 +22,8 @@ namespace {
 
 // On a phone the Java host pauses the music when its activity pauses and resumes it when the
 // activity comes back, through the game's sound entry. On the desktop nobody else is there
-// to do it, so the shell plays that part when the window is minimised and restored.
+// to do it, so the shell plays that part when the window goes to the background (minimised,
+// or not focused) and comes back.
 class DesktopApp : public AppDelegate {
 public:
     using AppDelegate::AppDelegate;

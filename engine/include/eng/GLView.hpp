@@ -23,6 +23,27 @@ struct ContextAttributes {
     int stencil = 8;
 };
 
+// How a window opens. The runner fills it from the command line and the place the window had
+// when the game last closed.
+struct WindowSpec {
+    static constexpr int kCentred = -1;
+    std::string title; // empty: the view's name
+    std::string icon;  // image asset the desktop shows for the window; empty: none
+    int x = kCentred;  // screen position of the window's top left
+    int y = kCentred;
+    bool fullscreen = false;
+};
+
+// Where a window is, to open it there next time: its size and position when not fullscreen
+// (also while fullscreen: where it goes back to), and whether it is fullscreen.
+struct WindowPlace {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool fullscreen = false;
+};
+
 enum class ResolutionPolicy {
     FixedHeight, // visible height = design height; visible width follows the aspect ratio
     FixedWidth,  // visible width = design width; visible height follows
@@ -41,8 +62,10 @@ public:
     [[nodiscard]] static RefPtr<GLView> createOffscreen(const std::string& name, int width,
                                                         int height);
 
-    // The mode and size that create() uses (the runner sets them from the run options).
+    // The mode and size that create() uses (the runner sets them from the run options), and
+    // how its window opens.
     static void setDefaultMode(bool offscreen, int width, int height);
+    static void setDefaultWindow(WindowSpec spec);
     static void setContextAttributes(const ContextAttributes& attrs);
     [[nodiscard]] static ContextAttributes getContextAttributes();
 
@@ -61,6 +84,13 @@ public:
     // Pixels per design unit.
     [[nodiscard]] float getScale() const;
 
+    // Fullscreen on the window's display, at the desktop's resolution; the scene scales as on
+    // a resize. An offscreen view has no fullscreen.
+    void setFullscreen(bool fullscreen);
+    [[nodiscard]] bool isFullscreen() const;
+    // The window's place (an offscreen view: its size).
+    [[nodiscard]] WindowPlace getWindowPlace() const;
+
     [[nodiscard]] bool isOffscreen() const { return window_ == nullptr; }
     [[nodiscard]] const std::string& getName() const { return name_; }
     [[nodiscard]] SDL_Renderer* getRenderer() const { return renderer_; }
@@ -68,12 +98,15 @@ public:
     // A new number whenever the renderer is recreated (textures recreate themselves).
     [[nodiscard]] unsigned getRendererGeneration() const { return generation_; }
 
-    // Engine-internal: the window changed size.
+    // Engine-internal: the window changed size / was moved.
     void onWindowResized(int width, int height);
+    void onWindowMoved();
 
 private:
     GLView() = default;
     [[nodiscard]] bool makeOffscreenSurface(int width, int height);
+    void setIcon(const std::string& asset);
+    void rememberWindowedPlace();
 
     std::string name_;
     SDL_Window* window_ = nullptr;
@@ -84,6 +117,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     unsigned generation_ = 0;
+    WindowPlace windowed_; // the window's place when last seen not fullscreen
 };
 
 } // namespace eng

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "eng/AppLifecycle.hpp"
 #include "eng/Ticks.hpp"
 #include "eng/Vec2.hpp"
 
@@ -20,8 +21,9 @@ public:
     static constexpr Ticks kFrameTicks = kTicksPerSecond / 60;
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    // `app` receives background/foreground; may be null in tests.
-    explicit HeadlessDriver(Application* app = nullptr);
+    // `app` receives background/foreground; may be null in tests. With `focusPause` a lost
+    // focus sends the app to the background as minimising does (the desktop window's rule).
+    explicit HeadlessDriver(Application* app = nullptr, bool focusPause = true);
 
     // Advances round(seconds * 60) frames (at least one for any positive time). Each frame:
     // updatePlatform(), then Director::tick. Nothing is drawn.
@@ -48,8 +50,12 @@ public:
     [[nodiscard]] Node* findVisibleByTag(int tag) const;
     // Key pressed and released.
     void keyBack();
+    // The window is minimised / restored.
     void background();
     void foreground();
+    // The window loses / regains the focus.
+    void unfocus();
+    void focus();
 
     // Draws the current frame and writes it as PNG.
     [[nodiscard]] bool screenshot(const std::string& path);
@@ -65,7 +71,7 @@ public:
     [[nodiscard]] int runScript(const std::string& path);
 
 private:
-    Application* app_;
+    AppLifecycle lifecycle_;
 };
 
 } // namespace eng

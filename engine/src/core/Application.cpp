@@ -1,7 +1,9 @@
 #include "eng/Application.hpp"
 
+#include "core/WindowPlaceFile.hpp"
 #include "eng/Director.hpp"
 #include "eng/EventDispatcher.hpp"
+#include "eng/FileUtils.hpp"
 #include "eng/GLView.hpp"
 #include "eng/HeadlessDriver.hpp"
 #include "eng/KeyCode.hpp"
@@ -12,8 +14,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -48,6 +52,45 @@ int keyCodeOf(SDL_Keycode key) {
     default:
         return -1;
     }
+}
+
+// F11 and Alt+Enter: the desktop's fullscreen keys; the game never sees them.
+bool togglesFullscreen(const SDL_Keysym& key) {
+    return key.sym == SDLK_F11 ||
+           ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0);
+}
+
+// The window opens where it was when the game last closed, unless that place is on no
+// display any more; --size and --fullscreen override what was remembered.
+void prepareWindow(const RunOptions& options, const std::string& placeFile) {
+    const std::optional<WindowPlace> place = detail::loadWindowPlace(placeFile);
+    WindowSpec spec;
+    spec.title = options.windowTitle;
+    spec.icon = options.windowIcon;
+    spec.fullscreen = options.fullscreen || (place && place->fullscreen);
+    int width = options.width;
+    int height = options.height;
+    if (place) {
+        if (!options.sizeGiven) {
+            width = place->width;
+            height = place->height;
+        }
+        const SDL_Rect wanted{place->x, place->y, width, height};
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect bounds;
+            SDL_Rect shared;
+            // Enough of it on a display to grab and move it.
+            if (SDL_GetDisplayUsableBounds(i, &bounds) == 0 &&
+                SDL_IntersectRect(&wanted, &bounds, &shared) == SDL_TRUE && shared.w >= 64 &&
+                shared.h >= 64) {
+                spec.x = place->x;
+                spec.y = place->y;
+                break;
+            }
+        }
+    }
+    GLView::setDefaultMode(false, width, height);
+    GLView::setDefaultWindow(std::move(spec));
 }
 
 Vec2 toWorld(int x, int y) {
@@ -110,13 +153,13 @@ private:
 
 int runWindow(Application& app, const RunOptions& options) {
     Director& director = Director::instance();
-    HeadlessDriver driver(&app);
+    // Window events reach the app through the driver, as a script's would.
+    HeadlessDriver driver(&app, options.focusPause);
     RealTimeScript script;
     const bool scripted = !options.script.empty();
     if (scripted && !script.load(options.script)) {
         return 1;
     }
-    bool minimised = false;
     const Uint64 start = SDL_GetPerformanceCounter();
     const Uint64 freq = SDL_GetPerformanceFrequency();
     const double seconds = static_cast<double>(freq);
@@ -154,12 +197,18 @@ int runWindow(Application& app, const RunOptions& options) {
                 }
                 break;
             case SDL_KEYDOWN:
-                if (const int key = keyCodeOf(e.key.keysym.sym); e.key.repeat == 0 && key >= 0) {
+                if (togglesFullscreen(e.key.keysym)) {
+                    if (e.key.repeat == 0 && view != nullptr) {
+                        view->setFullscreen(!view->isFullscreen());
+                    }
+                } else if (const int key = keyCodeOf(e.key.keysym.sym);
+                           e.key.repeat == 0 && key >= 0) {
                     input.keyPressed(key);
                 }
                 break;
             case SDL_KEYUP:
-                if (const int key = keyCodeOf(e.key.keysym.sym); key >= 0) {
+                if (const int key = keyCodeOf(e.key.keysym.sym);
+                    key >= 0 && !togglesFullscreen(e.key.keysym)) {
                     input.keyReleased(key);
                 }
                 break;
@@ -169,12 +218,16 @@ int runWindow(Application& app, const RunOptions& options) {
                     int h = e.window.data2;
                     SDL_GetRendererOutputSize(view->getRenderer(), &w, &h);
                     view->onWindowResized(w, h);
-                } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised) {
-                    minimised = true;
-                    app.enterBackground();
-                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && minimised) {
-                    minimised = false;
-                    app.enterForeground();
+                } else if (e.window.event == SDL_WINDOWEVENT_MOVED && view != nullptr) {
+                    view->onWindowMoved();
+                } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    driver.background();
+                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    driver.foreground();
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    driver.unfocus();
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    driver.focus();
                 }
                 break;
             default:
@@ -236,7 +289,7 @@ int runApplication(Application& app, const RunOptions& options) {
             shutdownPlatform();
             return 1;
         }
-        GLView::setDefaultMode(false, options.width, options.height);
+        prepareWindow(options, FileUtils::instance().writablePath() + detail::kWindowPlaceFile);
     }
     Director& director = Director::instance();
     app.initContextAttributes();
@@ -251,10 +304,16 @@ int runApplication(Application& app, const RunOptions& options) {
         if (director.getOpenGLView() == nullptr) {
             code = 1;
         } else if (options.headless) {
-            HeadlessDriver driver(&app);
+            HeadlessDriver driver(&app, options.focusPause);
             code = options.script.empty() ? 0 : driver.runScript(options.script);
         } else {
             code = runWindow(app, options);
+            const GLView* view = director.getOpenGLView();
+            if (view != nullptr && !view->isOffscreen()) {
+                detail::saveWindowPlace(FileUtils::instance().writablePath() +
+                                            detail::kWindowPlaceFile,
+                                        view->getWindowPlace());
+            }
         }
     }
     director.reset();

@@ -1,16 +1,20 @@
 #include "eng/GLView.hpp"
 
 #include "core/Internal.hpp"
+#include "eng/Image.hpp"
 #include "eng/Log.hpp"
 
 #include <SDL.h>
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 namespace eng {
 namespace {
 bool g_defaultOffscreen = true;
 int g_defaultWidth = 960;
 int g_defaultHeight = 540;
+WindowSpec g_window;
 ContextAttributes g_attrs;
 unsigned g_epoch = 1;
 } // namespace
@@ -28,6 +32,10 @@ void GLView::setDefaultMode(bool offscreen, int width, int height) {
     g_defaultOffscreen = offscreen;
     g_defaultWidth = std::max(16, width);
     g_defaultHeight = std::max(16, height);
+}
+
+void GLView::setDefaultWindow(WindowSpec spec) {
+    g_window = std::move(spec);
 }
 
 void GLView::setContextAttributes(const ContextAttributes& attrs) {
@@ -97,11 +105,30 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, g_attrs.stencil);
     RefPtr<GLView> view(new GLView());
     view->name_ = name;
-    view->window_ = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    const auto position = [](int p) {
+        return p == WindowSpec::kCentred ? SDL_WINDOWPOS_CENTERED : p;
+    };
+    const std::string& title = g_window.title.empty() ? name : g_window.title;
+    view->window_ =
+        SDL_CreateWindow(title.c_str(), position(g_window.x), position(g_window.y), width, height,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN |
+                             (g_window.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (view->window_ == nullptr) {
         logError("window: cannot create it: %s", SDL_GetError());
         return nullptr;
+    }
+    view->windowed_ = {g_window.x, g_window.y, width, height, false};
+    if (!g_window.fullscreen) {
+        SDL_GetWindowPosition(view->window_, &view->windowed_.x, &view->windowed_.y);
+    } else if (SDL_Rect display;
+               g_window.x == WindowSpec::kCentred &&
+               SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(view->window_), &display) == 0) {
+        // Opened fullscreen: where leaving fullscreen will centre it.
+        view->windowed_.x = display.x + (display.w - width) / 2;
+        view->windowed_.y = display.y + (display.h - height) / 2;
+    }
+    if (!g_window.icon.empty()) {
+        view->setIcon(g_window.icon);
     }
     view->renderer_ = SDL_CreateRenderer(view->window_, -1,
                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
@@ -188,6 +215,76 @@ float GLView::getScale() const {
 void GLView::onWindowResized(int width, int height) {
     width_ = std::max(1, width);
     height_ = std::max(1, height);
+    rememberWindowedPlace();
+}
+
+void GLView::onWindowMoved() {
+    rememberWindowedPlace();
+}
+
+void GLView::rememberWindowedPlace() {
+    if (window_ == nullptr || isFullscreen()) {
+        return;
+    }
+    // A minimised or maximised window would come back as something the player did not size.
+    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0) {
+        return;
+    }
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+    // Window managers place a new window's frame where it is asked to open, so the frame's
+    // corner is what comes back to the same place.
+    int top = 0;
+    int left = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) {
+        windowed_.x -= left;
+        windowed_.y -= top;
+    }
+}
+
+void GLView::setFullscreen(bool fullscreen) {
+    if (window_ == nullptr || fullscreen == isFullscreen()) {
+        return;
+    }
+    rememberWindowedPlace();
+    if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        logError("window: cannot %s fullscreen: %s", fullscreen ? "go" : "leave", SDL_GetError());
+        return;
+    }
+    int w = width_;
+    int h = height_;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    onWindowResized(w, h);
+}
+
+bool GLView::isFullscreen() const {
+    return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+WindowPlace GLView::getWindowPlace() const {
+    if (window_ == nullptr) {
+        return {0, 0, width_, height_, false};
+    }
+    WindowPlace place = windowed_;
+    place.fullscreen = isFullscreen();
+    return place;
+}
+
+void GLView::setIcon(const std::string& asset) {
+    Image image;
+    if (!image.initWithImageFile(asset)) {
+        return; // the loader said why
+    }
+    // The pixels stay the image's; SDL copies them for the window.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(image.rgba().data()), image.width(), image.height(), 32,
+        image.width() * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr) {
+        logError("window: icon %s: %s", asset.c_str(), SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 } // namespace eng

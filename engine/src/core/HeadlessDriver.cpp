@@ -122,7 +122,7 @@ EventDispatcher& input() {
 
 } // namespace
 
-HeadlessDriver::HeadlessDriver(Application* app) : app_(app) {}
+HeadlessDriver::HeadlessDriver(Application* app, bool focusPause) : lifecycle_(app, focusPause) {}
 
 void HeadlessDriver::step() {
     updatePlatform();
@@ -215,19 +215,19 @@ void HeadlessDriver::keyBack() {
 }
 
 void HeadlessDriver::background() {
-    if (app_ != nullptr) {
-        app_->enterBackground();
-    } else {
-        Director::instance().stopAnimation();
-    }
+    lifecycle_.setMinimised(true);
 }
 
 void HeadlessDriver::foreground() {
-    if (app_ != nullptr) {
-        app_->enterForeground();
-    } else {
-        Director::instance().startAnimation();
-    }
+    lifecycle_.setMinimised(false);
+}
+
+void HeadlessDriver::unfocus() {
+    lifecycle_.setFocused(false);
+}
+
+void HeadlessDriver::focus() {
+    lifecycle_.setFocused(true);
 }
 
 bool HeadlessDriver::screenshot(const std::string& path) {
@@ -335,11 +335,14 @@ bool HeadlessDriver::runLine(std::string_view line, std::string& error) {
         keyBack();
         return true;
     }
-    if (cmd == "background" || cmd == "foreground") {
+    if (cmd == "background" || cmd == "foreground" || cmd == "unfocus" || cmd == "focus") {
         if (w.size() != 1) {
-            return usage("background|foreground");
+            return usage("background|foreground|unfocus|focus");
         }
-        cmd == "background" ? background() : foreground();
+        cmd == "background"   ? background()
+        : cmd == "foreground" ? foreground()
+        : cmd == "unfocus"    ? unfocus()
+                              : focus();
         return true;
     }
     if (cmd == "shot") {

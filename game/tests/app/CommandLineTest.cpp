@@ -201,3 +201,82 @@ TEST_F(CommandLine, MinimisingPausesTheMusicAndRestoringResumesIt) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "GameData::ControlSound  0"), 2);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "GameData::ControlSound  1"), 2);
 }
+
+// The window losing the focus pauses as minimising does, once however the two overlap, and
+// not at all with --no-focus-pause.
+TEST_F(CommandLine, LosingTheFocusPausesLikeMinimisingUnlessTurnedOff) {
+    struct Case {
+        const char* script;
+        const char* options;
+        std::vector<std::string> sound; // the host's music calls, in order
+    };
+    const std::string pause = "GameData::ControlSound  0";
+    const std::string resume = "GameData::ControlSound  1";
+    const Case cases[] = {
+        {"unfocus\nwait 1\nfocus\n", "", {pause, resume}},
+        {"unfocus\nwait 1\nfocus\n", "--no-focus-pause", {}},
+        {"unfocus\nbackground\nwait 1\nforeground\nwait 1\nfocus\n", "", {pause, resume}},
+        {"background\nunfocus\nforeground\nwait 1\nfocus\nunfocus\n", "", {pause, resume, pause}},
+        {"unfocus\nbackground\nforeground\n", "--no-focus-pause", {pause, resume}},
+    };
+    for (const Case& c : cases) {
+        const auto script = dir_ / "script.txt";
+        std::ofstream(script) << "wait 0.5\n" << c.script;
+        int code = -1;
+        run("--headless --script " + script.string() + " --log " + (dir_ / "log.txt").string() +
+                " " + c.options,
+            &code);
+        EXPECT_EQ(code, 0) << c.script;
+        std::vector<std::string> sound;
+        for (const std::string& line : logLines()) {
+            if (line == pause || line == resume) {
+                sound.push_back(line);
+            }
+        }
+        EXPECT_EQ(sound, c.sound) << c.script << c.options;
+    }
+}
+
+// The window opens where and as it was when the game last closed (a stand-in display: SDL's
+// dummy video driver, 1024x768); --size and --fullscreen win over what was remembered, and a
+// damaged file costs one log line and nothing else.
+TEST_F(CommandLine, TheWindowOpensAtTheSizeAndModeItHadWhenTheGameClosed) {
+    const auto script = dir_ / "script.txt";
+    const auto shot = dir_ / "shot.png";
+    std::ofstream(script) << "wait 0.1\nshot " << shot.string() << "\n";
+    const auto windowRun = [&](const std::string& options) {
+        int code = -1;
+        run("--script " + script.string() + " " + options, &code,
+            "SDL_VIDEODRIVER=dummy " + std::string(LUMBRIX_BINARY));
+        EXPECT_EQ(code, 0) << options << ": " << errors();
+        std::ifstream in(shot, std::ios::binary);
+        std::array<unsigned char, 24> header{};
+        in.read(reinterpret_cast<char*>(header.data()), header.size());
+        const auto be32 = [&](int at) {
+            return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+        };
+        return std::to_string(be32(16)) + "x" + std::to_string(be32(20)); // the PNG's IHDR
+    };
+    const auto placeFile = dir_ / "data/window.txt";
+    EXPECT_EQ(windowRun("--size 800x450"), "800x450");
+    EXPECT_NE(readText(placeFile).find("width=800\nheight=450\nfullscreen=0\n"), std::string::npos)
+        << readText(placeFile);
+    EXPECT_EQ(windowRun(""), "800x450");
+    EXPECT_EQ(windowRun("--fullscreen"), "1024x768");
+    EXPECT_NE(readText(placeFile).find("width=800\nheight=450\nfullscreen=1\n"), std::string::npos)
+        << readText(placeFile);
+    EXPECT_EQ(windowRun(""), "1024x768");
+
+    for (const char* damaged :
+         {"x=1\ny=2\nwidth=800\n", "x=1\ny=2\nwidth=9\nheight=450\nfullscreen=0\n",
+          "x=1\ny=2\nwidth=800\nheight=450\nfullscreen=0\nx=3\n", "garbage"}) {
+        std::ofstream(placeFile, std::ios::binary) << damaged;
+        EXPECT_EQ(windowRun(""), "960x540") << damaged;
+        const auto log = logLines("data/log.txt");
+        EXPECT_EQ(
+            std::count_if(log.begin(), log.end(),
+                          [](const std::string& l) { return l.starts_with("window place "); }),
+            1)
+            << damaged;
+    }
+}

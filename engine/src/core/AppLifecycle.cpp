@@ -1,0 +1,31 @@
+#include "eng/AppLifecycle.hpp"
+
+#include "eng/Application.hpp"
+#include "eng/Director.hpp"
+
+namespace eng {
+
+void AppLifecycle::setMinimised(bool minimised) {
+    minimised_ = minimised;
+    update();
+}
+
+void AppLifecycle::setFocused(bool focused) {
+    focused_ = focused;
+    update();
+}
+
+void AppLifecycle::update() {
+    const bool background = minimised_ || (focusPause_ && !focused_);
+    if (background == background_) {
+        return;
+    }
+    background_ = background;
+    if (app_ != nullptr) {
+        background ? app_->enterBackground() : app_->enterForeground();
+    } else {
+        background ? Director::instance().stopAnimation() : Director::instance().startAnimation();
+    }
+}
+
+} // namespace eng
