@@ -99,6 +99,27 @@ TEST_F(BotBattle, SameClockSameBattleAnotherClockAnother) {
     EXPECT_NE(first.hash, other.hash);
 }
 
+// The battle at a fixed clock, pinned: after half a minute of the bot against the enemy
+// teams, the hash of every pen, team timer and walking flock is the number written here. Any
+// change in how a battle plays (growth, shrink, the teams' timing and choices, paths and
+// walking, the player's commands) changes one of these numbers; a change meant to alter play
+// updates them in the same commit, and one that was not meant to is caught.
+TEST_F(BotBattle, FixedClockBattlesReachThePinnedStates) {
+    const struct {
+        int level;
+        std::uint64_t hash;
+    } cases[] = {
+        {0, 0x37f82b6216d4095eull},  // the tutorial
+        {5, 0xd0dbf167cd3fbbc1ull},  // group 0
+        {27, 0xa8877aa03df1a0c2ull}, // group 1: faster enemy growth
+        {47, 0x0cf69f0304306927ull}, // group 2
+    };
+    for (const auto& c : cases) {
+        const Result r = playWithBot(c.level, 30.0f, false);
+        EXPECT_EQ(r.hash, c.hash) << "level " << c.level << ": 0x" << std::hex << r.hash;
+    }
+}
+
 class BotCampaign : public BotBattle, public ::testing::WithParamInterface<int> {};
 
 TEST_P(BotCampaign, PlaysTheBattleToItsEndTheSameWayTwice) {
