@@ -239,47 +239,121 @@ TEST_F(ImageLoader, DataDecodeDetectsFromContent) {
     EXPECT_FALSE(none.initWithImageData(nullptr, 0));
 }
 
-// A small file that declares an enormous picture (an icon from the network, say) is refused
-// from its header, before the decoder allocates for it.
-TEST_F(ImageLoader, APictureDeclaringAHugeSizeIsRefusedBeforeDecoding) {
-    std::vector<std::uint8_t> png = pngBytes;
-    for (int i = 16; i < 24; i += 4) { // width, then height: 60000 each
-        png[static_cast<std::size_t>(i) + 2] = 0xEA;
-        png[static_cast<std::size_t>(i) + 3] = 0x60;
-        png[static_cast<std::size_t>(i)] = 0;
-        png[static_cast<std::size_t>(i) + 1] = 0;
-    }
-    std::vector<std::uint8_t> jpg = jpgBytes;
-    for (std::size_t at = 2; at + 9 < jpg.size();) {
-        const std::uint8_t marker = jpg[at + 1];
-        if (marker >= 0xC0 && marker <= 0xC2) {
-            jpg[at + 5] = 0xEA; // height 60000
-            jpg[at + 6] = 0x60;
-            break;
+namespace {
+
+std::vector<std::uint8_t> pngChunk(const char* type, const std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> out;
+    const auto be32 = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            out.push_back(static_cast<std::uint8_t>(v >> shift));
         }
-        at += 2 + static_cast<std::size_t>((jpg[at + 2] << 8) | jpg[at + 3]);
+    };
+    be32(static_cast<std::uint32_t>(data.size()));
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    if (!data.empty()) { // zlib takes a null buffer as "start a new sum"
+        crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
     }
-    std::vector<std::string> lines;
-    eng::setLogSink(
-        [](const std::string& line, void* user) {
-            static_cast<std::vector<std::string>*>(user)->push_back(line);
-        },
-        &lines);
-    Image a;
-    Image b;
-    EXPECT_FALSE(a.initWithImageData(png.data(), png.size()));
-    EXPECT_FALSE(b.initWithImageData(jpg.data(), jpg.size()));
-    eng::setLogSink(nullptr, nullptr);
-    EXPECT_EQ(
-        std::count(lines.begin(), lines.end(),
-                   "image of 60000x60000 pixels is larger than the engine draws; not decoded"),
-        1);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& l) {
-                                return l.rfind("image of ", 0) == 0 &&
-                                       l.find("x60000 pixels") != std::string::npos;
-                            }),
-              2);
+    be32(static_cast<std::uint32_t>(crc));
+    return out;
+}
+
+// A 2 x 1 palette picture: opaque red, then half-transparent green (the tRNS chunk).
+std::vector<std::uint8_t> palettePng() {
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto add = [&](const char* type, const std::vector<std::uint8_t>& data) {
+        const auto chunk = pngChunk(type, data);
+        png.insert(png.end(), chunk.begin(), chunk.end());
+    };
+    add("IHDR", {0, 0, 0, 2, 0, 0, 0, 1, 8, 3, 0, 0, 0});
+    add("PLTE", {255, 0, 0, 0, 255, 0});
+    add("tRNS", {255, 128});
+    const std::vector<std::uint8_t> row = {0, 0, 1}; // filter byte, then two palette indices
+    uLongf n = compressBound(static_cast<uLong>(row.size()));
+    std::vector<std::uint8_t> z(n);
+    compress(z.data(), &n, row.data(), static_cast<uLong>(row.size()));
+    z.resize(n);
+    add("IDAT", z);
+    add("IEND", {});
+    return png;
+}
+
+} // namespace
+
+// A small file that declares an enormous picture (an icon from the network, say) is refused
+// from its header, before the decoder allocates for it. Markers without parameters (TEM,
+// RST0..7) before the frame header must not hide the size.
+TEST_F(ImageLoader, APictureDeclaringAHugeSizeIsRefusedBeforeDecoding) {
+    // The fixture with its header saying 60000 x 60000 (checksum and all).
+    std::vector<std::uint8_t> png = pngBytes;
+    std::vector<std::uint8_t> header(png.begin() + 16, png.begin() + 29);
+    for (std::size_t i : {0, 4}) {
+        header[i + 2] = 0xEA;
+        header[i + 3] = 0x60;
+    }
+    const auto ihdr = pngChunk("IHDR", header);
+    std::copy(ihdr.begin(), ihdr.end(), png.begin() + 8);
+    // The fixture's frame header with both sides set to `side`, after `prefix` (markers put
+    // straight after SOI).
+    const auto hugeJpeg = [&](std::uint16_t side, std::vector<std::uint8_t> prefix) {
+        std::vector<std::uint8_t> jpg = jpgBytes;
+        for (std::size_t at = 2; at + 9 < jpg.size();) {
+            const std::uint8_t marker = jpg[at + 1];
+            if (marker >= 0xC0 && marker <= 0xC2) {
+                for (std::size_t i : {at + 5, at + 7}) {
+                    jpg[i] = static_cast<std::uint8_t>(side >> 8);
+                    jpg[i + 1] = static_cast<std::uint8_t>(side);
+                }
+                break;
+            }
+            at += 2 + static_cast<std::size_t>((jpg[at + 2] << 8) | jpg[at + 3]);
+        }
+        jpg.insert(jpg.begin() + 2, prefix.begin(), prefix.end());
+        return jpg;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        const char* line;
+    } cases[] = {
+        {"png", png, "image of 60000x60000 pixels is larger than the engine draws; not decoded"},
+        {"jpeg", hugeJpeg(60000, {}),
+         "image of 60000x60000 pixels is larger than the engine draws; not decoded"},
+        {"jpeg, parameterless markers first", hugeJpeg(16000, {0xFF, 0x01, 0xFF, 0xD0, 0xFF, 0xD7}),
+         "image of 16000x16000 pixels is larger than the engine draws; not decoded"},
+    };
+    for (const auto& c : cases) {
+        LineCapture log;
+        Image img;
+        EXPECT_FALSE(img.initWithImageData(c.bytes.data(), c.bytes.size())) << c.what;
+        EXPECT_EQ(log.lines(), (std::vector<std::string>{c.line})) << c.what;
+    }
     Image fine;
     EXPECT_TRUE(fine.initWithImageData(jpgBytes.data(), jpgBytes.size()));
+}
+
+// Data that stops early (a broken download, a cut file) fails at once, wherever it stops: a
+// palette picture cut inside its transparency chunk once made decoding read on for ever.
+TEST_F(ImageLoader, APictureCutShortFailsAtOnceWhereverItStops) {
+    const auto whole = palettePng();
+    Image img;
+    ASSERT_TRUE(img.initWithImageData(whole.data(), whole.size()));
+    EXPECT_EQ(img.rgba(), (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 128}));
+    // 56 bytes: the transparency chunk's length and type, then nothing.
+    for (const std::size_t length : {std::size_t{56}, std::size_t{58}, std::size_t{60},
+                                     std::size_t{75}, whole.size() - 12, whole.size() - 1}) {
+        const std::vector<std::uint8_t> cut(whole.begin(),
+                                            whole.begin() + static_cast<std::ptrdiff_t>(length));
+        store("cut.png", cut);
+        store("cut.rekba", cut);
+        LineCapture log;
+        for (const char* name : {"cut.png", "cut.rekba"}) {
+            Image bad;
+            EXPECT_FALSE(bad.initWithImageFile(name)) << name << " cut to " << length;
+        }
+        EXPECT_EQ(log.lines(), (std::vector<std::string>{"cannot decode image cut.png",
+                                                         "cannot decode image cut.rekba"}))
+            << "cut to " << length;
+    }
 }

@@ -97,7 +97,7 @@ bool DtModel::showFileIfUsable(const std::string& path, std::size_t size) {
     if (size < kMinIconBytes) {
         return true;
     }
-    auto texture = eng::TextureCache::instance().addImage(path);
+    auto texture = eng::TextureCache::instance().addImage(path, eng::kDownloadImageLimits);
     if (!texture) {
         return true;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "eng/Image.hpp"
 #include "eng/RefPtr.hpp"
 #include "eng/Texture.hpp"
 
@@ -15,11 +16,14 @@ class TextureCache {
 public:
     static TextureCache& instance();
 
-    // Loads (or finds) the picture. Null, after one log line, when it cannot be read or decoded.
-    [[nodiscard]] RefPtr<Texture> addImage(const std::string& path);
+    // Loads (or finds) the picture. Null, after one log line, when it cannot be read or decoded
+    // or is larger than `limits` (pictures from the network take kDownloadImageLimits).
+    [[nodiscard]] RefPtr<Texture> addImage(const std::string& path,
+                                           const ImageLimits& limits = kAssetImageLimits);
     // Reads and decodes on the loader thread; `done` is called on the main thread (from
     // the frame loop) with the texture or null. A cached picture calls back at the next frame.
-    void addImageAsync(const std::string& path, std::function<void(RefPtr<Texture>)> done);
+    void addImageAsync(const std::string& path, std::function<void(RefPtr<Texture>)> done,
+                       const ImageLimits& limits = kAssetImageLimits);
     [[nodiscard]] RefPtr<Texture> getTextureForKey(const std::string& path) const;
     void removeTextureForKey(const std::string& path);
     void removeAllTextures();

@@ -16,6 +16,7 @@ struct TextureCache::Impl {
     struct Job {
         std::string key;
         std::function<void(RefPtr<Texture>)> done;
+        ImageLimits limits = kAssetImageLimits;
         Image image;
         bool decoded = false;
     };
@@ -43,7 +44,7 @@ struct TextureCache::Impl {
             lock.unlock();
             const auto bytes = FileUtils::instance().getDataFromFile(job.key);
             if (!bytes.empty()) {
-                job.decoded = job.image.initWithImageData(bytes.data(), bytes.size());
+                job.decoded = job.image.initWithImageData(bytes.data(), bytes.size(), job.limits);
                 if (!job.decoded) {
                     log("cannot decode image %s", job.key.c_str());
                 }
@@ -76,13 +77,13 @@ TextureCache::TextureCache() : impl_(std::make_unique<Impl>()) {}
 
 TextureCache::~TextureCache() = default;
 
-RefPtr<Texture> TextureCache::addImage(const std::string& path) {
+RefPtr<Texture> TextureCache::addImage(const std::string& path, const ImageLimits& limits) {
     const std::string key = FileUtils::instance().fullPathForFilename(path);
     if (const auto it = impl_->textures.find(key); it != impl_->textures.end()) {
         return it->second;
     }
     Image image;
-    if (!image.initWithImageFile(key)) {
+    if (!image.initWithImageFile(key, limits)) {
         return nullptr; // the image loader logged why
     }
     RefPtr<Texture> t = Texture::createWithImage(image, key);
@@ -92,11 +93,12 @@ RefPtr<Texture> TextureCache::addImage(const std::string& path) {
     return t;
 }
 
-void TextureCache::addImageAsync(const std::string& path,
-                                 std::function<void(RefPtr<Texture>)> done) {
+void TextureCache::addImageAsync(const std::string& path, std::function<void(RefPtr<Texture>)> done,
+                                 const ImageLimits& limits) {
     Impl::Job job;
     job.key = FileUtils::instance().fullPathForFilename(path);
     job.done = std::move(done);
+    job.limits = limits;
     std::lock_guard lock(impl_->mutex);
     if (impl_->textures.count(job.key) != 0) {
         job.decoded = true; // delivered from the cache at the next frame

@@ -4,6 +4,7 @@
 
 #include "PromoTestSupport.hpp"
 #include "eng/Image.hpp"
+#include "eng/Scramble.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -279,6 +280,60 @@ TEST(IconCache, AReplyForAnEarlierUrlIsCachedUnderItsOwnNameAndNotShown) {
     EXPECT_EQ(cacheFiles(game.dataDir()), (std::vector<std::string>{fast, slow}));
     EXPECT_EQ(iconImage(game.dump(), 5), game.dataDir() + fast);
     EXPECT_EQ(game.capture().logCount("is no longer wanted here"), 1u);
+}
+
+// Hostile icons inside the size floor: each is refused with one line while the dialog goes
+// on, and its slot keeps the built-in picture. A palette PNG whose transparency chunk runs
+// past the end of the file once froze the game (and every later start, from the cache); a
+// picture too big for an icon slot, or a JPEG hiding its size behind markers without
+// parameters, once took gigabytes.
+TEST(IconCache, HostileIconsAreRefusedWithALineAndTheSlotsKeepTheirPictures) {
+    std::string cut = "\x89PNG\r\n\x1a\n";
+    chunk(cut, "IHDR", std::string("\0\0\0\x40\0\0\0\x40\x08\x03\0\0\0", 13));
+    chunk(cut, "PLTE", std::string(3 * 256, '\x7f'));
+    put32(cut, 100000);
+    cut += "tRNS" + std::string(6000, '\xff');
+
+    // A real JPEG icon of the assets saying 16000 x 16000, with TEM and RST0 before its frame.
+    auto jpeg = readFile(LUMBRIX_ASSET_DIR "/gmore/dt/x1.rkjpg");
+    eng::scramble::unscramble(jpeg.data(), jpeg.size());
+    for (std::size_t at = 2; at + 9 < jpeg.size();) {
+        if (jpeg[at + 1] >= 0xC0 && jpeg[at + 1] <= 0xC2) {
+            for (std::size_t i : {at + 5, at + 7}) {
+                jpeg[i] = 16000 >> 8;
+                jpeg[i + 1] = 16000 & 0xff;
+            }
+            break;
+        }
+        at += 2 + static_cast<std::size_t>((jpeg[at + 2] << 8) | jpeg[at + 3]);
+    }
+    const std::vector<std::uint8_t> markers = {0xFF, 0x01, 0xFF, 0xD0};
+    jpeg.insert(jpeg.begin() + 2, markers.begin(), markers.end());
+
+    TestServer server;
+    server.route(kListTarget, {200, listOf({{0, kBase + "/icons/cut.png"},
+                                            {1, kBase + "/icons/wide.png"},
+                                            {2, kBase + "/icons/huge.jpg"}})});
+    server.route("/icons/cut.png", {200, cut});
+    server.route("/icons/wide.png", {200, pngOfSize(6000, 200, 0, 0, 2000, 20)});
+    server.route("/icons/huge.jpg", {200, std::string(jpeg.begin(), jpeg.end())});
+    Game game;
+    game.run(game.sceneWithMoreGamesButton());
+    openDialogAndSettle(game);
+
+    const auto dump = game.dump();
+    EXPECT_TRUE(endsWith(iconImage(dump, 0), "gmore/dt/x1.rkjpg"));
+    EXPECT_TRUE(endsWith(iconImage(dump, 1), "gmore/dt/x2.rkjpg"));
+    EXPECT_TRUE(endsWith(iconImage(dump, 2), "gmore/dt/x3.rkjpg"));
+    EXPECT_EQ(game.capture().logCount("cannot decode image " + game.dataDir() +
+                                      "http12700118474iconscutpng.png"),
+              1u);
+    EXPECT_EQ(game.capture().logCount(
+                  "image of 2000x20 pixels is larger than the engine draws; not decoded"),
+              1u);
+    EXPECT_EQ(game.capture().logCount(
+                  "image of 16000x16000 pixels is larger than the engine draws; not decoded"),
+              1u);
 }
 
 } // namespace

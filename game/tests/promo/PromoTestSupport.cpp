@@ -45,8 +45,6 @@ std::vector<std::string> listDir(const std::string& dir) {
     return names;
 }
 
-namespace {
-
 void put32(std::string& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) {
         out.push_back(static_cast<char>((v >> shift) & 0xff));
@@ -61,14 +59,12 @@ void chunk(std::string& out, const char* kind, const std::string& data) {
                                                 static_cast<uInt>(body.size()))));
 }
 
-} // namespace
-
-std::string pngOfSize(std::size_t bytes, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    constexpr int kSide = 64;
+std::string pngOfSize(std::size_t bytes, std::uint8_t r, std::uint8_t g, std::uint8_t b, int width,
+                      int height) {
     std::string raw;
-    for (int y = 0; y < kSide; ++y) {
+    for (int y = 0; y < height; ++y) {
         raw.push_back(0);
-        for (int x = 0; x < kSide; ++x) {
+        for (int x = 0; x < width; ++x) {
             raw.push_back(static_cast<char>(r));
             raw.push_back(static_cast<char>(g));
             raw.push_back(static_cast<char>(b));
@@ -81,8 +77,8 @@ std::string pngOfSize(std::size_t bytes, std::uint8_t r, std::uint8_t g, std::ui
     packed.resize(packedSize);
 
     std::string header;
-    put32(header, kSide);
-    put32(header, kSide);
+    put32(header, static_cast<std::uint32_t>(width));
+    put32(header, static_cast<std::uint32_t>(height));
     header += std::string("\x08\x02\x00\x00\x00", 5);
 
     std::string png = "\x89PNG\r\n\x1a\n";

@@ -38,7 +38,11 @@ void writeFile(const std::string& path, const std::string& bytes);
 std::vector<std::string> listDir(const std::string& dir);
 
 // A solid-colour PNG of exactly `bytes` bytes (padded with a text chunk; at least ~100).
-std::string pngOfSize(std::size_t bytes, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+std::string pngOfSize(std::size_t bytes, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                      int width = 64, int height = 64);
+// PNG building blocks: a big-endian 32-bit number, a chunk with its checksum.
+void put32(std::string& out, std::uint32_t v);
+void chunk(std::string& out, const char* kind, const std::string& data);
 
 // Collects log and trace lines while alive.
 class Capture {
