@@ -168,22 +168,23 @@ void SpriteModel::startWalk(eng::Vec2 to, float duration) {
     walking = true;
     walkFrom = getPosition();
     walkTo = to;
-    walkDuration = duration;
-    walkElapsed = 0.0f;
+    walkDuration = eng::toTicks(duration);
+    walkElapsed = 0;
 }
 
 bool SpriteModel::stepWalk(float dt) {
     if (!walking) {
         return false;
     }
-    walkElapsed += dt;
+    walkElapsed += eng::toTicks(dt);
     // Driven by progress through the leg, so a long frame still ends exactly on the point.
-    if (!(walkDuration > 0.0f) || walkElapsed >= walkDuration) {
+    if (walkElapsed >= walkDuration) {
         setPosition(walkTo);
         walking = false;
         return true;
     }
-    const float t = walkElapsed / walkDuration;
+    const auto t =
+        static_cast<float>(static_cast<double>(walkElapsed) / static_cast<double>(walkDuration));
     setPosition(walkFrom + (walkTo - walkFrom) * t);
     return false;
 }

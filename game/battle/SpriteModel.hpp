@@ -5,6 +5,7 @@
 #include <eng/AtlasLabel.hpp>
 #include <eng/RefPtr.hpp>
 #include <eng/Sprite.hpp>
+#include <eng/Ticks.hpp>
 #include <eng/Vec2.hpp>
 
 // The battle's one sprite class. As a pen it shows the base, the owner's sheep picture, the
@@ -94,6 +95,7 @@ private:
     bool walking = false;
     eng::Vec2 walkFrom;
     eng::Vec2 walkTo;
-    float walkDuration = 0.0f;
-    float walkElapsed = 0.0f;
+    // In whole ticks, so a leg of D units ends on the frame that reaches D / 100 s.
+    eng::Ticks walkDuration = 0;
+    eng::Ticks walkElapsed = 0;
 };

@@ -3,6 +3,7 @@
 #include "BattleFixture.hpp"
 
 #include <cmath>
+#include <utility>
 
 namespace battletest {
 namespace {
@@ -162,6 +163,27 @@ TEST_F(BattleTest, FlockWalksBelowTheBlockingPenAtAHundredUnitsASecond) {
     EXPECT_FALSE(sheep.isVisible());
     EXPECT_FALSE(sheep.isInUse());
     EXPECT_FLOAT_EQ(battle->getPen(2)->getScore(), 21);
+}
+
+// A leg of D units takes D / 100 s to the frame, however many frames it spans.
+TEST_F(BattleTest, AFlockArrivesOnTheFrameItsDistanceNames) {
+    for (const auto& [distance, frames] : {std::pair{100.0f, 60}, {300.0f, 180}, {450.0f, 270}}) {
+        SCOPED_TRACE(distance);
+        play(1,
+             makeLayout({{100, 270, 0, 0, 40}, {100 + distance, 270, 0, 0, 1}, {850, 480, 1, 0, 9}},
+                        {1}));
+        freezeTimers();
+        gesture({0, 1});
+        ASSERT_EQ(battle->getWalkingFlocks().size(), 1u);
+        int frame = 0;
+        while (!battle->getWalkingFlocks().empty() && frame < 2 * frames) {
+            driver.step();
+            ++frame;
+        }
+        EXPECT_EQ(frame, frames);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(BattleTest, FlockSpritesAreReusedFromThePool) {
