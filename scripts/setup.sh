@@ -13,6 +13,7 @@ DEVELOP=(
   git sqlite3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
+  default-jdk-headless
   xvfb xauth python3
   librsvg2-bin sox libsox-fmt-mp3 lame fonts-dejavu-core imagemagick
   desktop-file-utils appstream

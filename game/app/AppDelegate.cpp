@@ -11,6 +11,10 @@ AppDelegate::AppDelegate() : firstScene_([] { return HomeLayer::createScene(1); 
 
 AppDelegate::AppDelegate(SceneFactory firstScene) : firstScene_(std::move(firstScene)) {}
 
+void AppDelegate::logStartHook() {
+    eng::log("main: native library initialised, starting the application");
+}
+
 void AppDelegate::initContextAttributes() {
     eng::GLView::setContextAttributes({8, 8, 8, 8, 24, 8});
 }

@@ -17,6 +17,10 @@ public:
     AppDelegate();
     explicit AppDelegate(SceneFactory firstScene);
 
+    // The start hook's debug line (tag "main"), written when the library makes its one
+    // application object, before the engine calls it.
+    static void logStartHook();
+
     void initContextAttributes() override;
     bool launch() override;
     void enterBackground() override;

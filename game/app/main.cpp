@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     if (!eng::openRunLog(*options)) {
         return 1;
     }
-    eng::log("main: native library initialised, starting the application");
+    AppDelegate::logStartHook();
     if (options->assetsDir.empty()) {
         options->assetsDir = findAssets();
         if (options->assetsDir.empty()) {

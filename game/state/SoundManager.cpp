@@ -2,6 +2,7 @@
 
 #include "eng/Audio.hpp"
 #include "eng/Log.hpp"
+#include "eng/Platform.hpp"
 #include "state/GameData.hpp"
 
 #include <cstring>
@@ -82,7 +83,9 @@ void SoundManager::controlSound(bool paused) {
     // The hold ends whatever the music switch says; what plays now is up to the switch.
     if (!held.empty()) {
         playBackgroundMusic(held.c_str());
-    } else {
+    } else if (eng::isPlatformUp()) {
+        // Before the engine is up nothing plays yet, and the game state must not be loaded
+        // before its writable directory is set.
         resumeBackgroundMusic();
     }
 }

@@ -29,4 +29,12 @@ public:
 // the script ends. Returns the process exit code.
 [[nodiscard]] int runApplication(Application& app, const RunOptions& options);
 
+// The same start without a frame loop, for a host that drives the frames itself (a Java
+// activity through the library's native entries, with a HeadlessDriver): the platform, the
+// view mode, the context attributes, launch and a view. False, after a log line, when the
+// program cannot start; everything started is stopped again.
+[[nodiscard]] bool startApplication(Application& app, const RunOptions& options);
+// Ends the running scene, drops the view and shuts the platform down.
+void stopApplication();
+
 } // namespace eng

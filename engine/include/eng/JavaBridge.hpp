@@ -12,16 +12,16 @@ struct JavaMethodInfo {
     std::string className;
     std::string methodName;
     std::string signature;
-    // Opaque handles a JNI host keeps here (jclass, jmethodID); unused by the others.
-    void* classRef = nullptr;
-    void* methodId = nullptr;
+    // What the host that found the method needs to call it (a JVM host: its class and
+    // method id); shared, so a copy of the info stays callable. Empty for the other hosts.
+    std::shared_ptr<const void> handle;
 };
 
 // No argument, a Java int, or a Java string.
 using JavaArgument = std::variant<std::monostate, int, std::string>;
 
-// Where static calls go. Two hosts exist on the desktop: none (every method missing) and
-// a scripted one read from a --host file; a JNI host fits the same shape.
+// Where static calls go: none (every method missing), a scripted one read from a --host
+// file, or the JVM that loaded the library (eng/Jni.hpp).
 class JavaHost {
 public:
     virtual ~JavaHost() = default;
@@ -56,9 +56,13 @@ public:
     static void callStaticVoidMethod(const JavaMethodInfo& method, const std::string& argument);
     [[nodiscard]] static int callStaticIntMethod(const JavaMethodInfo& method);
 
-    // Replaces the host (nullptr restores the host with no Java side).
+    // Replaces the host; nullptr restores the default host: the JVM's classes when the
+    // library was loaded by a JVM, otherwise the host with no Java side.
     static void setHost(std::unique_ptr<JavaHost> host);
     [[nodiscard]] static JavaHost& host();
+    // Makes the default host (the JVM bridge installs itself here when the library loads).
+    using HostFactory = std::unique_ptr<JavaHost> (*)();
+    static void setDefaultHostFactory(HostFactory factory);
 };
 
 // The scripted host of a --host file:

@@ -1,9 +1,27 @@
 #pragma once
 
-// The JNI types that the game's native entry points use. On Android they come from the
-// platform's jni.h; elsewhere these stand-ins keep the same signatures and export rules.
-#ifdef __ANDROID__
+// The JNI types of the library's native entry points. With a JDK (or on Android) they come
+// from jni.h; a build without one keeps these stand-ins, with the same signatures and export
+// rules, for the one entry the desktop game calls itself.
+#if defined(__ANDROID__) || defined(LUMBRIX_HAVE_JNI)
 #include <jni.h>
+#include <string>
+#include <string_view>
+
+namespace eng::jni {
+
+// Keeps the VM the library was loaded into (the library's JNI_OnLoad calls it). From then on
+// the Java bridge's default host is that VM's classes: each static call finds its class and
+// method at the moment of the call.
+void keepJavaVM(JavaVM* vm);
+
+// A Java string (a local reference) of UTF-8 text; a broken sequence becomes U+FFFD. Null,
+// with the exception cleared and logged, when the JVM cannot make it.
+[[nodiscard]] jstring newString(JNIEnv* env, std::string_view utf8);
+// The UTF-8 text of a Java string; null reads as empty.
+[[nodiscard]] std::string toUtf8(JNIEnv* env, jstring text);
+
+} // namespace eng::jni
 #else
 #include <cstdint>
 

@@ -30,4 +30,8 @@ void updatePlatform();
 // call twice.
 void shutdownPlatform();
 
+// True from a successful initPlatform until shutdownPlatform; safe to ask from any thread
+// (the Java host calls in from its own before the game may have started).
+[[nodiscard]] bool isPlatformUp();
+
 } // namespace eng

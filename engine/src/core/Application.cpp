@@ -268,14 +268,9 @@ int runWindow(Application& app, const RunOptions& options) {
 
 } // namespace
 
-int runApplication(Application& app, const RunOptions& options) {
-    if (!openRunLog(options)) {
-        return 1;
-    }
-    RunOptions platform = options;
-    platform.logFile.clear(); // already open
-    if (!initPlatform(platform)) {
-        return 1;
+bool startApplication(Application& app, const RunOptions& options) {
+    if (!initPlatform(options)) {
+        return false;
     }
     if (options.headless) {
         // No display is used at all: the offscreen view renders in software. Should anything
@@ -286,39 +281,57 @@ int runApplication(Application& app, const RunOptions& options) {
     } else {
         if (!openDisplay()) {
             logError("no display found: run with --headless (optionally with --script FILE)");
-            shutdownPlatform();
-            return 1;
+            stopApplication();
+            return false;
         }
         prepareWindow(options, FileUtils::instance().writablePath() + detail::kWindowPlaceFile);
     }
     Director& director = Director::instance();
     app.initContextAttributes();
-    int code = 0;
     if (!app.launch()) {
         logError("the application failed to launch");
-        code = 1;
-    } else {
-        if (director.getOpenGLView() == nullptr) {
-            director.setOpenGLView(GLView::create("eng"));
-        }
-        if (director.getOpenGLView() == nullptr) {
-            code = 1;
-        } else if (options.headless) {
-            HeadlessDriver driver(&app, options.focusPause);
-            code = options.script.empty() ? 0 : driver.runScript(options.script);
-        } else {
-            code = runWindow(app, options);
-            const GLView* view = director.getOpenGLView();
-            if (view != nullptr && !view->isOffscreen()) {
-                detail::saveWindowPlace(FileUtils::instance().writablePath() +
-                                            detail::kWindowPlaceFile,
-                                        view->getWindowPlace());
-            }
-        }
+        stopApplication();
+        return false;
     }
-    director.reset();
+    if (director.getOpenGLView() == nullptr) {
+        director.setOpenGLView(GLView::create("eng"));
+    }
+    if (director.getOpenGLView() == nullptr) {
+        stopApplication();
+        return false;
+    }
+    return true;
+}
+
+void stopApplication() {
+    Director::instance().reset();
     shutdownPlatform();
     SDL_Quit();
+}
+
+int runApplication(Application& app, const RunOptions& options) {
+    if (!openRunLog(options)) {
+        return 1;
+    }
+    RunOptions platform = options;
+    platform.logFile.clear(); // already open
+    if (!startApplication(app, platform)) {
+        return 1;
+    }
+    int code = 0;
+    if (options.headless) {
+        HeadlessDriver driver(&app, options.focusPause);
+        code = options.script.empty() ? 0 : driver.runScript(options.script);
+    } else {
+        code = runWindow(app, options);
+        const GLView* view = Director::instance().getOpenGLView();
+        if (view != nullptr && !view->isOffscreen()) {
+            detail::saveWindowPlace(FileUtils::instance().writablePath() +
+                                        detail::kWindowPlaceFile,
+                                    view->getWindowPlace());
+        }
+    }
+    stopApplication();
     return code;
 }
 

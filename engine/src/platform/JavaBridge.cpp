@@ -31,7 +31,7 @@ public:
         if (find(className, methodName, signature) == nullptr) {
             return std::nullopt;
         }
-        return JavaMethodInfo{className, methodName, signature, nullptr, nullptr};
+        return JavaMethodInfo{className, methodName, signature, nullptr};
     }
 
     int call(const JavaMethodInfo& method, const JavaArgument&) override {
@@ -54,9 +54,22 @@ private:
     std::vector<Method> methods_;
 };
 
-// Java calls are made on the main thread only, like the JNI calls they stand for.
+JavaBridge::HostFactory& defaultHostFactory() {
+    static JavaBridge::HostFactory factory = nullptr;
+    return factory;
+}
+
+std::unique_ptr<JavaHost> makeDefaultHost() {
+    std::unique_ptr<JavaHost> host;
+    if (defaultHostFactory() != nullptr) {
+        host = defaultHostFactory()();
+    }
+    return host ? std::move(host) : std::make_unique<NoJavaHost>();
+}
+
+// Java calls are made on the main thread only, as the JNI rules for the host want them.
 std::unique_ptr<JavaHost>& currentHost() {
-    static std::unique_ptr<JavaHost> host = std::make_unique<NoJavaHost>();
+    static std::unique_ptr<JavaHost> host = makeDefaultHost();
     return host;
 }
 
@@ -119,7 +132,12 @@ int JavaBridge::callStaticIntMethod(const JavaMethodInfo& method) {
 }
 
 void JavaBridge::setHost(std::unique_ptr<JavaHost> host) {
-    currentHost() = host ? std::move(host) : std::make_unique<NoJavaHost>();
+    currentHost() = host ? std::move(host) : makeDefaultHost();
+}
+
+void JavaBridge::setDefaultHostFactory(HostFactory factory) {
+    defaultHostFactory() = factory;
+    currentHost() = makeDefaultHost();
 }
 
 JavaHost& JavaBridge::host() {

@@ -9,10 +9,14 @@
 #include "eng/Settings.hpp"
 #include "eng/Trace.hpp"
 
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 
 namespace eng {
+namespace {
+std::atomic<bool> g_up{false};
+} // namespace
 
 bool openRunLog(const RunOptions& options) {
     static bool opened = false;
@@ -77,6 +81,7 @@ bool initPlatform(const RunOptions& options, const std::string& defaultAssetsDir
     }
 
     Audio::instance().start(options.headless);
+    g_up.store(true);
     return true;
 }
 
@@ -85,9 +90,14 @@ void updatePlatform() {
 }
 
 void shutdownPlatform() {
+    g_up.store(false);
     HttpClient::instance().shutdown();
     Audio::instance().shutdown();
     Settings::instance().close();
+}
+
+bool isPlatformUp() {
+    return g_up.load();
 }
 
 } // namespace eng

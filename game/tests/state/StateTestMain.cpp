@@ -1,8 +1,7 @@
 // Every test of this program shares one GameData singleton, whose settings store lives in a
 // temporary writable directory instead of the user's.
 #include "TestSupport.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/Settings.hpp"
+#include "eng/Platform.hpp"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -13,11 +12,14 @@ class StateEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         dir_ = std::make_unique<statetest::TempDir>();
-        eng::FileUtils::instance().setWritablePath(dir_->path());
+        eng::RunOptions options;
+        options.headless = true;
+        options.dataDir = dir_->path();
+        ASSERT_TRUE(eng::initPlatform(options));
         eng::setLogToStderr(false);
     }
     void TearDown() override {
-        eng::Settings::instance().close();
+        eng::shutdownPlatform();
         dir_.reset();
     }
 

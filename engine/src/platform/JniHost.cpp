@@ -1,0 +1,322 @@
+// The Java bridge on a real JVM: the library was loaded by System.loadLibrary, JNI_OnLoad
+// handed over the VM, and every static call finds its class and method by name and
+// signature at the moment of the call.
+#include "eng/JavaBridge.hpp"
+#include "eng/Jni.hpp"
+#include "eng/Log.hpp"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng::jni {
+namespace {
+
+constexpr jint kVersion = JNI_VERSION_1_6;
+
+std::atomic<JavaVM*> g_vm{nullptr};
+
+// A thread the JVM did not start is attached on its first call and detached when it ends,
+// so the JVM can still shut down.
+struct ThreadAttachment {
+    bool attached = false;
+    ThreadAttachment() = default;
+    ThreadAttachment(const ThreadAttachment&) = delete;
+    ThreadAttachment& operator=(const ThreadAttachment&) = delete;
+    ~ThreadAttachment() {
+        if (JavaVM* vm = g_vm.load(); attached && vm != nullptr) {
+            vm->DetachCurrentThread();
+        }
+    }
+};
+thread_local ThreadAttachment t_attachment;
+
+// This thread's JNI environment, attaching the thread when the JVM does not know it yet.
+JNIEnv* currentEnv() {
+    JavaVM* vm = g_vm.load();
+    if (vm == nullptr) {
+        return nullptr;
+    }
+    void* found = nullptr;
+    const jint state = vm->GetEnv(&found, kVersion);
+    if (state == JNI_OK) {
+        return static_cast<JNIEnv*>(found);
+    }
+    if (state != JNI_EDETACHED) {
+        log("java: this JVM does not offer JNI 1.6 (%d)", static_cast<int>(state));
+        return nullptr;
+    }
+    JNIEnv* env = nullptr;
+#ifdef __ANDROID__
+    const jint attached = vm->AttachCurrentThread(&env, nullptr);
+#else
+    const jint attached = vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr);
+#endif
+    if (attached != JNI_OK) {
+        log("java: cannot attach this thread to the JVM (%d)", static_cast<int>(attached));
+        return nullptr;
+    }
+    t_attachment.attached = true;
+    return env;
+}
+
+// Clears the pending exception and says what it was: its toString(), e.g.
+// "java.lang.IllegalStateException: no calendar".
+std::string takePendingException(JNIEnv* env) {
+    jthrowable thrown = env->ExceptionOccurred();
+    env->ExceptionClear();
+    if (thrown == nullptr) {
+        return "an exception";
+    }
+    std::string text = "an exception that cannot describe itself";
+    jclass type = env->GetObjectClass(thrown);
+    const jmethodID toString = env->GetMethodID(type, "toString", "()Ljava/lang/String;");
+    auto* description = toString != nullptr
+                            ? static_cast<jstring>(env->CallObjectMethod(thrown, toString))
+                            : nullptr;
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+    } else if (description != nullptr) {
+        if (const char* chars = env->GetStringUTFChars(description, nullptr)) {
+            text = chars;
+            env->ReleaseStringUTFChars(description, chars);
+        } else {
+            env->ExceptionClear();
+        }
+    }
+    if (description != nullptr) {
+        env->DeleteLocalRef(description);
+    }
+    env->DeleteLocalRef(type);
+    env->DeleteLocalRef(thrown);
+    return text;
+}
+
+// Lookups that fail leave NoClassDefFoundError or NoSuchMethodError pending; the caller
+// logs its own line for a missing method, so these are cleared without a word.
+void clearPending(JNIEnv* env) {
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+    }
+}
+
+// The first byte of a UTF-8 sequence: how many bytes follow, its payload bits, and the
+// least code point the sequence may carry (a smaller one is an overlong form).
+struct SequenceStart {
+    std::size_t following = 0;
+    char32_t bits = 0;
+    char32_t least = 0;
+};
+
+std::optional<SequenceStart> sequenceStart(unsigned char lead) {
+    if (lead < 0x80) {
+        return SequenceStart{0, lead, 0};
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        return SequenceStart{1, lead & 0x1Fu, 0x80};
+    }
+    if ((lead & 0xF0) == 0xE0) {
+        return SequenceStart{2, lead & 0x0Fu, 0x800};
+    }
+    if ((lead & 0xF8) == 0xF0) {
+        return SequenceStart{3, lead & 0x07u, 0x10000};
+    }
+    return std::nullopt;
+}
+
+// UTF-8 text as UTF-16 for NewString. The text may come from the network: a broken, overlong
+// or out-of-range sequence becomes U+FFFD instead of reaching the JVM (whose NewStringUTF
+// takes only its own modified UTF-8).
+std::vector<jchar> toUtf16(std::string_view text) {
+    constexpr jchar kReplacement = 0xFFFD;
+    std::vector<jchar> out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto start = sequenceStart(static_cast<unsigned char>(text[i]));
+        ++i;
+        if (!start) {
+            out.push_back(kReplacement);
+            continue;
+        }
+        char32_t code = start->bits;
+        std::size_t read = 0;
+        while (read < start->following && i < text.size() &&
+               (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
+            code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3Fu);
+            ++read;
+            ++i;
+        }
+        if (read < start->following || code < start->least || code > 0x10FFFF ||
+            (code >= 0xD800 && code <= 0xDFFF)) {
+            out.push_back(kReplacement);
+        } else if (code >= 0x10000) {
+            code -= 0x10000;
+            out.push_back(static_cast<jchar>(0xD800 + (code >> 10)));
+            out.push_back(static_cast<jchar>(0xDC00 + (code & 0x3FF)));
+        } else {
+            out.push_back(static_cast<jchar>(code));
+        }
+    }
+    return out;
+}
+
+// A found method: a global reference to its class (valid on every thread) and its id.
+struct FoundMethod {
+    jclass type = nullptr;
+    jmethodID id = nullptr;
+    FoundMethod(jclass t, jmethodID i) : type(t), id(i) {}
+    FoundMethod(const FoundMethod&) = delete;
+    FoundMethod& operator=(const FoundMethod&) = delete;
+    ~FoundMethod() {
+        if (JNIEnv* env = currentEnv()) {
+            env->DeleteGlobalRef(type);
+        }
+    }
+};
+
+// The kind of call a signature allows: its parameter list and whether it returns an int.
+bool argumentFits(const std::string& signature, const JavaArgument& argument) {
+    if (std::holds_alternative<int>(argument)) {
+        return signature.starts_with("(I)");
+    }
+    if (std::holds_alternative<std::string>(argument)) {
+        return signature.starts_with("(Ljava/lang/String;)");
+    }
+    return signature.starts_with("()");
+}
+
+class JvmHost final : public JavaHost {
+public:
+    std::optional<JavaMethodInfo> findStaticMethod(const std::string& className,
+                                                   const std::string& methodName,
+                                                   const std::string& signature) override {
+        JNIEnv* env = currentEnv();
+        if (env == nullptr) {
+            return std::nullopt;
+        }
+        jclass local = env->FindClass(className.c_str());
+        if (local == nullptr) {
+            clearPending(env);
+            return std::nullopt;
+        }
+        const jmethodID id = env->GetStaticMethodID(local, methodName.c_str(), signature.c_str());
+        if (id == nullptr) {
+            clearPending(env);
+            env->DeleteLocalRef(local);
+            return std::nullopt;
+        }
+        auto type = static_cast<jclass>(env->NewGlobalRef(local));
+        env->DeleteLocalRef(local);
+        if (type == nullptr) {
+            clearPending(env);
+            return std::nullopt;
+        }
+        return JavaMethodInfo{className, methodName, signature,
+                              std::make_shared<const FoundMethod>(type, id)};
+    }
+
+    int call(const JavaMethodInfo& method, const JavaArgument& argument) override {
+        auto found = std::static_pointer_cast<const FoundMethod>(method.handle);
+        JNIEnv* env = currentEnv();
+        if (found == nullptr || env == nullptr) {
+            return 0;
+        }
+        const std::string what = method.className + "." + method.methodName + method.signature;
+        if (!argumentFits(method.signature, argument)) {
+            log("java: %s does not take the argument given; not called", what.c_str());
+            return 0;
+        }
+        const bool returnsInt = method.signature.ends_with(")I");
+        jint result = 0;
+        if (const int* n = std::get_if<int>(&argument)) {
+            env->CallStaticVoidMethod(found->type, found->id, static_cast<jint>(*n));
+        } else if (const std::string* s = std::get_if<std::string>(&argument)) {
+            jstring text = newString(env, *s);
+            if (text == nullptr) {
+                return 0;
+            }
+            env->CallStaticVoidMethod(found->type, found->id, text);
+            env->DeleteLocalRef(text);
+        } else if (returnsInt) {
+            result = env->CallStaticIntMethod(found->type, found->id);
+        } else {
+            env->CallStaticVoidMethod(found->type, found->id);
+        }
+        if (env->ExceptionCheck()) {
+            // The host's failure is not the game's: logged, cleared, and an int counts as 0.
+            log("java: %s threw %s", what.c_str(), takePendingException(env).c_str());
+            return 0;
+        }
+        return static_cast<int>(result);
+    }
+};
+
+void appendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+std::unique_ptr<JavaHost> makeJvmHost() {
+    if (g_vm.load() == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<JvmHost>();
+}
+
+} // namespace
+
+jstring newString(JNIEnv* env, std::string_view utf8) {
+    const std::vector<jchar> utf16 = toUtf16(utf8);
+    jstring text = env->NewString(utf16.data(), static_cast<jsize>(utf16.size()));
+    if (text == nullptr) {
+        log("java: cannot make a Java string: %s", takePendingException(env).c_str());
+    }
+    return text;
+}
+
+std::string toUtf8(JNIEnv* env, jstring text) {
+    if (text == nullptr) {
+        return {};
+    }
+    const jsize length = env->GetStringLength(text);
+    std::vector<jchar> utf16(static_cast<std::size_t>(length));
+    env->GetStringRegion(text, 0, length, utf16.data());
+    std::string out;
+    out.reserve(utf16.size());
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        char32_t code = utf16[i];
+        const bool high = code >= 0xD800 && code <= 0xDBFF;
+        if (high && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+            ++i;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = 0xFFFD; // a surrogate without its other half
+        }
+        appendUtf8(out, code);
+    }
+    return out;
+}
+
+void keepJavaVM(JavaVM* vm) {
+    g_vm.store(vm);
+    JavaBridge::setDefaultHostFactory(vm != nullptr ? &makeJvmHost : nullptr);
+}
+
+} // namespace eng::jni

@@ -1,0 +1,187 @@
+// The library's way in for a Java activity: JNI_OnLoad, and the static native methods of
+// com.tarvolen.lumbrix.engine.EngineBridge that start the engine and hand it frames, touches,
+// the back key and the lifecycle. Frames are drawn into an offscreen surface, exactly as the
+// headless driver draws them, whose machinery does the work here.
+#include "app/AppDelegate.hpp"
+#include "eng/Application.hpp"
+#include "eng/Director.hpp"
+#include "eng/EventDispatcher.hpp"
+#include "eng/HeadlessDriver.hpp"
+#include "eng/Jni.hpp"
+#include "eng/Log.hpp"
+#include "eng/RunOptions.hpp"
+
+#include <atomic>
+#include <ctime>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The engine a Java host started: the one application object and the driver its entries go
+// through. Made by nativeStart and kept until the process ends.
+struct HostedEngine {
+    AppDelegate app;
+    eng::HeadlessDriver driver{&app};
+};
+
+std::unique_ptr<HostedEngine>& hosted() {
+    static std::unique_ptr<HostedEngine> engine;
+    return engine;
+}
+
+// A start is tried once per process; a second nativeStart changes nothing.
+std::atomic<bool> g_startTried{false};
+
+// The running engine, or null after one line saying that the entry was called too early.
+HostedEngine* running(const char* entry) {
+    HostedEngine* engine = hosted().get();
+    if (engine == nullptr) {
+        eng::log("EngineBridge.%s: the engine is not running (nativeStart first); ignored", entry);
+    }
+    return engine;
+}
+
+constexpr int kLargestSurface = 16384; // pixels a side
+
+bool start(JNIEnv* env, jstring assetsDir, jstring dataDir, jstring logFile, jint widthPx,
+           jint heightPx, jlong epochSeconds) {
+    eng::RunOptions options;
+    options.headless = true; // an offscreen surface; no sound card of its own
+    options.assetsDir = eng::jni::toUtf8(env, assetsDir);
+    options.dataDir = eng::jni::toUtf8(env, dataDir);
+    options.width = widthPx;
+    options.height = heightPx;
+    if (epochSeconds != 0) {
+        options.epoch = static_cast<std::time_t>(epochSeconds);
+    }
+    if (options.assetsDir.empty()) {
+        eng::log("EngineBridge.nativeStart: no assets directory given");
+        return false;
+    }
+    if (widthPx <= 0 || heightPx <= 0 || widthPx > kLargestSurface || heightPx > kLargestSurface) {
+        eng::log("EngineBridge.nativeStart: a surface of %d x %d pixels cannot be drawn",
+                 static_cast<int>(widthPx), static_cast<int>(heightPx));
+        return false;
+    }
+    // The start hook's line belongs in the log file, so the file is opened before the
+    // platform comes up (which would open it afresh).
+    if (const std::string file = eng::jni::toUtf8(env, logFile); !file.empty()) {
+        if (!eng::setLogFile(file)) {
+            eng::log("EngineBridge.nativeStart: cannot open log file %s", file.c_str());
+            return false;
+        }
+    }
+    auto engine = std::make_unique<HostedEngine>();
+    AppDelegate::logStartHook();
+    if (!eng::startApplication(engine->app, options)) {
+        return false;
+    }
+    hosted() = std::move(engine);
+    return true;
+}
+
+} // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+    eng::jni::keepJavaVM(vm);
+    return JNI_VERSION_1_6;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeStart(
+    JNIEnv* env, jclass, jstring assetsDir, jstring dataDir, jstring logFile, jint widthPx,
+    jint heightPx, jlong epochSeconds) {
+    if (g_startTried.exchange(true)) {
+        eng::log("EngineBridge.nativeStart: the engine was started before; nothing changed");
+        return JNI_FALSE;
+    }
+    return start(env, assetsDir, dataDir, logFile, widthPx, heightPx, epochSeconds) ? JNI_TRUE
+                                                                                    : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeStep(JNIEnv*, jclass,
+                                                                                jint frames) {
+    if (running("nativeStep") == nullptr) {
+        return;
+    }
+    // Once the game has asked to end (it had no host to leave through) nothing moves.
+    for (jint i = 0; i < frames && !eng::Director::instance().isEndRequested(); ++i) {
+        hosted()->driver.step();
+    }
+}
+
+JNIEXPORT void JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeTouch(JNIEnv*, jclass,
+                                                                                 jint phase,
+                                                                                 jfloat xPx,
+                                                                                 jfloat yPx) {
+    if (running("nativeTouch") == nullptr) {
+        return;
+    }
+    eng::Director& director = eng::Director::instance();
+    const eng::Vec2 pixel{xPx, yPx};
+    const eng::Vec2 world = director.windowToWorld(pixel);
+    eng::EventDispatcher& input = director.getEventDispatcher();
+    switch (phase) {
+    case 0:
+        // A press on the bars around a scene drawn for another surface size touches nothing.
+        if (director.getSceneViewport().containsPoint(pixel)) {
+            input.touchBegan(world);
+        }
+        break;
+    case 1:
+        input.touchMoved(world);
+        break;
+    case 2:
+        input.touchEnded(world);
+        break;
+    case 3:
+        input.touchCancelled(world);
+        break;
+    default:
+        eng::log("EngineBridge.nativeTouch: unknown phase %d; ignored", static_cast<int>(phase));
+        break;
+    }
+}
+
+JNIEXPORT void JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeKeyBack(JNIEnv*,
+                                                                                   jclass) {
+    if (HostedEngine* engine = running("nativeKeyBack")) {
+        engine->driver.keyBack();
+    }
+}
+
+JNIEXPORT void JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativePause(JNIEnv*, jclass) {
+    if (HostedEngine* engine = running("nativePause")) {
+        engine->driver.background();
+    }
+}
+
+JNIEXPORT void JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeResume(JNIEnv*, jclass) {
+    if (HostedEngine* engine = running("nativeResume")) {
+        engine->driver.foreground();
+    }
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeScreenshot(
+    JNIEnv* env, jclass, jstring pngPath) {
+    HostedEngine* engine = running("nativeScreenshot");
+    if (engine == nullptr) {
+        return JNI_FALSE;
+    }
+    const std::string path = eng::jni::toUtf8(env, pngPath);
+    if (path.empty()) {
+        eng::log("EngineBridge.nativeScreenshot: no file given");
+        return JNI_FALSE;
+    }
+    return engine->driver.screenshot(path) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jstring JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeDumpScene(JNIEnv* env,
+                                                                                        jclass) {
+    HostedEngine* engine = running("nativeDumpScene");
+    return eng::jni::newString(env, engine != nullptr ? engine->driver.dumpScene() : std::string());
+}
+
+} // extern "C"
