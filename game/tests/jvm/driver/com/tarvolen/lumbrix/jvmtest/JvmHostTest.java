@@ -223,15 +223,17 @@ public final class JvmHostTest {
         Path script = Path.of(System.getProperty("lumbrix.script"));
         Path fromBinary = Files.createDirectory(work.resolve("binary"));
         Path fromJava = Files.createDirectory(work.resolve("java"));
-        Process binary = new ProcessBuilder(System.getProperty("lumbrix.binary"), "--headless",
-                "--assets", System.getProperty("lumbrix.assets"), "--data-dir",
+        ProcessBuilder headless = new ProcessBuilder(System.getProperty("lumbrix.binary"),
+                "--headless", "--assets", System.getProperty("lumbrix.assets"), "--data-dir",
                 fromBinary.resolve("data").toString(), "--epoch", Long.toString(EPOCH),
                 "--size", Phone.WIDTH + "x" + Phone.HEIGHT, "--host",
                 System.getProperty("lumbrix.shotHost"), "--script", script.toString())
                 .directory(fromBinary.toFile())
                 .redirectErrorStream(true)
-                .redirectOutput(ProcessBuilder.Redirect.DISCARD)
-                .start();
+                .redirectOutput(ProcessBuilder.Redirect.DISCARD);
+        // A sanitizer runtime preloaded for the JVM is not the binary's business.
+        headless.environment().remove("LD_PRELOAD");
+        Process binary = headless.start();
         check(binary.waitFor(60, TimeUnit.SECONDS) && binary.exitValue() == 0,
                 "the headless run of " + script + " succeeded");
 
