@@ -37,7 +37,8 @@ std::atomic<bool> g_startTried{false};
 HostedEngine* running(const char* entry) {
     HostedEngine* engine = hosted().get();
     if (engine == nullptr) {
-        eng::log("EngineBridge.%s: the engine is not running (nativeStart first); ignored", entry);
+        eng::logError("EngineBridge.%s: the engine is not running (nativeStart first); ignored",
+                      entry);
     }
     return engine;
 }
@@ -56,19 +57,19 @@ bool start(JNIEnv* env, jstring assetsDir, jstring dataDir, jstring logFile, jin
         options.epoch = static_cast<std::time_t>(epochSeconds);
     }
     if (options.assetsDir.empty()) {
-        eng::log("EngineBridge.nativeStart: no assets directory given");
+        eng::logError("EngineBridge.nativeStart: no assets directory given");
         return false;
     }
     if (widthPx <= 0 || heightPx <= 0 || widthPx > kLargestSurface || heightPx > kLargestSurface) {
-        eng::log("EngineBridge.nativeStart: a surface of %d x %d pixels cannot be drawn",
-                 static_cast<int>(widthPx), static_cast<int>(heightPx));
+        eng::logError("EngineBridge.nativeStart: a surface of %d x %d pixels cannot be drawn",
+                      static_cast<int>(widthPx), static_cast<int>(heightPx));
         return false;
     }
     // The start hook's line belongs in the log file, so the file is opened before the
     // platform comes up (which would open it afresh).
     if (const std::string file = eng::jni::toUtf8(env, logFile); !file.empty()) {
         if (!eng::setLogFile(file)) {
-            eng::log("EngineBridge.nativeStart: cannot open log file %s", file.c_str());
+            eng::logError("EngineBridge.nativeStart: cannot open log file %s", file.c_str());
             return false;
         }
     }
@@ -94,7 +95,7 @@ JNIEXPORT jboolean JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeS
     JNIEnv* env, jclass, jstring assetsDir, jstring dataDir, jstring logFile, jint widthPx,
     jint heightPx, jlong epochSeconds) {
     if (g_startTried.exchange(true)) {
-        eng::log("EngineBridge.nativeStart: the engine was started before; nothing changed");
+        eng::logError("EngineBridge.nativeStart: the engine was started before; nothing changed");
         return JNI_FALSE;
     }
     return start(env, assetsDir, dataDir, logFile, widthPx, heightPx, epochSeconds) ? JNI_TRUE
@@ -140,7 +141,8 @@ JNIEXPORT void JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeTouch
         input.touchCancelled(world);
         break;
     default:
-        eng::log("EngineBridge.nativeTouch: unknown phase %d; ignored", static_cast<int>(phase));
+        eng::logError("EngineBridge.nativeTouch: unknown phase %d; ignored",
+                      static_cast<int>(phase));
         break;
     }
 }
@@ -172,7 +174,7 @@ JNIEXPORT jboolean JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeS
     }
     const std::string path = eng::jni::toUtf8(env, pngPath);
     if (path.empty()) {
-        eng::log("EngineBridge.nativeScreenshot: no file given");
+        eng::logError("EngineBridge.nativeScreenshot: no file given");
         return JNI_FALSE;
     }
     return engine->driver.screenshot(path) ? JNI_TRUE : JNI_FALSE;
