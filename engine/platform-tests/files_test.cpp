@@ -58,6 +58,25 @@ TEST(ScrambleEnding, LooksAtTheLastSixCharactersCaseIncluded) {
     }
 }
 
+// The bytes go in whole blocks and then one by one: every length around a block edge must
+// shift every byte, and unscrambling must give back the plain bytes.
+TEST(Scramble, ShiftsEveryByteWhateverTheLength) {
+    for (const std::size_t size : {0, 1, 63, 64, 65, 127, 128, 200, 4099}) {
+        std::vector<std::uint8_t> plain(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            plain[i] = static_cast<std::uint8_t>(i * 7 + 3);
+        }
+        std::vector<std::uint8_t> bytes = plain;
+        eng::scramble::scramble(bytes.data(), bytes.size());
+        for (std::size_t i = 0; i < size; ++i) {
+            ASSERT_EQ(bytes[i], static_cast<std::uint8_t>(plain[i] + eng::scramble::kKey))
+                << "size " << size << " byte " << i;
+        }
+        eng::scramble::unscramble(bytes.data(), bytes.size());
+        EXPECT_EQ(bytes, plain) << "size " << size;
+    }
+}
+
 TEST_F(FileLoader, WholeFileReadUnscramblesOnlyTheTwoEndings) {
     const auto plain = allBytes();
     const auto stored = scrambled(plain);
