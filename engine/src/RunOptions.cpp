@@ -65,7 +65,7 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv) {
         if (arg == "--headless") {
             o.headless = true;
         } else if (arg == "--script" || arg == "--log" || arg == "--trace" || arg == "--data-dir" ||
-                   arg == "--assets" || arg == "--host") {
+                   arg == "--assets" || arg == "--host" || arg == "--frame-log") {
             const char* v = value(arg);
             if (v == nullptr) {
                 return std::nullopt;
@@ -75,7 +75,8 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv) {
                                   : arg == "--trace"    ? o.traceFile
                                   : arg == "--data-dir" ? o.dataDir
                                   : arg == "--assets"   ? o.assetsDir
-                                                        : o.hostFile;
+                                  : arg == "--host"     ? o.hostFile
+                                                        : o.frameLog;
             target = v;
         } else if (arg == "--epoch") {
             const char* v = value(arg);
@@ -85,6 +86,17 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv) {
                 return std::nullopt;
             }
             o.epoch = static_cast<std::time_t>(seconds);
+        } else if (arg == "--renderer") {
+            const char* v = value(arg);
+            const std::string_view name = v != nullptr ? v : "";
+            if (name == "auto" || name == "gl" || name == "software") {
+                o.renderer = name == "gl"         ? RendererChoice::OpenGL
+                             : name == "software" ? RendererChoice::Software
+                                                  : RendererChoice::Auto;
+            } else {
+                std::fprintf(stderr, "--renderer needs auto, gl or software\n");
+                return std::nullopt;
+            }
         } else if (arg == "--size") {
             const char* v = value(arg);
             if (v == nullptr || !parseSize(v, o.width, o.height)) {

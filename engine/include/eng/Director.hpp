@@ -97,6 +97,17 @@ public:
     // Applies a pending replaceScene now (after an input callback).
     void applyPendingScene();
     [[nodiscard]] unsigned long long getTotalFrames() const { return totalFrames_; }
+    // Frames shown in a window (a frame with nothing changed is not shown).
+    [[nodiscard]] unsigned long long getPresentedFrames() const { return presentedFrames_; }
+    // On: drawFrame compares the frame with the one drawn before and draws nothing when
+    // nothing changed, only what changed where the view keeps its pixels. Pixels are the same
+    // as a whole redraw's. Windows turn it on; offscreen views draw whole unless told.
+    void setDrawOnlyChanges(bool on) { drawOnlyChanges_ = on; }
+    [[nodiscard]] bool isDrawOnlyChanges() const { return drawOnlyChanges_; }
+    // Pixels the last drawFrame drew: 0 when nothing changed, the frame's size when whole.
+    [[nodiscard]] long long getRedrawnPixels() const { return redrawnPixels_; }
+    // The next frame is drawn whole (the window lost its pixels; a test wants a full redraw).
+    void invalidateFrame();
 
     // Ends the running scene, drops the view and every pending change (tests between cases).
     void reset();
@@ -115,6 +126,7 @@ private:
     void finishTransition();
     void enterScene(Scene& scene);
     [[nodiscard]] bool renderFrame();
+    void renderChanges();
     void renderScene(Scene* scene, SDL_Texture* target);
     struct Impl;
     std::unique_ptr<Impl> impl_;
@@ -123,7 +135,10 @@ private:
     bool animating_ = true;
     bool paused_ = false;
     bool endRequested_ = false;
+    bool drawOnlyChanges_ = false;
     unsigned long long totalFrames_ = 0;
+    unsigned long long presentedFrames_ = 0;
+    long long redrawnPixels_ = 0;
 };
 
 } // namespace eng

@@ -2,11 +2,14 @@
 
 #include "eng/Ref.hpp"
 #include "eng/RefPtr.hpp"
+#include "eng/RunOptions.hpp"
 #include "eng/Size.hpp"
 #include "eng/Vec2.hpp"
 
+#include <span>
 #include <string>
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Window;
@@ -66,6 +69,8 @@ public:
     // how its window opens.
     static void setDefaultMode(bool offscreen, int width, int height);
     static void setDefaultWindow(WindowSpec spec);
+    // The renderer windows are made with (offscreen views always draw in software).
+    static void setRendererChoice(RendererChoice choice);
     static void setContextAttributes(const ContextAttributes& attrs);
     [[nodiscard]] static ContextAttributes getContextAttributes();
 
@@ -92,6 +97,16 @@ public:
     [[nodiscard]] WindowPlace getWindowPlace() const;
 
     [[nodiscard]] bool isOffscreen() const { return window_ == nullptr; }
+    // Drawn by SDL's software renderer into memory that stays as drawn from frame to frame
+    // (an offscreen view, or a window's own framebuffer), so a frame may redraw only a part.
+    [[nodiscard]] bool keepsItsPixels() const {
+        return window_ == nullptr || windowSurface_ != nullptr;
+    }
+    // "software" or the name of SDL's renderer ("opengl", ...).
+    [[nodiscard]] std::string getRendererName() const;
+    // Shows the drawn frame in the window: all of it, or only `changed` (pixels, top-left
+    // origin) when the view keeps its pixels. Offscreen views show nothing.
+    void present(std::span<const SDL_Rect> changed);
     [[nodiscard]] const std::string& getName() const { return name_; }
     [[nodiscard]] SDL_Renderer* getRenderer() const { return renderer_; }
     [[nodiscard]] SDL_Window* getWindow() const { return window_; }
@@ -107,10 +122,14 @@ private:
     [[nodiscard]] bool makeOffscreenSurface(int width, int height);
     void setIcon(const std::string& asset);
     void rememberWindowedPlace();
+    [[nodiscard]] bool makeWindowRenderer(RendererChoice choice);
+    [[nodiscard]] bool makeFramebufferRenderer();
+    void dropRenderer();
 
     std::string name_;
     SDL_Window* window_ = nullptr;
-    SDL_Surface* surface_ = nullptr; // offscreen target
+    SDL_Surface* surface_ = nullptr;       // offscreen target
+    SDL_Surface* windowSurface_ = nullptr; // the window's framebuffer (SDL owns it)
     SDL_Renderer* renderer_ = nullptr;
     Size design_{960.0f, 540.0f};
     ResolutionPolicy policy_ = ResolutionPolicy::FixedHeight;

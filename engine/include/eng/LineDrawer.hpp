@@ -4,15 +4,17 @@
 #include "eng/Transform.hpp"
 #include "eng/Vec2.hpp"
 
-struct SDL_Renderer;
-
 namespace eng {
 
-// Immediate drawing handed to a CustomCommand's callback: points are in the queuing node's
-// coordinates (design units), widths in design units.
+class Renderer;
+
+// Drawing handed to a CustomCommand's callback: points are in the queuing node's coordinates
+// (design units), widths in design units. Each primitive becomes triangles in the frame's
+// draw queue, so a frame that draws the same lines again counts as unchanged and one that
+// moves them redraws what they covered before and cover now.
 class LineDrawer {
 public:
-    LineDrawer(SDL_Renderer* renderer, const Transform& nodeToPixels, float pixelsPerUnit);
+    LineDrawer(Renderer& renderer, const Transform& nodeToPixels, float pixelsPerUnit);
 
     // A straight line of that width with smooth (one-pixel feathered) sides and square ends.
     void drawLine(Vec2 from, Vec2 to, float width, Color4B color);
@@ -20,7 +22,7 @@ public:
     void drawSolidRect(Vec2 origin, Vec2 destination, Color4B color);
 
 private:
-    SDL_Renderer* renderer_;
+    Renderer& renderer_;
     Transform toPixels_;
     float pixelsPerUnit_;
 };

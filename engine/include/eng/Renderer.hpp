@@ -6,6 +6,7 @@
 
 #include <SDL_render.h>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace eng {
@@ -14,8 +15,13 @@ class CustomCommand;
 class Texture;
 
 // The draw queue of one frame. Nodes queue textured quads and custom commands during the draw
-// pass; flush() sorts them by global z-order (stable) and draws them through SDL_Renderer,
-// batching neighbouring quads of one texture. Buffers are reused from frame to frame.
+// pass; the renderer sorts them by global z-order (stable), turns custom commands into
+// triangles, and draws through SDL_Renderer, batching neighbouring shapes of one texture.
+//
+// It also keeps what it drew last, shape by shape, so that a frame can be compared with the
+// one before: where no shape changed, appeared, vanished or moved in the drawing order, the
+// pixels are the same, and only the rest needs drawing again. Buffers are reused from frame
+// to frame.
 class Renderer {
 public:
     // Room for a busy screen from the first frame on, so that steady frames never grow it.
@@ -36,12 +42,30 @@ public:
     // `cmd` must live until the end of the frame (make it a member of the node).
     void addCommand(CustomCommand& cmd);
 
-    // Engine side. The world origin lands on pixel (left, bottom).
+    // --- engine side ---
+    // Starts a frame. The world origin lands on pixel (left, bottom).
     void begin(SDL_Renderer* renderer, float pixelsPerUnit, float left, float bottom);
+    // Draws the whole queued frame over what the target holds.
     void flush();
+    // Orders the queued frame and works out, within `area` (pixels), where it differs from
+    // the frame drawn before: all of `area` when there is none to compare with.
+    void compare(const SDL_Rect& area);
+    // After compare(): the pixel rectangles that differ (none when the frame is unchanged).
+    [[nodiscard]] std::span<const SDL_Rect> getDamage() const { return damage_; }
+    // After compare(): draws the damaged rectangles only, each cleared to black first.
+    void drawDamage();
+    // After compare(): draws the whole frame over what the target holds.
+    void drawAll();
+    // The next frame compares with nothing (the target no longer holds the last frame).
+    void forgetFrame() { hasPrevious_ = false; }
+
     [[nodiscard]] SDL_Renderer* getSDLRenderer() const { return sdl_; }
     // World (design units, y up) to pixels (y down).
     [[nodiscard]] Transform getWorldToPixels() const { return worldToPixels_; }
+
+    // For LineDrawer: triangles in pixels, `indices` counting from the shape's first vertex,
+    // drawn untextured with the current command's z-order.
+    void addShape(std::span<const SDL_Vertex> vertices, std::span<const int> indices);
 
 private:
     struct Item {
@@ -51,12 +75,44 @@ private:
         CustomCommand* command; // custom commands
         std::uint32_t firstVertex;
     };
+    // One thing drawn: a quad or the triangles of a line drawer, in frame order.
+    struct Shape {
+        std::uint64_t key; // the picture drawn (0: none), for telling shapes apart
+        Texture* texture;  // non-owning; null for untextured shapes
+        std::uint32_t firstVertex;
+        std::uint32_t vertexCount;
+        std::uint32_t firstIndex; // into indices_, counting from firstVertex
+        std::uint32_t indexCount;
+        std::uint64_t hash;
+        SDL_Rect bounds; // pixels covered, with a pixel of margin
+        bool blend;      // false: an opaque picture drawn at full opacity is copied
+        bool clipExact;  // an unscaled, unturned blit: a clip cuts it to the same pixels
+    };
+    void resolve();
+    void finishShape(Shape& shape);
+    [[nodiscard]] bool sameShape(const Shape& now, const Shape& before) const;
+    void addDamage(SDL_Rect r);
+    void growOverClippedShapes();
+    void drawShapes(const SDL_Rect* clip);
+    void keepFrame();
+
     SDL_Renderer* sdl_ = nullptr;
     Transform worldToPixels_;
     float pixelsPerUnit_ = 1.0f;
+    SDL_Rect area_{};
     std::vector<Item> items_;
     std::vector<SDL_Vertex> vertices_; // pixels; 4 per quad
+    std::vector<int> indices_;         // per shape, from its first vertex
+    std::vector<Shape> shapes_;
     std::vector<int> batchIndices_;
+    std::vector<SDL_Rect> damage_;
+    // The frame drawn before, to compare with.
+    bool hasPrevious_ = false;
+    SDL_Rect previousArea_{};
+    std::vector<Shape> previousShapes_;
+    std::vector<SDL_Vertex> previousVertices_;
+    std::vector<int> previousIndices_;
+    std::vector<char> matched_; // per previous shape
 };
 
 } // namespace eng

@@ -7,6 +7,13 @@
 
 namespace eng {
 
+// Which renderer a window draws with (--renderer).
+enum class RendererChoice {
+    Auto,     // software when the only OpenGL is a software rasteriser, else OpenGL
+    OpenGL,   // SDL's accelerated renderer
+    Software, // SDL's software renderer straight into the window's framebuffer, no GL at all
+};
+
 // Command-line options shared by every program built on the engine (the game, the sample).
 struct RunOptions {
     bool headless = false;            // --headless: no window, no sound card, virtual clock
@@ -18,12 +25,14 @@ struct RunOptions {
     std::string assetsDir;            // --assets DIR
     int width = 960;                  // --size WxH, in pixels
     int height = 540;
-    bool sizeGiven = false;         // --size was on the command line (it beats a remembered size)
-    std::string hostFile;           // --host FILE.json (scripted Java host)
-    bool verbose = false;           // --verbose: the whole log on stderr too
-    bool fullscreen = false;        // --fullscreen: the window starts fullscreen
-    bool focusPause = true;         // --no-focus-pause turns it off
-    std::vector<std::string> extra; // arguments the engine does not know, in order
+    bool sizeGiven = false;  // --size was on the command line (it beats a remembered size)
+    std::string hostFile;    // --host FILE.json (scripted Java host)
+    bool verbose = false;    // --verbose: the whole log on stderr too
+    bool fullscreen = false; // --fullscreen: the window starts fullscreen
+    bool focusPause = true;  // --no-focus-pause turns it off
+    RendererChoice renderer = RendererChoice::Auto; // --renderer auto|gl|software
+    std::string frameLog;                           // --frame-log FILE
+    std::vector<std::string> extra;                 // arguments the engine does not know, in order
 
     // Set by the program, not by the command line: the window's title (default: the view's
     // name) and its icon (an image asset).

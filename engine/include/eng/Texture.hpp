@@ -30,6 +30,10 @@ public:
     [[nodiscard]] const std::string& getPath() const { return path_; }
     // RGBA, rows top to bottom.
     [[nodiscard]] const std::vector<std::uint8_t>& getPixels() const { return pixels_; }
+    // Every pixel fully opaque: drawn at full opacity it is copied, not blended.
+    [[nodiscard]] bool isOpaque() const { return opaque_; }
+    // A number no other texture of the process has: tells pictures apart across frames.
+    [[nodiscard]] std::uint64_t getSerial() const { return serial_; }
 
     // The renderer's texture (made on demand); null without a view.
     [[nodiscard]] SDL_Texture* getSDLTexture();
@@ -40,6 +44,8 @@ private:
     int height_ = 0;
     std::string path_;
     std::vector<std::uint8_t> pixels_;
+    bool opaque_ = false;
+    std::uint64_t serial_ = 0;
     SDL_Texture* sdl_ = nullptr;
     SDL_Renderer* madeFor_ = nullptr;
     unsigned generation_ = 0;

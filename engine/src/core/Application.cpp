@@ -12,7 +12,9 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -151,6 +153,42 @@ private:
     bool failed_ = false;
 };
 
+// One line per pass of the window loop, for the frame benchmark: wall clock and the process's
+// CPU time in nanoseconds, whether a frame was shown, whether a transition ran.
+class FrameLog {
+public:
+    explicit FrameLog(const std::string& path) {
+        if (!path.empty() && (file_ = std::fopen(path.c_str(), "w")) == nullptr) {
+            log("frame log %s: cannot be written", path.c_str());
+        }
+    }
+    ~FrameLog() {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+    }
+    FrameLog(const FrameLog&) = delete;
+    FrameLog& operator=(const FrameLog&) = delete;
+
+    void add(bool presented, bool transition) {
+        if (file_ == nullptr) {
+            return;
+        }
+        timespec wall{};
+        timespec cpu{};
+        clock_gettime(CLOCK_MONOTONIC, &wall);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        std::fprintf(file_, "%lld %lld %d %d\n", nanos(wall), nanos(cpu), presented ? 1 : 0,
+                     transition ? 1 : 0);
+    }
+
+private:
+    static long long nanos(const timespec& t) {
+        return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    }
+    std::FILE* file_ = nullptr;
+};
+
 int runWindow(Application& app, const RunOptions& options) {
     Director& director = Director::instance();
     // Window events reach the app through the driver, as a script's would.
@@ -160,6 +198,9 @@ int runWindow(Application& app, const RunOptions& options) {
     if (scripted && !script.load(options.script)) {
         return 1;
     }
+    FrameLog frameLog(options.frameLog);
+    director.setDrawOnlyChanges(true);
+    bool hidden = false; // minimised or unmapped: nothing is drawn, the loop sleeps
     const Uint64 start = SDL_GetPerformanceCounter();
     const Uint64 freq = SDL_GetPerformanceFrequency();
     const double seconds = static_cast<double>(freq);
@@ -172,6 +213,10 @@ int runWindow(Application& app, const RunOptions& options) {
     Ticks last = 0;
     Ticks banked = 0; // real time not yet spent on frames
     while (!director.isEndRequested()) {
+        if (hidden) {
+            SDL_WaitEvent(nullptr);
+            last = ticksSinceStart(SDL_GetPerformanceCounter()); // the time away is not played
+        }
         GLView* view = director.getOpenGLView();
         SDL_Event e;
         while (SDL_PollEvent(&e) != 0) {
@@ -220,14 +265,23 @@ int runWindow(Application& app, const RunOptions& options) {
                     view->onWindowResized(w, h);
                 } else if (e.window.event == SDL_WINDOWEVENT_MOVED && view != nullptr) {
                     view->onWindowMoved();
-                } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                } else if ((e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                            e.window.event == SDL_WINDOWEVENT_HIDDEN) &&
+                           !hidden) {
+                    hidden = true;
                     driver.background();
-                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                            e.window.event == SDL_WINDOWEVENT_SHOWN) &&
+                           hidden) {
+                    hidden = false;
                     driver.foreground();
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     driver.unfocus();
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                     driver.focus();
+                }
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    director.invalidateFrame(); // the window shows nothing of ours there now
                 }
                 break;
             default:
@@ -256,7 +310,10 @@ int runWindow(Application& app, const RunOptions& options) {
             }
             director.end();
         }
+        const unsigned long long shown = director.getPresentedFrames();
+        const bool transition = director.isInTransition();
         director.drawFrame();
+        frameLog.add(director.getPresentedFrames() != shown, transition);
         const double interval = director.getAnimationInterval();
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / seconds;
         if (spent < interval) {
@@ -285,6 +342,7 @@ bool startApplication(Application& app, const RunOptions& options) {
             return false;
         }
         prepareWindow(options, FileUtils::instance().writablePath() + detail::kWindowPlaceFile);
+        GLView::setRendererChoice(options.renderer);
     }
     Director& director = Director::instance();
     app.initContextAttributes();

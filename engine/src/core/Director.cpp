@@ -68,6 +68,9 @@ struct Director::Impl {
     int targetW = 0;
     int targetH = 0;
     unsigned targetEpoch = 0;
+    unsigned drawnEpoch = 0;       // the renderer the last tracked frame went to
+    std::vector<SDL_Rect> changed; // what the last frame drew, for the window to show
+    bool frameChanged = false;
 
     void dropTargets() {
         if (targetEpoch == detail::rendererEpoch()) {
@@ -104,6 +107,7 @@ Director& Director::instance() {
 
 Director::Director() : impl_(std::make_unique<Impl>()) {
     impl_->tickCopy.reserve(256);
+    impl_->changed.reserve(32);
 }
 
 Director::~Director() = default;
@@ -117,6 +121,7 @@ void Director::setOpenGLView(const RefPtr<GLView>& view) {
         return;
     }
     impl_->dropTargets();
+    impl_->renderer.forgetFrame();
     impl_->view = view;
 }
 
@@ -296,12 +301,21 @@ bool Director::renderFrame() {
     if (!impl_->view || impl_->view->getRenderer() == nullptr) {
         return false;
     }
-    SDL_Renderer* sdl = impl_->view->getRenderer();
+    impl_->changed.clear();
+    impl_->frameChanged = true;
+    const Size frame = impl_->view->getFrameSize();
+    redrawnPixels_ = static_cast<long long>(frame.width) * static_cast<long long>(frame.height);
     if (!impl_->transition) {
-        renderScene(impl_->running.get(), nullptr);
+        if (drawOnlyChanges_) {
+            renderChanges();
+        } else {
+            renderScene(impl_->running.get(), nullptr);
+        }
         return true;
     }
-    const Size frame = impl_->view->getFrameSize();
+    // Both scenes are drawn whole into their own textures: the screen compares with nothing.
+    impl_->renderer.forgetFrame();
+    SDL_Renderer* sdl = impl_->view->getRenderer();
     const int w = static_cast<int>(frame.width);
     const int h = static_cast<int>(frame.height);
     if (impl_->targetW != w || impl_->targetH != h ||
@@ -336,16 +350,74 @@ bool Director::renderFrame() {
     return true;
 }
 
+// The running scene compared with the frame drawn before: nothing is drawn when nothing
+// changed; a view that keeps its pixels redraws only the damaged rectangles, any other
+// view the whole frame.
+void Director::renderChanges() {
+    GLView& view = *impl_->view;
+    SDL_Renderer* sdl = view.getRenderer();
+    Renderer& renderer = impl_->renderer;
+    if (impl_->drawnEpoch != detail::rendererEpoch()) {
+        renderer.forgetFrame();
+        impl_->drawnEpoch = detail::rendererEpoch();
+    }
+    Scene* scene = impl_->running.get();
+    const SceneFit fit = fitScene(view, scene);
+    const SDL_Rect area{static_cast<int>(fit.left), static_cast<int>(fit.top),
+                        static_cast<int>(fit.width), static_cast<int>(fit.height)};
+    SDL_SetRenderTarget(sdl, nullptr);
+    renderer.begin(sdl, fit.scale, fit.left, fit.top + fit.height);
+    if (scene != nullptr) {
+        scene->visit(renderer, Transform::identity(), 255);
+    }
+    renderer.compare(area);
+    const auto damage = renderer.getDamage();
+    if (damage.empty()) {
+        impl_->frameChanged = false;
+        redrawnPixels_ = 0;
+        return;
+    }
+    const bool whole = damage.size() == 1 && damage[0].x == area.x && damage[0].y == area.y &&
+                       damage[0].w == area.w && damage[0].h == area.h;
+    if (whole || !view.keepsItsPixels()) {
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+        SDL_RenderSetClipRect(sdl, &area);
+        renderer.drawAll();
+        SDL_RenderSetClipRect(sdl, nullptr);
+        return; // an empty list shows the whole frame
+    }
+    impl_->changed.assign(damage.begin(), damage.end());
+    redrawnPixels_ = 0;
+    for (const SDL_Rect& r : damage) {
+        redrawnPixels_ += static_cast<long long>(r.w) * r.h;
+    }
+    renderer.drawDamage();
+}
+
 void Director::drawFrame() {
-    if (!animating_ || !renderFrame()) {
+    if (!animating_ || !renderFrame() || !impl_->frameChanged) {
         return;
     }
     if (!impl_->view->isOffscreen()) {
-        SDL_RenderPresent(impl_->view->getRenderer());
+        if (impl_->changed.empty()) {
+            const Size frame = impl_->view->getFrameSize();
+            impl_->changed.push_back(
+                {0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height)});
+        }
+        impl_->view->present(impl_->changed);
+        ++presentedFrames_;
     }
 }
 
+void Director::invalidateFrame() {
+    impl_->renderer.forgetFrame();
+}
+
 bool Director::saveScreenshot(const std::string& path) {
+    if (impl_->view && !impl_->view->keepsItsPixels()) {
+        invalidateFrame(); // read back, the frame must be all there
+    }
     if (!renderFrame()) {
         logError("screenshot %s: no view", path.c_str());
         return false;
@@ -364,7 +436,7 @@ bool Director::saveScreenshot(const std::string& path) {
     }
     SDL_FreeSurface(shot);
     if (!impl_->view->isOffscreen()) {
-        SDL_RenderPresent(sdl);
+        impl_->view->present({});
     }
     return ok;
 }
@@ -394,7 +466,10 @@ void Director::reset() {
     animating_ = true;
     paused_ = false;
     endRequested_ = false;
+    drawOnlyChanges_ = false;
+    impl_->renderer.forgetFrame();
     totalFrames_ = 0;
+    presentedFrames_ = 0;
     animationInterval_ = 1.0 / 60.0;
 }
 

@@ -6,7 +6,9 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 namespace eng {
@@ -16,7 +18,51 @@ int g_defaultWidth = 960;
 int g_defaultHeight = 540;
 WindowSpec g_window;
 ContextAttributes g_attrs;
+RendererChoice g_choice = RendererChoice::Auto;
 unsigned g_epoch = 1;
+
+// The renderer string of the OpenGL a window would get (empty when there is none). Asking
+// takes a context of its own on a hidden window, gone again before the game's window exists.
+std::string probeOpenGLRenderer() {
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (probe == nullptr) {
+        return {};
+    }
+    std::string name;
+    if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+        using GetString = const unsigned char* (*)(unsigned);
+        constexpr unsigned kGlRenderer = 0x1F01;
+        const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        if (const unsigned char* text = getString != nullptr ? getString(kGlRenderer) : nullptr) {
+            name = reinterpret_cast<const char*>(text);
+        }
+        SDL_GL_DeleteContext(context);
+    }
+    SDL_DestroyWindow(probe);
+    return name;
+}
+
+// OpenGL drawn by the processor gains nothing over SDL's own software renderer and costs
+// a full-window upload and a pile of threads every frame.
+bool namesSoftwareRasteriser(std::string_view renderer) {
+    constexpr std::array<std::string_view, 6> kSoftware = {
+        "llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader", "GDI Generic"};
+    return renderer.empty() || std::any_of(kSoftware.begin(), kSoftware.end(), [&](auto name) {
+               return renderer.find(name) != std::string_view::npos;
+           });
+}
+
+const char* choiceName(RendererChoice choice) {
+    switch (choice) {
+    case RendererChoice::OpenGL:
+        return "gl";
+    case RendererChoice::Software:
+        return "software";
+    case RendererChoice::Auto:
+        break;
+    }
+    return "auto";
+}
 } // namespace
 
 namespace detail {
@@ -36,6 +82,10 @@ void GLView::setDefaultMode(bool offscreen, int width, int height) {
 
 void GLView::setDefaultWindow(WindowSpec spec) {
     g_window = std::move(spec);
+}
+
+void GLView::setRendererChoice(RendererChoice choice) {
+    g_choice = choice;
 }
 
 void GLView::setContextAttributes(const ContextAttributes& attrs) {
@@ -61,11 +111,7 @@ RefPtr<GLView> GLView::createOffscreen(const std::string& name, int width, int h
 }
 
 bool GLView::makeOffscreenSurface(int width, int height) {
-    if (renderer_ != nullptr) {
-        SDL_DestroyRenderer(renderer_);
-        renderer_ = nullptr;
-        detail::bumpRendererEpoch();
-    }
+    dropRenderer();
     if (surface_ != nullptr) {
         SDL_FreeSurface(surface_);
         surface_ = nullptr;
@@ -130,31 +176,85 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
     if (!g_window.icon.empty()) {
         view->setIcon(g_window.icon);
     }
-    view->renderer_ = SDL_CreateRenderer(view->window_, -1,
-                                         SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (view->renderer_ == nullptr) {
-        view->renderer_ = SDL_CreateRenderer(view->window_, -1, SDL_RENDERER_SOFTWARE);
+    RendererChoice choice = g_choice;
+    if (choice == RendererChoice::Auto) {
+        const std::string gl = probeOpenGLRenderer();
+        choice = namesSoftwareRasteriser(gl) ? RendererChoice::Software : RendererChoice::OpenGL;
+        log("window: OpenGL here is %s: drawing with the %s renderer",
+            gl.empty() ? "missing" : gl.c_str(), choiceName(choice));
     }
-    if (view->renderer_ == nullptr) {
-        logError("window: no renderer: %s", SDL_GetError());
+    if (!view->makeWindowRenderer(choice)) {
         return nullptr;
     }
-    SDL_SetRenderDrawBlendMode(view->renderer_, SDL_BLENDMODE_BLEND);
-    detail::bumpRendererEpoch();
-    view->generation_ = detail::rendererEpoch();
-    int w = width;
-    int h = height;
-    SDL_GetRendererOutputSize(view->renderer_, &w, &h);
-    view->width_ = w;
-    view->height_ = h;
     return view;
 }
 
-GLView::~GLView() {
+bool GLView::makeWindowRenderer(RendererChoice choice) {
+    if (choice == RendererChoice::OpenGL) {
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (renderer_ == nullptr) {
+            log("window: no OpenGL renderer (%s): drawing in software", SDL_GetError());
+        }
+    }
+    if (renderer_ == nullptr && !makeFramebufferRenderer()) {
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    detail::bumpRendererEpoch();
+    generation_ = detail::rendererEpoch();
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    width_ = std::max(1, w);
+    height_ = std::max(1, h);
+    return true;
+}
+
+// SDL's software renderer drawing into the window's own framebuffer. Without the hint SDL
+// would make that framebuffer an OpenGL texture (or open a GL context to decide).
+bool GLView::makeFramebufferRenderer() {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    windowSurface_ = SDL_GetWindowSurface(window_);
+    renderer_ = windowSurface_ != nullptr ? SDL_CreateSoftwareRenderer(windowSurface_) : nullptr;
+    if (renderer_ == nullptr) {
+        logError("window: no renderer: %s", SDL_GetError());
+        windowSurface_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void GLView::dropRenderer() {
     if (renderer_ != nullptr) {
         SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
         detail::bumpRendererEpoch();
     }
+}
+
+std::string GLView::getRendererName() const {
+    SDL_RendererInfo info{};
+    if (window_ == nullptr || windowSurface_ != nullptr || renderer_ == nullptr ||
+        SDL_GetRendererInfo(renderer_, &info) != 0) {
+        return "software";
+    }
+    return info.name;
+}
+
+void GLView::present(std::span<const SDL_Rect> changed) {
+    if (window_ == nullptr || renderer_ == nullptr) {
+        return;
+    }
+    if (windowSurface_ == nullptr) {
+        SDL_RenderPresent(renderer_);
+    } else if (!changed.empty()) {
+        SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
+    }
+}
+
+GLView::~GLView() {
+    dropRenderer();
     if (surface_ != nullptr) {
         SDL_FreeSurface(surface_);
     }
@@ -213,6 +313,15 @@ float GLView::getScale() const {
 }
 
 void GLView::onWindowResized(int width, int height) {
+    if (windowSurface_ != nullptr) {
+        // The framebuffer of the old size is gone: a new one, and a renderer drawing into it.
+        dropRenderer();
+        windowSurface_ = nullptr;
+        if (!makeWindowRenderer(RendererChoice::Software)) {
+            logError("window: no framebuffer at %dx%d", width, height);
+        }
+        return;
+    }
     width_ = std::max(1, width);
     height_ = std::max(1, height);
     rememberWindowedPlace();

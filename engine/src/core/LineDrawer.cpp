@@ -1,5 +1,7 @@
 #include "eng/LineDrawer.hpp"
 
+#include "eng/Renderer.hpp"
+
 #include <SDL.h>
 #include <algorithm>
 
@@ -16,7 +18,7 @@ SDL_Vertex vertex(Vec2 p, SDL_Color c) {
 
 } // namespace
 
-LineDrawer::LineDrawer(SDL_Renderer* renderer, const Transform& nodeToPixels, float pixelsPerUnit)
+LineDrawer::LineDrawer(Renderer& renderer, const Transform& nodeToPixels, float pixelsPerUnit)
     : renderer_(renderer), toPixels_(nodeToPixels), pixelsPerUnit_(pixelsPerUnit) {}
 
 void LineDrawer::drawLine(Vec2 from, Vec2 to, float width, Color4B color) {
@@ -46,7 +48,7 @@ void LineDrawer::drawLine(Vec2 from, Vec2 to, float width, Color4B color) {
                              vertex(a - co, clear), vertex(b - co, clear)};
     const int idx[18] = {0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4, 4, 5, 7, 4, 7, 6};
     // Without a core the two inner rows coincide and their quad is empty.
-    SDL_RenderGeometry(renderer_, nullptr, v, 8, idx, 18);
+    renderer_.addShape(v, idx);
 }
 
 void LineDrawer::drawSolidRect(Vec2 origin, Vec2 destination, Color4B color) {
@@ -58,7 +60,7 @@ void LineDrawer::drawSolidRect(Vec2 origin, Vec2 destination, Color4B color) {
         v[i] = vertex(p[i], c);
     }
     const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+    renderer_.addShape(v, idx);
 }
 
 } // namespace eng

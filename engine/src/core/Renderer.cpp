@@ -6,14 +6,80 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace eng {
 
+namespace {
+
+constexpr std::size_t kReserve = 2048;
+// Damaged rectangles kept apart before they are merged; more only adds passes over the frame.
+constexpr std::size_t kMaxDamageRects = 24;
+// How far ahead in the previous frame a shape is looked for (shapes added or removed
+// in between count as damage).
+constexpr std::size_t kLookahead = 64;
+
+bool intersects(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::min(a.x, b.x);
+    const int y0 = std::min(a.y, b.y);
+    return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+}
+
+SDL_Rect cut(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::max(a.x, b.x);
+    const int y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w);
+    const int y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+long long areaOf(const SDL_Rect& r) {
+    return static_cast<long long>(r.w) * r.h;
+}
+
+// FNV-1a over raw bytes.
+std::uint64_t hashBytes(std::uint64_t h, const void* data, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        h = (h ^ p[i]) * 0x100000001b3ull;
+    }
+    return h;
+}
+
+bool whole(float v) {
+    return v == std::floor(v);
+}
+
+bool near(float a, float b) {
+    return std::fabs(a - b) < 1e-3f;
+}
+
+} // namespace
+
 Renderer::Renderer() {
-    items_.reserve(2048);
-    vertices_.reserve(4 * 2048);
-    batchIndices_.reserve(6 * 2048);
+    for (auto* v : {&vertices_, &previousVertices_}) {
+        v->reserve(4 * kReserve);
+    }
+    for (auto* v : {&indices_, &previousIndices_}) {
+        v->reserve(6 * kReserve);
+    }
+    for (auto* v : {&shapes_, &previousShapes_}) {
+        v->reserve(kReserve);
+    }
+    items_.reserve(kReserve);
+    batchIndices_.reserve(6 * kReserve);
+    matched_.reserve(kReserve);
+    damage_.reserve(kMaxDamageRects + 1);
 }
 
 void Renderer::begin(SDL_Renderer* renderer, float pixelsPerUnit, float left, float bottom) {
@@ -23,6 +89,8 @@ void Renderer::begin(SDL_Renderer* renderer, float pixelsPerUnit, float left, fl
     worldToPixels_ = {pixelsPerUnit, 0.0f, 0.0f, -pixelsPerUnit, left, bottom};
     items_.clear();
     vertices_.clear();
+    indices_.clear();
+    shapes_.clear();
 }
 
 void Renderer::addQuad(const QuadSpec& q, const Transform& transform, float globalZ) {
@@ -84,42 +152,272 @@ void Renderer::addCommand(CustomCommand& cmd) {
         Item{cmd.getGlobalZOrder(), static_cast<std::uint32_t>(items_.size()), nullptr, &cmd, 0});
 }
 
-void Renderer::flush() {
-    if (sdl_ == nullptr) {
+void Renderer::addShape(std::span<const SDL_Vertex> vertices, std::span<const int> indices) {
+    if (vertices.empty() || indices.empty()) {
         return;
     }
+    Shape shape{};
+    shape.firstVertex = static_cast<std::uint32_t>(vertices_.size());
+    shape.vertexCount = static_cast<std::uint32_t>(vertices.size());
+    shape.firstIndex = static_cast<std::uint32_t>(indices_.size());
+    shape.indexCount = static_cast<std::uint32_t>(indices.size());
+    vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+    indices_.insert(indices_.end(), indices.begin(), indices.end());
+    finishShape(shape);
+}
+
+void Renderer::resolve() {
     // Keys are unique (z, order queued), so an unstable sort gives the stable order.
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         return a.globalZ != b.globalZ ? a.globalZ < b.globalZ : a.seq < b.seq;
     });
-    std::size_t i = 0;
-    while (i < items_.size()) {
-        const Item& item = items_[i];
+    shapes_.clear();
+    indices_.clear();
+    for (const Item& item : items_) {
         if (item.command != nullptr) {
             if (item.command->func) {
-                LineDrawer drawer(sdl_, worldToPixels_ * item.command->getTransform(),
+                LineDrawer drawer(*this, worldToPixels_ * item.command->getTransform(),
                                   pixelsPerUnit_);
                 item.command->func(drawer);
             }
+            continue;
+        }
+        Shape shape{};
+        shape.texture = item.texture;
+        shape.firstVertex = item.firstVertex;
+        shape.vertexCount = 4;
+        shape.firstIndex = static_cast<std::uint32_t>(indices_.size());
+        shape.indexCount = 6;
+        indices_.insert(indices_.end(), {0, 1, 2, 0, 2, 3});
+        finishShape(shape);
+    }
+    items_.clear();
+}
+
+void Renderer::finishShape(Shape& shape) {
+    const SDL_Vertex* v = vertices_.data() + shape.firstVertex;
+    float minX = v[0].position.x;
+    float maxX = minX;
+    float minY = v[0].position.y;
+    float maxY = minY;
+    for (std::uint32_t i = 1; i < shape.vertexCount; ++i) {
+        minX = std::min(minX, v[i].position.x);
+        maxX = std::max(maxX, v[i].position.x);
+        minY = std::min(minY, v[i].position.y);
+        maxY = std::max(maxY, v[i].position.y);
+    }
+    // A pixel of margin: rasterisers round, filters reach half a texel out.
+    const int x0 = static_cast<int>(std::floor(minX)) - 1;
+    const int y0 = static_cast<int>(std::floor(minY)) - 1;
+    shape.bounds = {x0, y0, static_cast<int>(std::ceil(maxX)) + 1 - x0,
+                    static_cast<int>(std::ceil(maxY)) + 1 - y0};
+
+    Texture* tex = shape.texture;
+    shape.key = tex != nullptr ? tex->getSerial() : 0;
+    shape.blend =
+        tex == nullptr || !tex->isOpaque() ||
+        std::any_of(v, v + shape.vertexCount, [](const SDL_Vertex& p) { return p.color.a != 255; });
+    // A clip cuts a plain blit to exactly the pixels it covers in a full draw; anything
+    // scaled, flipped or turned may sample differently once clipped, so such a shape is
+    // only ever redrawn whole.
+    shape.clipExact = false;
+    if (tex != nullptr && shape.vertexCount == 4) {
+        const float tw = static_cast<float>(tex->getPixelsWide());
+        const float th = static_cast<float>(tex->getPixelsHigh());
+        const SDL_FPoint a = v[0].position;
+        const SDL_FPoint c = v[2].position;
+        shape.clipExact =
+            whole(a.x) && whole(a.y) && whole(c.x) && whole(c.y) && a.x < c.x && a.y < c.y &&
+            v[1].position.x == c.x && v[1].position.y == a.y && v[3].position.x == a.x &&
+            v[3].position.y == c.y && v[0].tex_coord.x < v[2].tex_coord.x &&
+            v[0].tex_coord.y < v[2].tex_coord.y && v[1].tex_coord.y == v[0].tex_coord.y &&
+            v[3].tex_coord.x == v[0].tex_coord.x &&
+            near((v[2].tex_coord.x - v[0].tex_coord.x) * tw, c.x - a.x) &&
+            near((v[2].tex_coord.y - v[0].tex_coord.y) * th, c.y - a.y);
+    }
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    h = hashBytes(h, &shape.key, sizeof shape.key);
+    h = hashBytes(h, v, sizeof(SDL_Vertex) * shape.vertexCount);
+    h = hashBytes(h, indices_.data() + shape.firstIndex, sizeof(int) * shape.indexCount);
+    shape.hash = h;
+    shapes_.push_back(shape);
+}
+
+bool Renderer::sameShape(const Shape& now, const Shape& before) const {
+    return now.hash == before.hash && now.key == before.key && now.blend == before.blend &&
+           now.vertexCount == before.vertexCount && now.indexCount == before.indexCount &&
+           std::memcmp(vertices_.data() + now.firstVertex,
+                       previousVertices_.data() + before.firstVertex,
+                       sizeof(SDL_Vertex) * now.vertexCount) == 0 &&
+           std::memcmp(indices_.data() + now.firstIndex,
+                       previousIndices_.data() + before.firstIndex,
+                       sizeof(int) * now.indexCount) == 0;
+}
+
+void Renderer::addDamage(SDL_Rect r) {
+    r = cut(r, area_);
+    if (r.w <= 0 || r.h <= 0) {
+        return;
+    }
+    // Whatever overlaps joins one rectangle, so no pixel is drawn twice.
+    for (std::size_t i = 0; i < damage_.size();) {
+        if (intersects(damage_[i], r)) {
+            r = unite(r, damage_[i]);
+            damage_[i] = damage_.back();
+            damage_.pop_back();
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    if (damage_.size() < kMaxDamageRects) {
+        damage_.push_back(r);
+        return;
+    }
+    // Too many apart: join the one that grows least.
+    std::size_t best = 0;
+    long long growth = -1;
+    for (std::size_t i = 0; i < damage_.size(); ++i) {
+        const long long g = areaOf(unite(damage_[i], r)) - areaOf(damage_[i]);
+        if (growth < 0 || g < growth) {
+            best = i;
+            growth = g;
+        }
+    }
+    const SDL_Rect joined = unite(damage_[best], r);
+    damage_[best] = damage_.back();
+    damage_.pop_back();
+    addDamage(joined);
+}
+
+void Renderer::growOverClippedShapes() {
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const Shape& shape : shapes_) {
+            if (shape.clipExact) {
+                continue;
+            }
+            const SDL_Rect b = cut(shape.bounds, area_);
+            for (const SDL_Rect& d : damage_) {
+                if (intersects(d, b) && !contains(d, b)) {
+                    addDamage(b); // joins every rectangle it touches
+                    grown = true;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void Renderer::compare(const SDL_Rect& area) {
+    area_ = area;
+    resolve();
+    damage_.clear();
+    if (!hasPrevious_ || std::memcmp(&area, &previousArea_, sizeof area) != 0) {
+        damage_.push_back(area);
+        return;
+    }
+    // Shapes are matched in drawing order; one that changed, appeared, vanished or was
+    // passed over damages what it covered before and what it covers now.
+    matched_.assign(previousShapes_.size(), 0);
+    std::size_t next = 0;
+    for (const Shape& shape : shapes_) {
+        const std::size_t limit = std::min(previousShapes_.size(), next + kLookahead);
+        std::size_t k = next;
+        while (k < limit && !sameShape(shape, previousShapes_[k])) {
+            ++k;
+        }
+        if (k < limit) {
+            matched_[k] = 1;
+            next = k + 1;
+        } else {
+            addDamage(shape.bounds);
+        }
+    }
+    for (std::size_t k = 0; k < previousShapes_.size(); ++k) {
+        if (matched_[k] == 0) {
+            addDamage(previousShapes_[k].bounds);
+        }
+    }
+    growOverClippedShapes();
+}
+
+void Renderer::drawShapes(const SDL_Rect* clip) {
+    std::size_t i = 0;
+    const auto visible = [&](const Shape& s) {
+        return clip == nullptr || intersects(s.bounds, *clip);
+    };
+    while (i < shapes_.size()) {
+        const Shape& first = shapes_[i];
+        if (!visible(first)) {
             ++i;
             continue;
         }
-        // A run of quads of one texture goes out in one call.
+        // A run of shapes of one texture and blending goes out in one call.
         batchIndices_.clear();
-        std::size_t j = i;
-        for (;
-             j < items_.size() && items_[j].command == nullptr && items_[j].texture == item.texture;
-             ++j) {
-            const int v = static_cast<int>(items_[j].firstVertex);
-            batchIndices_.insert(batchIndices_.end(), {v, v + 1, v + 2, v, v + 2, v + 3});
+        for (; i < shapes_.size(); ++i) {
+            const Shape& s = shapes_[i];
+            if (!visible(s)) {
+                continue;
+            }
+            if (s.texture != first.texture || s.blend != first.blend) {
+                break;
+            }
+            const int base = static_cast<int>(s.firstVertex);
+            for (std::uint32_t k = 0; k < s.indexCount; ++k) {
+                batchIndices_.push_back(base + indices_[s.firstIndex + k]);
+            }
         }
-        if (SDL_Texture* tex = item.texture->getSDLTexture()) {
-            SDL_RenderGeometry(sdl_, tex, vertices_.data(), static_cast<int>(vertices_.size()),
-                               batchIndices_.data(), static_cast<int>(batchIndices_.size()));
+        SDL_Texture* tex = nullptr;
+        if (first.texture != nullptr) {
+            tex = first.texture->getSDLTexture();
+            if (tex == nullptr) {
+                continue;
+            }
+            SDL_SetTextureBlendMode(tex, first.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         }
-        i = j;
+        SDL_RenderGeometry(sdl_, tex, vertices_.data(), static_cast<int>(vertices_.size()),
+                           batchIndices_.data(), static_cast<int>(batchIndices_.size()));
     }
-    items_.clear();
+}
+
+void Renderer::keepFrame() {
+    std::swap(shapes_, previousShapes_);
+    std::swap(vertices_, previousVertices_);
+    std::swap(indices_, previousIndices_);
+    previousArea_ = area_;
+    hasPrevious_ = true;
+}
+
+void Renderer::flush() {
+    if (sdl_ == nullptr) {
+        return;
+    }
+    resolve();
+    drawShapes(nullptr);
+}
+
+void Renderer::drawAll() {
+    if (sdl_ != nullptr) {
+        drawShapes(nullptr);
+        keepFrame();
+    }
+}
+
+void Renderer::drawDamage() {
+    if (sdl_ == nullptr) {
+        return;
+    }
+    for (const SDL_Rect& d : damage_) {
+        SDL_RenderSetClipRect(sdl_, &d);
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+        SDL_RenderFillRect(sdl_, &d);
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+        drawShapes(&d);
+    }
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    keepFrame();
 }
 
 } // namespace eng

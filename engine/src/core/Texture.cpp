@@ -6,6 +6,7 @@
 #include "eng/Log.hpp"
 
 #include <SDL.h>
+#include <atomic>
 
 namespace eng {
 
@@ -19,6 +20,15 @@ RefPtr<Texture> Texture::createWithImage(const Image& image, std::string path) {
     t->height_ = image.height();
     t->pixels_ = image.rgba();
     t->path_ = std::move(path);
+    t->opaque_ = true;
+    for (std::size_t i = 3; i < t->pixels_.size(); i += 4) {
+        if (t->pixels_[i] != 255) {
+            t->opaque_ = false;
+            break;
+        }
+    }
+    static std::atomic<std::uint64_t> serials{0};
+    t->serial_ = ++serials;
     return t;
 }
 
