@@ -6,10 +6,13 @@
 #include "eng/TextureCache.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string_view>
 #include <unistd.h>
 
 namespace lumbrix {
@@ -27,10 +30,39 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// Temporary icon files: the prefix and mkstemp's six random characters.
+constexpr std::string_view kTempPrefix = ".icon-";
+constexpr std::size_t kTempNameLength = kTempPrefix.size() + 6;
+// Older than this, a temporary file is no longer being written by anyone: a save is written
+// and renamed within one call, here or in another game running on the same folder.
+constexpr auto kStaleTemp = std::chrono::minutes(1);
+
+// A kill between creating a temporary file and renaming it leaves the file behind; the first
+// use of the cache in a folder removes those.
+void removeStaleTemporaries(const std::string& dir) {
+    static std::string swept;
+    if (swept == dir) {
+        return;
+    }
+    swept = dir;
+    std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != kTempNameLength || !name.starts_with(kTempPrefix) ||
+            !entry.is_regular_file(ec) || now - entry.last_write_time(ec) < kStaleTemp) {
+            continue;
+        }
+        if (std::filesystem::remove(entry.path(), ec)) {
+            eng::log("DtModel: removed %s, left by an interrupted save", entry.path().c_str());
+        }
+    }
+}
+
 // Writes all of `bytes` to a fresh file in `dir` and renames it to `path`. The temporary
 // name is short, so only the final name can be refused for its length.
 bool writeThenRename(const std::string& dir, const std::string& path, const std::string& bytes) {
-    std::string temp = dir + ".icon-XXXXXX";
+    std::string temp = dir + std::string(kTempPrefix) + "XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
         eng::log("DtModel::saveImage cannot create a file in %s: %s", dir.c_str(),
@@ -112,6 +144,7 @@ bool DtModel::showWhole(const eng::RefPtr<eng::Texture>& texture) {
 bool DtModel::initNetPic(const std::string& url) {
     eng::log("DtModel::initNetPic=%s", url.c_str());
     netPicUrl = url;
+    removeStaleTemporaries(eng::FileUtils::instance().writablePath());
     if (isExist(url)) {
         const std::string path = getImagePath(url);
         const std::size_t size = eng::FileUtils::instance().getDataFromFile(path).size();
@@ -171,7 +204,9 @@ void DtModel::onDownloadCompleted(eng::HttpClient&, const eng::HttpResponse* res
 
 std::string DtModel::saveImage(const std::string& body, const std::string& url) {
     const std::string path = getImagePath(url);
-    if (!writeThenRename(eng::FileUtils::instance().writablePath(), path, body)) {
+    const std::string dir = eng::FileUtils::instance().writablePath();
+    removeStaleTemporaries(dir);
+    if (!writeThenRename(dir, path, body)) {
         return {};
     }
     return path;

@@ -336,6 +336,37 @@ TEST(IconCache, HostileIconsAreRefusedWithALineAndTheSlotsKeepTheirPictures) {
               1u);
 }
 
+// A kill between writing an icon's temporary file and renaming it leaves the temporary file
+// behind; the next use of the cache removes it, but not one another running game may still
+// be writing (a fresh one), nor anything else in the folder.
+TEST(IconCache, TemporaryFilesLeftByAKillAreRemovedWhenTheCacheIsNextUsed) {
+    TestServer server;
+    server.route(kListTarget, {200, listOf({{0, kRedUrl}})});
+    server.route("/icons/a.png", {200, pngOfSize(6000, 230, 30, 30)});
+    DataDir data;
+    const std::string stale = ".icon-Ab3xYz";
+    const std::string fresh = ".icon-Qr7sTu";
+    const std::string other = ".icon-notes.txt";
+    for (const auto& name : {stale, fresh, other}) {
+        writeFile(data.path() + name, std::string(3000, 'p'));
+    }
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    std::filesystem::last_write_time(data.path() + stale, old);
+    std::filesystem::last_write_time(data.path() + other, old);
+
+    Game::Options options;
+    options.dataDir = data.path();
+    Game game(options);
+    game.run(game.sceneWithMoreGamesButton());
+    openDialogAndSettle(game);
+
+    EXPECT_EQ(cacheFiles(data.path()), (std::vector<std::string>{fresh, other, kRedFile}));
+    EXPECT_EQ(iconImage(game.dump(), 0), data.path() + kRedFile);
+    EXPECT_EQ(game.capture().logCount("DtModel: removed " + data.path() + stale +
+                                      ", left by an interrupted save"),
+              1u);
+}
+
 } // namespace
 
 int runChildScenario(const char* dataDir) {
