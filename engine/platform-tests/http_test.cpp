@@ -1,4 +1,6 @@
 #include "TestSupport.hpp"
+#include "eng/Director.hpp"
+#include "eng/HeadlessDriver.hpp"
 #include "eng/HttpClient.hpp"
 
 #include <arpa/inet.h>
@@ -322,4 +324,30 @@ TEST_F(Http, ShutdownInsideAReplyDropsTheOtherRepliesAndLeavesNothingPending) {
     client.dispatchResponses();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(client.pendingCount(), 0u);
+}
+
+// The headless script's "wait http" waits in real time, the game clock standing still, until
+// every reply has been delivered; a transfer that does not finish within the bound fails the
+// script.
+TEST_F(Http, HeadlessWaitHttpDeliversEveryReplyWithinItsBound) {
+    eng::HeadlessDriver driver;
+    int replies = 0;
+    const auto count = [&replies](HttpClient&, const HttpResponse&) { ++replies; };
+    client.send(std::make_shared<HttpRequest>(server.url("/ok"), "ok", count));
+    client.send(std::make_shared<HttpRequest>(server.url("/missing"), "missing", count));
+    const auto frames = eng::Director::instance().getTotalFrames();
+    std::string error;
+    EXPECT_TRUE(driver.runLine("wait http 10", error)) << error;
+    EXPECT_EQ(replies, 2);
+    EXPECT_EQ(client.pendingCount(), 0u);
+    EXPECT_EQ(eng::Director::instance().getTotalFrames(), frames);
+
+    client.send(std::make_shared<HttpRequest>(server.url("/silent"), "silent", count));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(driver.runLine("wait http 0.2", error));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 200ms);
+    EXPECT_EQ(error, "1 HTTP request still in flight after 0.2 s");
+    EXPECT_FALSE(driver.runLine("wait http", error));
+    EXPECT_EQ(error, "bad \"wait\" line, expected: wait SECONDS or wait http SECONDS");
+    EXPECT_EQ(replies, 2);
 }

@@ -1,15 +1,8 @@
 #include "EngineTest.hpp"
-#include "eng/HttpClient.hpp"
 
-#include <arpa/inet.h>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace eng;
 
@@ -132,68 +125,4 @@ TEST_F(Headless, AdvanceCountsWholeFrames) {
     driver.advance(0.3f);
     driver.advance(0.001f); // any positive time is at least a frame
     EXPECT_EQ(Director::instance().getTotalFrames() - before, 19u);
-}
-
-namespace {
-
-// A port on 127.0.0.1: refusing connections, or taking them into the backlog and never
-// answering.
-struct Port {
-    explicit Port(bool listening) : fd(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        number = ntohs(addr.sin_port);
-        if (listening) {
-            listen(fd, 4);
-        } else {
-            close(fd);
-            fd = -1;
-        }
-    }
-    ~Port() {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
-    Port(const Port&) = delete;
-    Port& operator=(const Port&) = delete;
-    [[nodiscard]] std::string url() const {
-        return "http://127.0.0.1:" + std::to_string(number) + "/";
-    }
-    int fd;
-    unsigned short number = 0;
-};
-
-} // namespace
-
-// "wait http" waits in real time, the game clock standing still, until every reply has been
-// delivered; a transfer that does not finish within the bound fails the script.
-TEST_F(Headless, WaitHttpDeliversEveryReplyWithinItsBound) {
-    runLayer();
-    HttpClient& http = HttpClient::instance();
-    int replies = 0;
-    const auto count = [&replies](HttpClient&, const HttpResponse&) { ++replies; };
-    const Port refusing(false);
-    http.send(std::make_shared<HttpRequest>(refusing.url(), "refused", count));
-    const auto frames = Director::instance().getTotalFrames();
-    std::string error;
-    EXPECT_TRUE(driver.runLine("wait http 10", error)) << error;
-    EXPECT_EQ(replies, 1);
-    EXPECT_EQ(http.pendingCount(), 0u);
-    EXPECT_EQ(Director::instance().getTotalFrames(), frames);
-
-    const Port silent(true);
-    http.send(std::make_shared<HttpRequest>(silent.url(), "silent", count));
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(driver.runLine("wait http 0.2", error));
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
-    EXPECT_EQ(error, "1 HTTP request still in flight after 0.2 s");
-    EXPECT_FALSE(driver.runLine("wait http", error));
-    EXPECT_EQ(error, "bad \"wait\" line, expected: wait SECONDS or wait http SECONDS");
-    http.shutdown();
-    EXPECT_EQ(replies, 1);
 }
