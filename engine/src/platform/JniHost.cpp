@@ -4,12 +4,12 @@
 #include "eng/JavaBridge.hpp"
 #include "eng/Jni.hpp"
 #include "eng/Log.hpp"
+#include "eng/Utf16.hpp"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace eng::jni {
@@ -103,67 +103,6 @@ void clearPending(JNIEnv* env) {
     }
 }
 
-// The first byte of a UTF-8 sequence: how many bytes follow, its payload bits, and the
-// least code point the sequence may carry (a smaller one is an overlong form).
-struct SequenceStart {
-    std::size_t following = 0;
-    char32_t bits = 0;
-    char32_t least = 0;
-};
-
-std::optional<SequenceStart> sequenceStart(unsigned char lead) {
-    if (lead < 0x80) {
-        return SequenceStart{0, lead, 0};
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        return SequenceStart{1, lead & 0x1Fu, 0x80};
-    }
-    if ((lead & 0xF0) == 0xE0) {
-        return SequenceStart{2, lead & 0x0Fu, 0x800};
-    }
-    if ((lead & 0xF8) == 0xF0) {
-        return SequenceStart{3, lead & 0x07u, 0x10000};
-    }
-    return std::nullopt;
-}
-
-// UTF-8 text as UTF-16 for NewString. The text may come from the network: a broken, overlong
-// or out-of-range sequence becomes U+FFFD instead of reaching the JVM (whose NewStringUTF
-// takes only its own modified UTF-8).
-std::vector<jchar> toUtf16(std::string_view text) {
-    constexpr jchar kReplacement = 0xFFFD;
-    std::vector<jchar> out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto start = sequenceStart(static_cast<unsigned char>(text[i]));
-        ++i;
-        if (!start) {
-            out.push_back(kReplacement);
-            continue;
-        }
-        char32_t code = start->bits;
-        std::size_t read = 0;
-        while (read < start->following && i < text.size() &&
-               (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
-            code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3Fu);
-            ++read;
-            ++i;
-        }
-        if (read < start->following || code < start->least || code > 0x10FFFF ||
-            (code >= 0xD800 && code <= 0xDFFF)) {
-            out.push_back(kReplacement);
-        } else if (code >= 0x10000) {
-            code -= 0x10000;
-            out.push_back(static_cast<jchar>(0xD800 + (code >> 10)));
-            out.push_back(static_cast<jchar>(0xDC00 + (code & 0x3FF)));
-        } else {
-            out.push_back(static_cast<jchar>(code));
-        }
-    }
-    return out;
-}
-
 // A found method: a global reference to its class (valid on every thread) and its id.
 struct FoundMethod {
     jclass type = nullptr;
@@ -255,24 +194,6 @@ public:
     }
 };
 
-void appendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 std::unique_ptr<JavaHost> makeJvmHost() {
     if (g_vm.load() == nullptr) {
         return nullptr;
@@ -283,7 +204,7 @@ std::unique_ptr<JavaHost> makeJvmHost() {
 } // namespace
 
 jstring newString(JNIEnv* env, std::string_view utf8) {
-    const std::vector<jchar> utf16 = toUtf16(utf8);
+    const std::vector<std::uint16_t> utf16 = utf16FromUtf8(utf8);
     jstring text = env->NewString(utf16.data(), static_cast<jsize>(utf16.size()));
     if (text == nullptr) {
         log("java: cannot make a Java string: %s", takePendingException(env).c_str());
@@ -296,22 +217,9 @@ std::string toUtf8(JNIEnv* env, jstring text) {
         return {};
     }
     const jsize length = env->GetStringLength(text);
-    std::vector<jchar> utf16(static_cast<std::size_t>(length));
+    std::vector<std::uint16_t> utf16(static_cast<std::size_t>(length));
     env->GetStringRegion(text, 0, length, utf16.data());
-    std::string out;
-    out.reserve(utf16.size());
-    for (std::size_t i = 0; i < utf16.size(); ++i) {
-        char32_t code = utf16[i];
-        const bool high = code >= 0xD800 && code <= 0xDBFF;
-        if (high && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
-            ++i;
-        } else if (code >= 0xD800 && code <= 0xDFFF) {
-            code = 0xFFFD; // a surrogate without its other half
-        }
-        appendUtf8(out, code);
-    }
-    return out;
+    return utf8FromUtf16(utf16);
 }
 
 void keepJavaVM(JavaVM* vm) {

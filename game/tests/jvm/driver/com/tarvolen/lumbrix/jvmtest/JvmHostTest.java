@@ -27,6 +27,8 @@ public final class JvmHostTest {
     private static final long EPOCH = 1710504000L;
 
     private static final String PKG_SLOT_0 = "com.brightfold.pebblepuzzle";
+    private static final String START_HOOK_LINE =
+            "main: native library initialised, starting the application";
 
     private final Path work;
     private final Path data;
@@ -82,6 +84,7 @@ public final class JvmHostTest {
     private void flows() throws IOException {
         start();
         check(dump().contains("\"HomeLayer\""), "the home screen runs after the start");
+        check(logLines().get(0).equals(START_HOOK_LINE), "the log starts with the start hook");
         expectCalls("the home screen's more-games button", "getOpenday", "getPkgType");
 
         Phone.tap(950, 30); // the privacy button, half off the right edge
@@ -275,6 +278,7 @@ public final class JvmHostTest {
         }
         check(err.contains("EngineBridge.nativeStart: the engine was started before; "
                 + "nothing changed"), "the second start says so");
+        check(err.contains(START_HOOK_LINE + "\n"), "without a log file the log goes to stderr");
     }
 
     private void beforeStartChild() throws IOException {
@@ -288,7 +292,13 @@ public final class JvmHostTest {
         check(EngineBridge.nativeDumpScene().isEmpty(), "an empty dump before the start");
         check(!Files.exists(work.resolve("early.png")), "no file written before the start");
 
-        start();
+        check(EngineBridge.nativeStart(assets(), data.toString(), null, Phone.WIDTH,
+                Phone.HEIGHT, 0), "nativeStart without a log file, on the real clock");
+        EngineBridge.nativeStep(30);
+        try (Stream<Path> files = Files.list(data)) {
+            check(files.noneMatch(p -> p.getFileName().toString().startsWith("log")),
+                    "no log file of its own in the data folder");
+        }
         Path otherData = work.resolve("other-data");
         Path otherLog = work.resolve("other-log.txt");
         check(!EngineBridge.nativeStart(assets(), otherData.toString(), otherLog.toString(),
