@@ -1,4 +1,6 @@
+#include "FaultVfs.hpp"
 #include "TestSupport.hpp"
+#include "eng/Clock.hpp"
 #include "eng/FileUtils.hpp"
 #include "eng/Settings.hpp"
 
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -132,6 +135,115 @@ TEST_F(SettingsStore, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
     settings.setInt("data_lvl", 4);
     settings.close();
     EXPECT_EQ(settings.getInt("data_lvl"), 4);
+}
+
+namespace {
+
+// The files in a folder whose names begin with `prefix`, with their bytes, by name.
+std::map<std::string, std::vector<std::uint8_t>> filesIn(const std::string& dir,
+                                                         const std::string& prefix = "") {
+    std::map<std::string, std::vector<std::uint8_t>> out;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix)) {
+            out[name] = readFile(entry.path().string());
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> garbage(std::uint8_t seed) {
+    std::vector<std::uint8_t> bytes(8192);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + seed);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// With a fixed clock every aside name would be the same: each damaged start keeps its own.
+TEST_F(SettingsStore, EveryDamagedStoreKeepsItsOwnAsideCopy) {
+    eng::Clock::setFixedEpoch(1700000000);
+    const std::string file = dir / eng::Settings::kFileName;
+    for (const std::uint8_t seed : {3, 5, 9}) {
+        writeFile(file, garbage(seed));
+        writeFile(file + "-wal", garbage(seed));
+        EXPECT_EQ(settings.getInt("data_lvl", -1), -1);
+        settings.close();
+    }
+    eng::Clock::setFixedEpoch(std::nullopt);
+    // Each start's file and its -wal, unchanged (the first byte tells which start it was).
+    std::multiset<int> kept;
+    for (const auto& [name, bytes] : filesIn(dir.path(), "settings.sqlite.damaged-")) {
+        ASSERT_FALSE(bytes.empty()) << name;
+        EXPECT_TRUE(bytes == garbage(bytes[0])) << name;
+        kept.insert(bytes[0]);
+    }
+    EXPECT_EQ(kept, (std::multiset<int>{3, 3, 5, 5, 9, 9}));
+}
+
+// SQLite opens a store whose header asks for a newer writer read-only, and its quick check
+// passes: every write would fail for good. The values are carried into a fresh store.
+TEST_F(SettingsStore, StoreThatCannotTakeWritesIsRebuiltWithItsValues) {
+    settings.setInt("data_lvl", 27);
+    settings.setBool("sound", true);
+    settings.setString("lastLoadDate", "2024-05-01");
+    settings.close();
+    const std::string file = dir / eng::Settings::kFileName;
+    std::vector<std::uint8_t> bytes = readFile(file);
+    ASSERT_GT(bytes.size(), 100u);
+    bytes[18] = 0xF3;
+    writeFile(file, bytes);
+
+    LineCapture log;
+    EXPECT_EQ(settings.getInt("data_lvl"), 27);
+    settings.setInt("data_lvl", 28);
+    settings.close();
+    EXPECT_EQ(log.count("damaged"), 1u);
+    EXPECT_EQ(log.count("cannot write"), 0u);
+    EXPECT_EQ(settings.dumpAll(),
+              (Pairs{{"data_lvl", "28"}, {"lastLoadDate", "2024-05-01"}, {"sound", "true"}}));
+    const auto aside = filesIn(dir.path(), "settings.sqlite.damaged-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside.begin()->second, bytes);
+}
+
+TEST_F(SettingsStore, WritesMadeWhileTheDiskIsFullAreWrittenWhenSpaceReturns) {
+    faultvfs::install();
+    settings.setInt("data_lvl", 3);
+    LineCapture log;
+    faultvfs::setDiskFull(true);
+    settings.setInt("data_lvl", 4);
+    settings.setBool("sound", true);
+    settings.setString("lastLoadDate", "won");
+    EXPECT_EQ(log.count("cannot write"), 1u);
+    // The game reads back what it wrote, whatever the disk does.
+    EXPECT_EQ(settings.getInt("data_lvl"), 4);
+    EXPECT_EQ(settings.dumpAll(),
+              (Pairs{{"data_lvl", "4"}, {"lastLoadDate", "won"}, {"sound", "true"}}));
+
+    // Space returns: the next write takes the kept ones with it.
+    faultvfs::setDiskFull(false);
+    settings.setInt("highScore", 9);
+    faultvfs::setDiskFull(true);
+    settings.setInt("data_lvl", 5);
+    // Space returns and nothing else is written before the game closes.
+    faultvfs::setDiskFull(false);
+    settings.close();
+    EXPECT_EQ(
+        settings.dumpAll(),
+        (Pairs{{"data_lvl", "5"}, {"highScore", "9"}, {"lastLoadDate", "won"}, {"sound", "true"}}));
+    settings.close();
+
+    // The disk still full when the game closes: the loss is told, naming what is lost.
+    faultvfs::setDiskFull(true);
+    settings.setInt("data_lvl", 6);
+    log.clear();
+    settings.close();
+    faultvfs::setDiskFull(false);
+    EXPECT_EQ(log.count("data_lvl"), 1u);
+    EXPECT_EQ(settings.getInt("data_lvl"), 5);
 }
 
 TEST_F(SettingsStore, UnopenableLocationRunsOnInMemorySettings) {

@@ -119,11 +119,18 @@ int printSettings(eng::RunOptions options) {
     if (!eng::initPlatform(options)) {
         return 1;
     }
-    for (const auto& [key, value] : eng::Settings::instance().dumpAll()) {
-        std::printf("%s=%s\n", key.c_str(), value.c_str());
+    // Only reads: a damaged store stays where it is, and one that cannot be read fails.
+    eng::Settings& settings = eng::Settings::instance();
+    const bool read =
+        settings.openFile(eng::FileUtils::instance().writablePath() + eng::Settings::kFileName,
+                          eng::Settings::Access::ReadOnly);
+    if (read) {
+        for (const auto& [key, value] : settings.dumpAll()) {
+            std::printf("%s=%s\n", key.c_str(), value.c_str());
+        }
     }
     eng::shutdownPlatform();
-    return 0;
+    return read ? 0 : 1;
 }
 
 } // namespace

@@ -131,17 +131,20 @@ void GameData::reset() {
 }
 
 void GameData::Doflush() {
-    // The store commits every write by itself; there is nothing further to flush.
-    eng::Settings& store = eng::Settings::instance();
-    store.setBool("isFirstTime", isFirstTime);
-    store.setInt("taskFinished", taskFinished);
-    store.setInt("highScore", highScore);
-    store.setString("lastLoadDate", lastLoadDate);
-    store.setInt("continueLoginDay", continueLoginDay);
-    store.setBool("backGroundMusic", backGroundMusic);
-    store.setBool("sound", sound);
-    store.setInt("data_lvl", data_lvl);
-    store.setInt("data_curr_lvl", data_curr_lvl);
+    // One commit, which the store keeps durably by itself: a kill mid-flush leaves all of
+    // these or none (a first launch that kept "isFirstTime" without the switches would start
+    // silent for good).
+    eng::Settings::instance().setValues({
+        {"isFirstTime", isFirstTime},
+        {"taskFinished", taskFinished},
+        {"highScore", highScore},
+        {"lastLoadDate", lastLoadDate},
+        {"continueLoginDay", continueLoginDay},
+        {"backGroundMusic", backGroundMusic.load()},
+        {"sound", sound},
+        {"data_lvl", data_lvl},
+        {"data_curr_lvl", data_curr_lvl},
+    });
 }
 
 void GameData::initLvl() {

@@ -5,11 +5,15 @@
 #include "eng/Log.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <sqlite3.h>
 #include <string_view>
+#include <unistd.h>
 
 namespace eng {
 
@@ -24,6 +28,7 @@ constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS settings ("
                                 " type TEXT NOT NULL CHECK (type IN ('bool','int','string')),"
                                 " value NOT NULL"
                                 ") WITHOUT ROWID";
+constexpr const char* kListRows = "SELECT key, type, value FROM settings ORDER BY key";
 
 struct DbClose {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -33,6 +38,7 @@ struct StmtFinalize {
 };
 using Db = std::unique_ptr<sqlite3, DbClose>;
 using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
+using Rows = std::map<std::string, Settings::Value>;
 
 bool isDamage(int rc) {
     const int primary = rc & 0xff;
@@ -52,6 +58,20 @@ void bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
     sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
+// Binds a value's type name and the value itself, as the table keeps them.
+void bindValue(sqlite3_stmt* stmt, int typeIndex, int valueIndex, const Settings::Value& value) {
+    if (const bool* b = std::get_if<bool>(&value)) {
+        bindText(stmt, typeIndex, "bool");
+        sqlite3_bind_int(stmt, valueIndex, *b ? 1 : 0);
+    } else if (const int* i = std::get_if<int>(&value)) {
+        bindText(stmt, typeIndex, "int");
+        sqlite3_bind_int(stmt, valueIndex, *i);
+    } else {
+        bindText(stmt, typeIndex, "string");
+        bindText(stmt, valueIndex, std::get<std::string>(value));
+    }
+}
+
 std::string columnText(sqlite3_stmt* stmt, int column) {
     const auto* p = sqlite3_column_text(stmt, column);
     const int n = sqlite3_column_bytes(stmt, column);
@@ -59,16 +79,171 @@ std::string columnText(sqlite3_stmt* stmt, int column) {
                         : std::string();
 }
 
+// A hand-edited value beyond 32 bits reads as the nearest int, never as its low bits.
+int columnInt(sqlite3_stmt* stmt, int column) {
+    return static_cast<int>(
+        std::clamp<sqlite3_int64>(sqlite3_column_int64(stmt, column), INT_MIN, INT_MAX));
+}
+
+// A row's value as `dumpAll` prints it (booleans as true/false).
+std::string rowText(sqlite3_stmt* stmt, int typeColumn, int valueColumn) {
+    const std::string type = columnText(stmt, typeColumn);
+    if (type == "bool") {
+        return sqlite3_column_int64(stmt, valueColumn) != 0 ? "true" : "false";
+    }
+    if (type == "int") {
+        return std::to_string(sqlite3_column_int64(stmt, valueColumn));
+    }
+    return columnText(stmt, valueColumn);
+}
+
+std::string joinKeys(const Rows& rows) {
+    std::string out;
+    for (const auto& [key, value] : rows) {
+        out += (out.empty() ? "" : ", ") + key;
+    }
+    return out;
+}
+
+bool writable(const std::string& path) {
+    return ::access(path.c_str(), W_OK) == 0;
+}
+
+// Whether this process may change the file (or create it) and its folder, where SQLite
+// keeps its -wal and -shm files beside it.
+bool mayWrite(const std::string& file) {
+    const fs::path parent = fs::path(file).parent_path();
+    const std::string dir = parent.empty() ? std::string(".") : parent.string();
+    std::error_code ec;
+    return writable(dir) && (!fs::exists(file, ec) || writable(file));
+}
+
+// Moves a file to a name nobody has taken: false when `to` exists.
+bool moveWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno == EEXIST) {
+        return false;
+    }
+    // A file system without hard links: the name is checked just before the move.
+    std::error_code ec;
+    if (fs::exists(to, ec)) {
+        return false;
+    }
+    fs::rename(from, to, ec);
+    return !ec;
+}
+
+// What a store file holds, read from a copy so that neither the file nor its folder changes
+// (SQLite would add -wal and -shm files beside it, and recover or checkpoint into it).
+struct FileContents {
+    bool exists = false;
+    bool whole = false; // opened, checked and every row read
+    std::string problem;
+    Rows rows;
+};
+
+// A fresh folder under the system's temporary folder, removed with its files.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::error_code ec;
+        std::string pattern = (fs::temp_directory_path(ec) / "lumbrix-settings-XXXXXX").string();
+        if (!ec && ::mkdtemp(pattern.data()) != nullptr) {
+            path_ = pattern;
+        }
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        if (!path_.empty()) {
+            fs::remove_all(path_, ec);
+        }
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    [[nodiscard]] const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+FileContents readCopy(const std::string& file) {
+    FileContents out;
+    std::error_code ec;
+    out.exists = fs::exists(file, ec);
+    if (!out.exists) {
+        out.whole = true;
+        return out;
+    }
+    ScratchDir scratch;
+    if (scratch.path().empty()) {
+        out.problem = "no temporary folder to read a copy in";
+        return out;
+    }
+    const std::string copy = scratch.path() + "/" + Settings::kFileName;
+    for (const char* suffix : {"", "-wal"}) {
+        if (fs::exists(file + suffix, ec) &&
+            !fs::copy_file(file + suffix, copy + suffix, fs::copy_options::overwrite_existing,
+                           ec)) {
+            out.problem = ec.message();
+            return out;
+        }
+    }
+    sqlite3* raw = nullptr;
+    int rc =
+        sqlite3_open_v2(copy.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    Db db(raw);
+    sqlite3_stmt* s = nullptr;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_prepare_v2(raw, "PRAGMA quick_check", -1, &s, nullptr);
+    }
+    Stmt check(s);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(s);
+        rc = rc == SQLITE_ROW && columnText(s, 0) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+    }
+    // Whatever the check says, every row that can still be read is kept.
+    s = nullptr;
+    int listed = sqlite3_prepare_v2(raw, kListRows, -1, &s, nullptr);
+    Stmt list(s);
+    while (listed == SQLITE_OK && (listed = sqlite3_step(s)) == SQLITE_ROW) {
+        const std::string type = columnText(s, 1);
+        Settings::Value value;
+        if (type == "bool") {
+            value = sqlite3_column_int64(s, 2) != 0;
+        } else if (type == "int") {
+            value = columnInt(s, 2);
+        } else {
+            value = columnText(s, 2);
+        }
+        out.rows[columnText(s, 0)] = std::move(value);
+        listed = SQLITE_OK;
+    }
+    if (rc == SQLITE_OK && listed != SQLITE_DONE) {
+        rc = listed;
+    }
+    out.whole = rc == SQLITE_OK;
+    if (!out.whole) {
+        out.problem = sqlite3_errstr(rc);
+    }
+    return out;
+}
+
 } // namespace
 
 struct Settings::Impl {
     std::mutex mutex;
     Db db;
-    std::string path; // empty for the in-memory fallback
+    std::string path; // empty while running in memory
     bool opened = false;
     Stmt get;
     Stmt put;
     Stmt list;
+    Stmt echo;
+    // Written by the game but refused by the disk so far; read back before the file.
+    Rows unsaved;
     bool writeFailureLogged = false;
     bool followsWritable = true;
     std::string target; // the file asked for, kept when only the fallback opened
@@ -83,6 +258,9 @@ struct Settings::Impl {
         if (rc != SQLITE_OK) {
             return rc;
         }
+        // A file found damaged must reach its aside name as it was found: no checkpoint
+        // into it on close until it has passed.
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_busy_timeout(raw, 2000);
         // WAL: a commit appends to the log and never rewrites pages in place, so a kill or
         // power cut leaves the old or the new value. NORMAL: no fsync per commit (a commit
@@ -105,10 +283,16 @@ struct Settings::Impl {
             return SQLITE_CORRUPT;
         }
         checkStmt.reset();
+        // SQLite opens some files read-only of its own accord (a header asking for a newer
+        // writer, a file without write permission): every write would fail.
+        if (sqlite3_db_readonly(raw, "main") == 1) {
+            return SQLITE_READONLY;
+        }
         rc = prepare(raw);
         if (rc != SQLITE_OK) {
             return rc;
         }
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         db = std::move(candidate);
         return SQLITE_OK;
     }
@@ -128,54 +312,168 @@ struct Settings::Impl {
                     put);
         }
         if (rc == SQLITE_OK) {
-            rc = one("SELECT key, type, value FROM settings ORDER BY key", list);
+            rc = one(kListRows, list);
+        }
+        if (rc == SQLITE_OK) {
+            // An unsaved value read back through SQLite converts exactly as a stored one.
+            rc = one("SELECT ?1, ?2", echo);
         }
         return rc;
     }
 
+    // Writes every unsaved value in one transaction; on failure they stay unsaved.
+    bool commitUnsaved() {
+        if (unsaved.empty()) {
+            return true;
+        }
+        if (!put) {
+            return false;
+        }
+        sqlite3* raw = db.get();
+        int rc = sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (auto it = unsaved.begin(); rc == SQLITE_OK && it != unsaved.end(); ++it) {
+            Resetter r{put.get()};
+            bindText(put.get(), 1, it->first);
+            bindValue(put.get(), 2, 3, it->second);
+            rc = sqlite3_step(put.get());
+            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+        }
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        if (rc != SQLITE_OK) {
+            if (sqlite3_get_autocommit(raw) == 0) {
+                sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            if (!writeFailureLogged) {
+                writeFailureLogged = true; // one line while it lasts, not one a frame
+                logError("settings: cannot write %s: %s; keeping them to write later",
+                         joinKeys(unsaved).c_str(), sqlite3_errstr(rc));
+            }
+            return false;
+        }
+        if (writeFailureLogged) {
+            writeFailureLogged = false;
+            log("settings: wrote the %zu settings kept since the last failure", unsaved.size());
+        }
+        unsaved.clear();
+        return true;
+    }
+
     void closeDb() {
+        if (!unsaved.empty() && !commitUnsaved()) {
+            logError("settings: %zu settings could not be written and are lost: %s", unsaved.size(),
+                     joinKeys(unsaved).c_str());
+        }
+        unsaved.clear();
         get.reset();
         put.reset();
         list.reset();
+        echo.reset();
         db.reset();
         path.clear();
         opened = false;
         writeFailureLogged = false;
     }
 
-    // Moves a damaged store and its WAL files aside, keeping them for the player.
-    static void moveAside(const std::string& file) {
-        const std::string aside =
-            file + ".damaged-" + std::to_string(static_cast<long long>(Clock::now()));
-        for (const char* suffix : {"", "-wal", "-shm"}) {
-            std::error_code ec;
-            if (fs::exists(file + suffix, ec)) {
-                fs::rename(file + suffix, aside + suffix, ec);
-            }
-        }
-        logError("settings: %s is damaged; moved it to %s and starting with empty settings",
-                 file.c_str(), aside.c_str());
+    // Runs on an in-memory store holding `rows`.
+    void startInMemory(Rows rows) {
+        tryOpen(":memory:");
+        unsaved = std::move(rows);
+        commitUnsaved();
     }
 
-    bool openLocked(const std::string& file) {
+    // Moves a damaged store and its -wal aside, keeping them for the player, under a name no
+    // earlier damaged store has taken. Returns the aside name of the file. The -shm is only an
+    // index of the -wal, and an empty -wal holds nothing: those are removed.
+    static std::string moveAside(const std::string& file) {
+        std::error_code ec;
+        fs::remove(file + "-shm", ec);
+        if (fs::exists(file + "-wal", ec) && fs::file_size(file + "-wal", ec) == 0) {
+            fs::remove(file + "-wal", ec);
+        }
+        const std::string base =
+            file + ".damaged-" + std::to_string(static_cast<long long>(Clock::now()));
+        const auto candidate = [&base](int n) {
+            return n == 1 ? base : base + "-" + std::to_string(n);
+        };
+        int n = 1;
+        while (fs::exists(candidate(n), ec) || fs::exists(candidate(n) + "-wal", ec)) {
+            ++n;
+        }
+        for (const char* suffix : {"", "-wal"}) {
+            if (!fs::exists(file + suffix, ec)) {
+                continue;
+            }
+            // Another process may take the name meanwhile: then the next free one.
+            int m = n;
+            while (!moveWithoutReplacing(file + suffix, candidate(m) + suffix) && m < n + 1000) {
+                ++m;
+            }
+        }
+        return candidate(n);
+    }
+
+    // A damaged file, or one that takes no writes although this process may write it and its
+    // folder: kept aside, and its readable values carried into a fresh store.
+    bool rebuild(const std::string& file) {
         closeDb();
         opened = true;
-        int rc = tryOpen(file);
-        if (rc != SQLITE_OK && isDamage(rc)) {
-            closeDb();
-            opened = true;
-            moveAside(file);
-            rc = tryOpen(file);
+        FileContents contents = readCopy(file);
+        const std::string aside = moveAside(file);
+        const int rc = tryOpen(file);
+        if (rc != SQLITE_OK) {
+            logError(
+                "settings: %s is damaged and a fresh store cannot be made there (%s); moved it "
+                "to %s and playing with its %zu readable settings, changes will not be kept",
+                file.c_str(), sqlite3_errstr(rc), aside.c_str(), contents.rows.size());
+            startInMemory(std::move(contents.rows));
+            return false;
         }
+        path = file;
+        logError("settings: %s is damaged; moved it to %s and kept its %zu readable settings",
+                 file.c_str(), aside.c_str(), contents.rows.size());
+        unsaved = std::move(contents.rows);
+        commitUnsaved();
+        return true;
+    }
+
+    bool openLocked(const std::string& file, Access access) {
+        closeDb();
+        opened = true;
+        if (access == Access::ReadOnly) {
+            FileContents contents = readCopy(file);
+            startInMemory(std::move(contents.rows));
+            if (!contents.whole) {
+                logError("settings: cannot read %s whole (%s); left it as it is", file.c_str(),
+                         contents.problem.c_str());
+            }
+            return contents.whole;
+        }
+        const int rc = tryOpen(file);
         if (rc == SQLITE_OK) {
             path = file;
             return true;
         }
-        logError("settings: cannot open %s (%s); settings will not be kept", file.c_str(),
-                 sqlite3_errstr(rc));
+        const bool refusesWrites = (rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN;
+        if (isDamage(rc) || (refusesWrites && mayWrite(file))) {
+            return rebuild(file);
+        }
+        // Not ours to write (a read-only folder or file): play with what it holds.
         closeDb();
         opened = true;
-        tryOpen(":memory:");
+        FileContents contents = readCopy(file);
+        if (contents.exists && !contents.rows.empty()) {
+            logError(
+                "settings: cannot write %s (%s); playing with its %zu stored settings, changes "
+                "will not be kept",
+                file.c_str(), mayWrite(file) ? sqlite3_errstr(rc) : "no write permission",
+                contents.rows.size());
+        } else {
+            logError("settings: cannot open %s (%s); settings will not be kept", file.c_str(),
+                     sqlite3_errstr(rc));
+        }
+        startInMemory(std::move(contents.rows));
         return false;
     }
 
@@ -187,18 +485,23 @@ struct Settings::Impl {
         }
         std::string wanted = FileUtils::instance().writablePath() + kFileName;
         if (!opened || wanted != target) {
-            openLocked(wanted);
+            openLocked(wanted, Access::ReadWrite);
             target = std::move(wanted);
         }
     }
 
-    // The row of a key: type and the statement positioned on it; false when missing.
+    // The value of a key through `readRow` (type in column 0, value in 1), or `fallback`.
     template <class Read>
     auto read(const std::string& key, Read&& readRow, decltype(readRow(nullptr)) fallback) {
         std::lock_guard lock(mutex);
         ensureOpen();
         if (!get) {
             return fallback;
+        }
+        if (const auto it = unsaved.find(key); it != unsaved.end()) {
+            Resetter r{echo.get()};
+            bindValue(echo.get(), 1, 2, it->second);
+            return sqlite3_step(echo.get()) == SQLITE_ROW ? readRow(echo.get()) : fallback;
         }
         Resetter r{get.get()};
         bindText(get.get(), 1, key);
@@ -208,21 +511,13 @@ struct Settings::Impl {
         return readRow(get.get());
     }
 
-    template <class Bind> void write(const std::string& key, const char* type, Bind&& bindValue) {
+    void write(const std::vector<std::pair<std::string, Value>>& values) {
         std::lock_guard lock(mutex);
         ensureOpen();
-        if (!put) {
-            return;
+        for (const auto& [key, value] : values) {
+            unsaved[key] = value;
         }
-        Resetter r{put.get()};
-        bindText(put.get(), 1, key);
-        bindText(put.get(), 2, type);
-        bindValue(put.get());
-        const int rc = sqlite3_step(put.get());
-        if (rc != SQLITE_DONE && !writeFailureLogged) {
-            writeFailureLogged = true; // one line, not one a frame
-            logError("settings: cannot write %s: %s", key.c_str(), sqlite3_errstr(rc));
-        }
+        commitUnsaved();
     }
 };
 
@@ -240,14 +535,8 @@ bool Settings::getBool(const std::string& key, bool defaultValue) {
 }
 
 int Settings::getInt(const std::string& key, int defaultValue) {
-    // A hand-edited value beyond 32 bits reads as the nearest int, never as its low bits.
     return impl_->read(
-        key,
-        [](sqlite3_stmt* s) {
-            return static_cast<int>(
-                std::clamp<sqlite3_int64>(sqlite3_column_int64(s, 1), INT_MIN, INT_MAX));
-        },
-        defaultValue);
+        key, [](sqlite3_stmt* s) { return columnInt(s, 1); }, defaultValue);
 }
 
 std::string Settings::getString(const std::string& key, const std::string& defaultValue) {
@@ -256,15 +545,19 @@ std::string Settings::getString(const std::string& key, const std::string& defau
 }
 
 void Settings::setBool(const std::string& key, bool value) {
-    impl_->write(key, "bool", [value](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, value ? 1 : 0); });
+    impl_->write({{key, value}});
 }
 
 void Settings::setInt(const std::string& key, int value) {
-    impl_->write(key, "int", [value](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, value); });
+    impl_->write({{key, value}});
 }
 
 void Settings::setString(const std::string& key, const std::string& value) {
-    impl_->write(key, "string", [&value](sqlite3_stmt* s) { bindText(s, 3, value); });
+    impl_->write({{key, value}});
+}
+
+void Settings::setValues(const std::vector<std::pair<std::string, Value>>& values) {
+    impl_->write(values);
 }
 
 bool Settings::hasKey(const std::string& key) {
@@ -273,27 +566,25 @@ bool Settings::hasKey(const std::string& key) {
 }
 
 std::vector<std::pair<std::string, std::string>> Settings::dumpAll() {
-    std::vector<std::pair<std::string, std::string>> out;
     std::lock_guard lock(impl_->mutex);
     impl_->ensureOpen();
-    sqlite3_stmt* s = impl_->list.get();
-    if (s == nullptr) {
-        return out;
-    }
-    Resetter r{s};
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        const std::string type = columnText(s, 1);
-        std::string value;
-        if (type == "bool") {
-            value = sqlite3_column_int64(s, 2) != 0 ? "true" : "false";
-        } else if (type == "int") {
-            value = std::to_string(sqlite3_column_int64(s, 2));
-        } else {
-            value = columnText(s, 2);
+    std::map<std::string, std::string> rows;
+    if (sqlite3_stmt* s = impl_->list.get(); s != nullptr) {
+        Resetter r{s};
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            rows[columnText(s, 0)] = rowText(s, 1, 2);
         }
-        out.emplace_back(columnText(s, 0), std::move(value));
     }
-    return out;
+    if (sqlite3_stmt* s = impl_->echo.get(); s != nullptr) {
+        for (const auto& [key, value] : impl_->unsaved) {
+            Resetter r{s};
+            bindValue(s, 1, 2, value);
+            if (sqlite3_step(s) == SQLITE_ROW) {
+                rows[key] = rowText(s, 0, 1);
+            }
+        }
+    }
+    return {rows.begin(), rows.end()};
 }
 
 std::vector<std::string> Settings::keys() {
@@ -304,9 +595,9 @@ std::vector<std::string> Settings::keys() {
     return out;
 }
 
-bool Settings::openFile(const std::string& path) {
+bool Settings::openFile(const std::string& path, Access access) {
     std::lock_guard lock(impl_->mutex);
-    const bool ok = impl_->openLocked(path);
+    const bool ok = impl_->openLocked(path, access);
     impl_->followsWritable = false;
     impl_->target = path;
     return ok;

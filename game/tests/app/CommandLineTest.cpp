@@ -9,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -88,6 +89,42 @@ TEST_F(CommandLine, LogFileStartsWithTheStartHookAndSettingsPrintSorted) {
                                               "sound=true\n"
                                               "taskFinished=1\n");
     EXPECT_EQ(code, 0);
+}
+
+// Each file's name with a hash of its bytes (a difference prints short).
+std::map<std::string, std::size_t> folderContents(const std::filesystem::path& dir) {
+    std::map<std::string, std::size_t> out;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        out[entry.path().filename().string()] = std::hash<std::string>{}(
+            {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    }
+    return out;
+}
+
+// --print-settings only reads: whatever it finds, the data folder stays as it was, and a
+// store it cannot read fails the command.
+TEST_F(CommandLine, PrintSettingsLeavesTheDataFolderAsItWas) {
+    const auto data = dir_ / "data";
+    std::filesystem::create_directories(data);
+    int code = -1;
+    EXPECT_EQ(run("--print-settings", &code), "");
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(folderContents(data).empty());
+
+    run("--headless --epoch 1700000000", &code);
+    ASSERT_EQ(code, 0);
+    auto before = folderContents(data);
+    EXPECT_NE(run("--print-settings", &code).find("data_lvl=0\n"), std::string::npos);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(folderContents(data), before);
+
+    std::ofstream(data / "settings.sqlite", std::ios::binary | std::ios::trunc)
+        << std::string(8192, '\x5a');
+    before = folderContents(data);
+    EXPECT_EQ(run("--print-settings", &code), "");
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(folderContents(data), before);
 }
 
 TEST_F(CommandLine, UnwritableLogFileStopsTheStart) {

@@ -1,5 +1,6 @@
 // Launches of the game state store: each runs in a fresh child process (a new GameData
 // singleton) on a settings store in a temporary folder, read back from the SQLite file.
+#include "FaultVfs.hpp"
 #include "TestSupport.hpp"
 #include "eng/FileUtils.hpp"
 #include "eng/RefPtr.hpp"
@@ -8,12 +9,19 @@
 #include "state/SoundManager.hpp"
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
+#include <sqlite3.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <type_traits>
 #include <unistd.h>
@@ -25,23 +33,40 @@ namespace {
 using statetest::LineCapture;
 using Store = std::map<std::string, std::string>;
 
-// Runs `body` in a child process whose writable directory is `dir`, with the log captured;
-// returns what the body reported followed by the log lines, one a line.
-std::vector<std::string> launch(const std::string& dir,
-                                const std::function<std::string(GameData*)>& body) {
+enum class As { Player, UnprivilegedUser };
+
+struct Child {
+    bool killed = false;            // by SIGKILL, before the body reported
+    std::vector<std::string> lines; // what the body reported, then the log lines
+};
+
+// Runs `body` in a child process whose writable directory is `dir`, with the log captured.
+// `prepare` runs first, before the game state exists. As the unprivileged user (nobody), a
+// folder's permissions hold even when the tests run as root.
+Child runLaunch(const std::string& dir, const std::function<std::string(GameData*)>& body,
+                const std::function<void()>& prepare = {}, As as = As::Player) {
+    Child result;
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
         ADD_FAILURE() << "pipe";
-        return {};
+        return result;
     }
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
+        constexpr uid_t kNobody = 65534;
+        if (as == As::UnprivilegedUser && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+            _exit(3);
+        }
         eng::setLogToStderr(false);
         eng::FileUtils::instance().setWritablePath(dir);
         std::string out;
         {
             LineCapture log(LineCapture::Source::Log);
+            if (prepare) {
+                prepare();
+            }
             out = body(GameData::sharedGameData());
             out += "\n";
             for (const std::string& line : log.lines()) {
@@ -61,13 +86,21 @@ std::vector<std::string> launch(const std::string& dir,
     close(pipeEnds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child failed";
-    std::vector<std::string> lines;
+    result.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    EXPECT_TRUE(result.killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "child failed";
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
+        result.lines.push_back(line);
     }
-    return lines;
+    return result;
+}
+
+// A launch that must run to its end: what the body reported, then the log lines.
+std::vector<std::string> launch(const std::string& dir,
+                                const std::function<std::string(GameData*)>& body) {
+    Child child = runLaunch(dir, body);
+    EXPECT_FALSE(child.killed);
+    return child.lines;
 }
 
 // The fields a launch leaves in memory, in one comparable line.
@@ -243,5 +276,98 @@ TEST(Launch, AHandleToASingletonLeavesItAlive) {
 
 static_assert(!std::is_convertible_v<GameData*, eng::RefPtr<GameData>>,
               "a raw pointer becomes a handle only when asked to");
+
+// A kill at any write of the first launch's save leaves either nothing, and the next launch
+// is a first launch again, or the whole starting state: never "not the first time" without
+// the music and sound switches.
+TEST(Launch, FirstLaunchKilledAtAnyWriteStoresAllOrNothing) {
+    int completedAt = 0;
+    for (int at = 1; completedAt == 0 && at < 1000; ++at) {
+        SCOPED_TRACE("killed at write " + std::to_string(at));
+        statetest::TempDir dir;
+        const Child first = runLaunch(
+            dir.path(), [](GameData*) { return std::string(); },
+            [at] {
+                faultvfs::install();
+                faultvfs::killAtWrite(at);
+            });
+        if (!first.killed) {
+            completedAt = at;
+            break;
+        }
+        const auto out = launch(dir.path(), fields);
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out[0],
+                  "first=0 task=1 high=0 scores= date= days=0 lvl=0 curr=0 music=1 sound=1");
+        EXPECT_EQ(readStore(dir.path()), kFirstLaunchStore);
+    }
+    EXPECT_GT(completedAt, 2) << "the first launch should take several writes";
+}
+
+// Each file's name with a hash of its bytes (a difference prints short).
+std::map<std::string, std::size_t> folderContents(const std::string& dir) {
+    std::map<std::string, std::size_t> out;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        out[entry.path().filename().string()] = std::hash<std::string>{}(
+            {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    }
+    return out;
+}
+
+// A data folder the player can read but not write, in the states a store is found in: closed
+// cleanly, left by a kill (its -wal holding the latest values), or that with no -shm.
+TEST(Launch, ReadOnlyDataFolderPlaysWithTheSavedProgress) {
+    for (const char* left : {"closed", "killed", "killed without -shm"}) {
+        SCOPED_TRACE(left);
+        statetest::TempDir dir;
+        const std::string file = dir.path() + eng::Settings::kFileName;
+        seedStore(dir.path(), [](eng::Settings& s) {
+            s.setBool("isFirstTime", false);
+            s.setInt("data_lvl", 20);
+        });
+        if (std::string(left) != "closed") {
+            // What a kill leaves: the latest values only in the -wal.
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            EXPECT_EQ(sqlite3_exec(db,
+                                   "UPDATE settings SET value = 27 WHERE key = 'data_lvl';"
+                                   "INSERT INTO settings VALUES ('sound', 'bool', 1)",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(db);
+            ASSERT_TRUE(std::filesystem::file_size(file + "-wal") > 0);
+            if (std::string(left) == "killed without -shm") {
+                std::filesystem::remove(file + "-shm");
+            }
+        }
+        const auto before = folderContents(dir.path());
+        for (const auto& [name, bytes] : before) {
+            chmod((dir.path() + name).c_str(), 0444);
+        }
+        chmod(dir.path().c_str(), 0555);
+
+        const Child child = runLaunch(
+            dir.path(),
+            [](GameData* d) {
+                ++d->data_lvl;
+                d->Doflush();
+                return fields(d) + " read back " +
+                       std::to_string(eng::Settings::instance().getInt("data_lvl"));
+            },
+            {}, As::UnprivilegedUser);
+        chmod(dir.path().c_str(), 0755);
+        ASSERT_FALSE(child.lines.empty());
+        const std::string saved = std::string(left) == "closed" ? "lvl=21 curr=0 music=0 sound=0"
+                                                                : "lvl=28 curr=0 music=0 sound=1";
+        EXPECT_EQ(child.lines[0], "first=0 task=0 high=0 scores= date= days=0 " + saved +
+                                      " read back " + saved.substr(4, 2));
+        EXPECT_EQ(std::count_if(child.lines.begin(), child.lines.end(),
+                                [](const std::string& l) { return l.starts_with("settings: "); }),
+                  1);
+        EXPECT_EQ(folderContents(dir.path()), before);
+    }
+}
 
 } // namespace
