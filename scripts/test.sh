@@ -22,6 +22,8 @@ preset() {
 
 # The debug build (warnings as errors), then AddressSanitizer + UBSan.
 stage dev preset dev
+# The game's saving killed at random moments; every store left must be whole and current.
+stage settings-kill ./scripts/settings-kill-test.sh 300 build/dev
 stage asan preset asan
 # The same with clang, whose UBSan checks more (pointer arithmetic on null, for one).
 stage asan-clang preset asan-clang

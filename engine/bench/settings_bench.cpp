@@ -1,5 +1,6 @@
 // A flush of the game's state writes nine keys at once; it must take well under one frame
-// (16.7 ms), each write durable on return.
+// (16.7 ms), each write durable on return. The game flushes them in one commit; nine separate
+// commits are the comparison. Opening runs the whole integrity check once a launch.
 #include "eng/Settings.hpp"
 
 #include <benchmark/benchmark.h>
@@ -9,14 +10,38 @@
 
 namespace {
 
+// A fresh store in its own temporary folder for one benchmark.
+class BenchStore {
+public:
+    BenchStore() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "lumbrix-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            dir_ = pattern;
+        }
+    }
+    ~BenchStore() {
+        eng::Settings::instance().close();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    BenchStore(const BenchStore&) = delete;
+    BenchStore& operator=(const BenchStore&) = delete;
+    [[nodiscard]] bool ok() const { return !dir_.empty(); }
+    [[nodiscard]] std::string file() const { return dir_ + "/settings.sqlite"; }
+
+private:
+    std::string dir_;
+};
+
 void NineSettingsWrites(benchmark::State& state) {
-    std::string dir = (std::filesystem::temp_directory_path() / "lumbrix-bench-XXXXXX").string();
-    if (mkdtemp(dir.data()) == nullptr) {
+    BenchStore store;
+    if (!store.ok()) {
         state.SkipWithError("no temp dir");
         return;
     }
     eng::Settings& s = eng::Settings::instance();
-    s.openFile(dir + "/settings.sqlite");
+    s.openFile(store.file());
     int level = 0;
     for (auto _ : state) {
         ++level;
@@ -30,10 +55,55 @@ void NineSettingsWrites(benchmark::State& state) {
         s.setInt("data_lvl", level % 61);
         s.setInt("data_curr_lvl", 0);
     }
-    s.close();
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(NineSettingsWrites)->Unit(benchmark::kMicrosecond);
+
+void FlushOfNineInOneCommit(benchmark::State& state) {
+    BenchStore store;
+    if (!store.ok()) {
+        state.SkipWithError("no temp dir");
+        return;
+    }
+    eng::Settings& s = eng::Settings::instance();
+    s.openFile(store.file());
+    int level = 0;
+    for (auto _ : state) {
+        ++level;
+        s.setValues({{"isFirstTime", false},
+                     {"taskFinished", 1},
+                     {"highScore", 0},
+                     {"lastLoadDate", std::string()},
+                     {"continueLoginDay", 0},
+                     {"backGroundMusic", (level & 1) != 0},
+                     {"sound", true},
+                     {"data_lvl", level % 61},
+                     {"data_curr_lvl", 0}});
+    }
+}
+BENCHMARK(FlushOfNineInOneCommit)->Unit(benchmark::kMicrosecond);
+
+// A launch's open of a store holding the game's keys, with its integrity check.
+void OpenTheStore(benchmark::State& state) {
+    BenchStore store;
+    if (!store.ok()) {
+        state.SkipWithError("no temp dir");
+        return;
+    }
+    eng::Settings& s = eng::Settings::instance();
+    s.openFile(store.file());
+    for (const char* key :
+         {"isFirstTime", "taskFinished", "highScore", "lastLoadDate", "continueLoginDay",
+          "backGroundMusic", "sound", "data_lvl", "data_curr_lvl"}) {
+        s.setInt(key, 1);
+    }
+    s.close();
+    for (auto _ : state) {
+        s.openFile(store.file());
+        benchmark::DoNotOptimize(s.getInt("data_lvl"));
+        s.close();
+    }
+}
+BENCHMARK(OpenTheStore)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

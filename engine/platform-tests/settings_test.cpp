@@ -183,7 +183,7 @@ TEST_F(SettingsStore, EveryDamagedStoreKeepsItsOwnAsideCopy) {
     EXPECT_EQ(kept, (std::multiset<int>{3, 3, 5, 5, 9, 9}));
 }
 
-// SQLite opens a store whose header asks for a newer writer read-only, and its quick check
+// SQLite opens a store whose header asks for a newer writer read-only, and its integrity check
 // passes: every write would fail for good. The values are carried into a fresh store.
 TEST_F(SettingsStore, StoreThatCannotTakeWritesIsRebuiltWithItsValues) {
     settings.setInt("data_lvl", 27);

@@ -197,7 +197,7 @@ FileContents readCopy(const std::string& file) {
     Db db(raw);
     sqlite3_stmt* s = nullptr;
     if (rc == SQLITE_OK) {
-        rc = sqlite3_prepare_v2(raw, "PRAGMA quick_check", -1, &s, nullptr);
+        rc = sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &s, nullptr);
     }
     Stmt check(s);
     if (rc == SQLITE_OK) {
@@ -272,8 +272,10 @@ struct Settings::Impl {
                 return rc;
             }
         }
+        // The whole check, not the quick one: that passes a table whose keys are out of order,
+        // where a value written is then never found again. The store is a few pages.
         sqlite3_stmt* check = nullptr;
-        rc = sqlite3_prepare_v2(raw, "PRAGMA quick_check", -1, &check, nullptr);
+        rc = sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &check, nullptr);
         Stmt checkStmt(check);
         if (rc != SQLITE_OK) {
             return rc;
