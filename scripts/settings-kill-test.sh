@@ -32,7 +32,10 @@ for ((round = 1; round <= rounds; ++round)); do
     firsts=$((firsts + 1))
   fi
   mkdir -p "$work/data"
-  "$flusher" flush "$work/data" >"$work/acks" 2>/dev/null &
+  # A kill may come before the child opens the file: then nothing was acknowledged, not
+  # what the last round's child wrote.
+  : >"$work/acks"
+  "$flusher" flush "$work/data" >>"$work/acks" 2>/dev/null &
   pid=$!
   # 0 to 40 ms: the first launch, the load of a later launch and many flushes all get hit.
   sleep "0.$(printf '%06d' $(((RANDOM * 32768 + RANDOM) % 40000)))"

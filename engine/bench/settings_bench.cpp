@@ -10,15 +10,19 @@
 
 namespace {
 
-// A fresh store in its own temporary folder for one benchmark.
+// The store opened on a fresh file in its own temporary folder for one benchmark, which is
+// skipped when there is no such folder.
 class BenchStore {
 public:
-    BenchStore() {
+    explicit BenchStore(benchmark::State& state) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "lumbrix-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            dir_ = pattern;
+        if (mkdtemp(pattern.data()) == nullptr) {
+            state.SkipWithError("no temp dir");
+            return;
         }
+        dir_ = pattern;
+        eng::Settings::instance().openFile(file());
     }
     ~BenchStore() {
         eng::Settings::instance().close();
@@ -35,13 +39,11 @@ private:
 };
 
 void NineSettingsWrites(benchmark::State& state) {
-    BenchStore store;
+    const BenchStore store(state);
     if (!store.ok()) {
-        state.SkipWithError("no temp dir");
         return;
     }
     eng::Settings& s = eng::Settings::instance();
-    s.openFile(store.file());
     int level = 0;
     for (auto _ : state) {
         ++level;
@@ -59,13 +61,11 @@ void NineSettingsWrites(benchmark::State& state) {
 BENCHMARK(NineSettingsWrites)->Unit(benchmark::kMicrosecond);
 
 void FlushOfNineInOneCommit(benchmark::State& state) {
-    BenchStore store;
+    const BenchStore store(state);
     if (!store.ok()) {
-        state.SkipWithError("no temp dir");
         return;
     }
     eng::Settings& s = eng::Settings::instance();
-    s.openFile(store.file());
     int level = 0;
     for (auto _ : state) {
         ++level;
@@ -84,13 +84,11 @@ BENCHMARK(FlushOfNineInOneCommit)->Unit(benchmark::kMicrosecond);
 
 // A launch's open of a store holding the game's keys, with its integrity check.
 void OpenTheStore(benchmark::State& state) {
-    BenchStore store;
+    const BenchStore store(state);
     if (!store.ok()) {
-        state.SkipWithError("no temp dir");
         return;
     }
     eng::Settings& s = eng::Settings::instance();
-    s.openFile(store.file());
     for (const char* key :
          {"isFirstTime", "taskFinished", "highScore", "lastLoadDate", "continueLoginDay",
           "backGroundMusic", "sound", "data_lvl", "data_curr_lvl"}) {

@@ -1,6 +1,8 @@
 // The game binary's own command line: --help and --version, the run's log (the data
 // folder's by default, quiet on the terminal), finding its assets beside the binary, and
 // --print-settings listing what a launch stored.
+#include "../FolderContents.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -8,8 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
-#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -91,17 +91,6 @@ TEST_F(CommandLine, LogFileStartsWithTheStartHookAndSettingsPrintSorted) {
     EXPECT_EQ(code, 0);
 }
 
-// Each file's name with a hash of its bytes (a difference prints short).
-std::map<std::string, std::size_t> folderContents(const std::filesystem::path& dir) {
-    std::map<std::string, std::size_t> out;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        out[entry.path().filename().string()] = std::hash<std::string>{}(
-            {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
-    }
-    return out;
-}
-
 // --print-settings only reads: whatever it finds, the data folder stays as it was, and a
 // store it cannot read fails the command.
 TEST_F(CommandLine, PrintSettingsLeavesTheDataFolderAsItWas) {
@@ -110,21 +99,21 @@ TEST_F(CommandLine, PrintSettingsLeavesTheDataFolderAsItWas) {
     int code = -1;
     EXPECT_EQ(run("--print-settings", &code), "");
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(folderContents(data).empty());
+    EXPECT_TRUE(testfolder::contents(data).empty());
 
     run("--headless --epoch 1700000000", &code);
     ASSERT_EQ(code, 0);
-    auto before = folderContents(data);
+    auto before = testfolder::contents(data);
     EXPECT_NE(run("--print-settings", &code).find("data_lvl=0\n"), std::string::npos);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(folderContents(data), before);
+    EXPECT_EQ(testfolder::contents(data), before);
 
     std::ofstream(data / "settings.sqlite", std::ios::binary | std::ios::trunc)
         << std::string(8192, '\x5a');
-    before = folderContents(data);
+    before = testfolder::contents(data);
     EXPECT_EQ(run("--print-settings", &code), "");
     EXPECT_NE(code, 0);
-    EXPECT_EQ(folderContents(data), before);
+    EXPECT_EQ(testfolder::contents(data), before);
 }
 
 TEST_F(CommandLine, UnwritableLogFileStopsTheStart) {

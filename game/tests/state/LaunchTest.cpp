@@ -1,5 +1,6 @@
 // Launches of the game state store: each runs in a fresh child process (a new GameData
 // singleton) on a settings store in a temporary folder, read back from the SQLite file.
+#include "../FolderContents.hpp"
 #include "FaultVfs.hpp"
 #include "TestSupport.hpp"
 #include "eng/FileUtils.hpp"
@@ -304,17 +305,6 @@ TEST(Launch, FirstLaunchKilledAtAnyWriteStoresAllOrNothing) {
     EXPECT_GT(completedAt, 2) << "the first launch should take several writes";
 }
 
-// Each file's name with a hash of its bytes (a difference prints short).
-std::map<std::string, std::size_t> folderContents(const std::string& dir) {
-    std::map<std::string, std::size_t> out;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        out[entry.path().filename().string()] = std::hash<std::string>{}(
-            {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
-    }
-    return out;
-}
-
 // A data folder the player can read but not write, in the states a store is found in: closed
 // cleanly, left by a kill (its -wal holding the latest values), or that with no -shm.
 TEST(Launch, ReadOnlyDataFolderPlaysWithTheSavedProgress) {
@@ -342,7 +332,7 @@ TEST(Launch, ReadOnlyDataFolderPlaysWithTheSavedProgress) {
                 std::filesystem::remove(file + "-shm");
             }
         }
-        const auto before = folderContents(dir.path());
+        const auto before = testfolder::contents(dir.path());
         for (const auto& [name, bytes] : before) {
             chmod((dir.path() + name).c_str(), 0444);
         }
@@ -366,7 +356,7 @@ TEST(Launch, ReadOnlyDataFolderPlaysWithTheSavedProgress) {
         EXPECT_EQ(std::count_if(child.lines.begin(), child.lines.end(),
                                 [](const std::string& l) { return l.starts_with("settings: "); }),
                   1);
-        EXPECT_EQ(folderContents(dir.path()), before);
+        EXPECT_EQ(testfolder::contents(dir.path()), before);
     }
 }
 
