@@ -457,7 +457,10 @@ struct Settings::Impl {
             path = file;
             return true;
         }
-        const bool refusesWrites = (rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN;
+        std::error_code ec;
+        const bool refusesWrites =
+            ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN) &&
+            fs::exists(file, ec);
         if (isDamage(rc) || (refusesWrites && mayWrite(file))) {
             return rebuild(file);
         }
