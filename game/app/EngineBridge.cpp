@@ -95,7 +95,7 @@ JNIEXPORT jboolean JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeS
     JNIEnv* env, jclass, jstring assetsDir, jstring dataDir, jstring logFile, jint widthPx,
     jint heightPx, jlong epochSeconds) {
     if (g_startTried.exchange(true)) {
-        eng::logError("EngineBridge.nativeStart: the engine was started before; nothing changed");
+        eng::logError("EngineBridge.nativeStart: nativeStart was called before; nothing changed");
         return JNI_FALSE;
     }
     return start(env, assetsDir, dataDir, logFile, widthPx, heightPx, epochSeconds) ? JNI_TRUE

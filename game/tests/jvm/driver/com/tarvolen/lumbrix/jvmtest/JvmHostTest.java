@@ -276,7 +276,7 @@ public final class JvmHostTest {
             check(count(List.of(err.split("\n")), line) == 1, "one line on stderr: " + line
                     + "\n" + err);
         }
-        check(err.contains("EngineBridge.nativeStart: the engine was started before; "
+        check(err.contains("EngineBridge.nativeStart: nativeStart was called before; "
                 + "nothing changed"), "the second start says so");
         check(err.contains(START_HOOK_LINE + "\n"), "without a log file the log goes to stderr");
     }
