@@ -189,6 +189,31 @@ TEST_F(Timers, FixedFramesFillTimersActionsAndTransitionsExactly) {
     }
 }
 
+// A window's loop comes round at the display's pace, a little early or late each time; the
+// pacer turns that into one whole frame each time, a stall into a quarter second at most, and
+// time away into nothing.
+TEST(FramePacer, AJitteryDisplayPlaysOneWholeFrameALoop) {
+    constexpr std::uint64_t kMicroseconds = 1000000;
+    constexpr Ticks kFrame = HeadlessDriver::kFrameTicks;
+    std::uint64_t clock = 5000;
+    FramePacer pacer(clock, kMicroseconds);
+    // Six loops that add up to six frames of 1/60 s, none of them exactly one.
+    const std::uint64_t loops[] = {16000, 17000, 17000, 16700, 15900, 17400};
+    std::vector<int> due;
+    for (int round = 0; round < 100; ++round) {
+        for (const std::uint64_t loop : loops) {
+            clock += loop;
+            due.push_back(pacer.framesDue(clock, kFrame));
+        }
+    }
+    EXPECT_EQ(due, std::vector<int>(600, 1));
+    clock += 2 * kMicroseconds; // a debugger stopped the loop
+    EXPECT_EQ(pacer.framesDue(clock, kFrame), 15);
+    clock += 60 * kMicroseconds; // minimised
+    pacer.skipTo(clock);
+    EXPECT_EQ(pacer.framesDue(clock + 16700, kFrame), 1);
+}
+
 TEST_F(Timers, ALongFrameGivesOneCallWithTheWholeTime) {
     Layer& layer = runLayer();
     std::vector<float> calls;

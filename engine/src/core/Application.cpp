@@ -4,6 +4,7 @@
 #include "eng/Director.hpp"
 #include "eng/EventDispatcher.hpp"
 #include "eng/FileUtils.hpp"
+#include "eng/FramePacer.hpp"
 #include "eng/GLView.hpp"
 #include "eng/HeadlessDriver.hpp"
 #include "eng/KeyCode.hpp"
@@ -201,21 +202,12 @@ int runWindow(Application& app, const RunOptions& options) {
     FrameLog frameLog(options.frameLog);
     director.setDrawOnlyChanges(true);
     bool hidden = false; // minimised or unmapped: nothing is drawn, the loop sleeps
-    const Uint64 start = SDL_GetPerformanceCounter();
-    const Uint64 freq = SDL_GetPerformanceFrequency();
-    const double seconds = static_cast<double>(freq);
-    // Real time since the start in whole ticks, exact (no float sum) and without overflow.
-    const auto ticksSinceStart = [&](Uint64 now) {
-        const Uint64 d = now - start;
-        return static_cast<Ticks>(d / freq) * kTicksPerSecond +
-               static_cast<Ticks>((d % freq) * static_cast<Uint64>(kTicksPerSecond) / freq);
-    };
-    Ticks last = 0;
-    Ticks banked = 0; // real time not yet spent on frames
+    const double seconds = static_cast<double>(SDL_GetPerformanceFrequency());
+    FramePacer pacer(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
     while (!director.isEndRequested()) {
         if (hidden) {
             SDL_WaitEvent(nullptr);
-            last = ticksSinceStart(SDL_GetPerformanceCounter()); // the time away is not played
+            pacer.skipTo(SDL_GetPerformanceCounter()); // the time away is not played
         }
         GLView* view = director.getOpenGLView();
         SDL_Event e;
@@ -289,22 +281,15 @@ int runWindow(Application& app, const RunOptions& options) {
             }
         }
         const Uint64 now = SDL_GetPerformanceCounter();
-        const Ticks real = ticksSinceStart(now);
-        // A long stall (a dragged window, a debugger) counts as a quarter second at most.
-        banked = std::min(banked + real - last, toTicks(0.25));
-        last = real;
-        // The game moves in whole frames of the frame interval, as in a headless run, so its
-        // timers see exact times. A frame that comes a little early still counts (the display's
-        // pace jitters around the interval); the borrowed time comes off the next one.
-        const Ticks frame = std::max<Ticks>(1, toTicks(director.getAnimationInterval()));
-        Ticks spentOnFrames = 0;
+        // Whole frames of the frame interval, as in a headless run.
+        const Ticks frame =
+            std::max(toTicks(director.getAnimationInterval()), FramePacer::kShortestFrame);
         updatePlatform();
-        while (banked >= frame - frame / 8) {
+        const int due = pacer.framesDue(now, frame);
+        for (int i = 0; i < due; ++i) {
             director.tick(frame);
-            banked -= frame;
-            spentOnFrames += frame;
         }
-        if (scripted && !script.advance(driver, spentOnFrames)) {
+        if (scripted && !script.advance(driver, frame * due)) {
             if (script.failed()) {
                 return 1;
             }
@@ -384,8 +369,7 @@ int runApplication(Application& app, const RunOptions& options) {
         code = runWindow(app, options);
         const GLView* view = Director::instance().getOpenGLView();
         if (view != nullptr && !view->isOffscreen()) {
-            detail::saveWindowPlace(FileUtils::instance().writablePath() +
-                                        detail::kWindowPlaceFile,
+            detail::saveWindowPlace(FileUtils::instance().writablePath() + detail::kWindowPlaceFile,
                                     view->getWindowPlace());
         }
     }
