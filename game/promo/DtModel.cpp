@@ -59,6 +59,13 @@ void removeStaleTemporaries(const std::string& dir) {
     }
 }
 
+// The size on disk, without reading the file on the main thread; 0 when it cannot be known.
+std::size_t fileSize(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : static_cast<std::size_t>(size);
+}
+
 // Writes all of `bytes` to a fresh file in `dir` and renames it to `path`. The temporary
 // name is short, so only the final name can be refused for its length.
 bool writeThenRename(const std::string& dir, const std::string& path, const std::string& bytes) {
@@ -109,16 +116,19 @@ std::string& DtModel::replace_all(std::string& s, const std::string& from, const
 }
 
 std::string DtModel::getImagePath(const std::string& url) const {
+    std::string path = cachePathOf(url);
+    eng::log("getImagePath=%s", path.c_str());
+    return path;
+}
+
+std::string DtModel::cachePathOf(const std::string& url) {
     std::string name = url;
     const bool png = name.find(kPngMark) != std::string::npos;
     for (const char* drop : {"/", "\\", ":", "."}) {
         replace_all(name, drop, "");
     }
     // The writable directory always ends in its separator.
-    std::string path =
-        eng::FileUtils::instance().writablePath() + name + (png ? kPngEnding : kJpgEnding);
-    eng::log("getImagePath=%s", path.c_str());
-    return path;
+    return eng::FileUtils::instance().writablePath() + name + (png ? kPngEnding : kJpgEnding);
 }
 
 bool DtModel::isExist(const std::string& url) const {
@@ -129,11 +139,21 @@ bool DtModel::showFileIfUsable(const std::string& path, std::size_t size) {
     if (size < kMinIconBytes) {
         return true;
     }
-    auto texture = eng::TextureCache::instance().addImage(path, eng::kDownloadImageLimits);
-    if (!texture) {
-        return true;
+    auto& textures = eng::TextureCache::instance();
+    if (auto texture = textures.getTextureForKey(path)) {
+        return showWhole(texture);
     }
-    return showWhole(texture);
+    // Pictures from the network decode on the loader thread, so that no frame waits for
+    // them; the icon shows from the frame that receives the texture, if it is still wanted.
+    textures.addImageAsync(
+        path,
+        [self = eng::RefPtr<DtModel>(this), path](const eng::RefPtr<eng::Texture>& texture) {
+            if (texture && cachePathOf(self->netPicUrl) == path) {
+                self->showWhole(texture);
+            }
+        },
+        eng::kDownloadImageLimits);
+    return true;
 }
 
 bool DtModel::showWhole(const eng::RefPtr<eng::Texture>& texture) {
@@ -147,7 +167,7 @@ bool DtModel::initNetPic(const std::string& url) {
     removeStaleTemporaries(eng::FileUtils::instance().writablePath());
     if (isExist(url)) {
         const std::string path = getImagePath(url);
-        const std::size_t size = eng::FileUtils::instance().getDataFromFile(path).size();
+        const std::size_t size = fileSize(path);
         eng::log("exit.size=%i", static_cast<int>(size));
         return showFileIfUsable(path, size);
     }
@@ -192,7 +212,7 @@ void DtModel::onDownloadCompleted(eng::HttpClient&, const eng::HttpResponse* res
     if (path.empty()) {
         return;
     }
-    const std::size_t size = eng::FileUtils::instance().getDataFromFile(path).size();
+    const std::size_t size = fileSize(path);
     eng::log("onDownloadCompleted.size=%i", static_cast<int>(size));
     if (response->url != netPicUrl) {
         eng::log("DtModel: %s is no longer wanted here; kept in the cache only",

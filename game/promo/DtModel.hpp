@@ -46,7 +46,10 @@ public:
     std::string netPicUrl;
 
 private:
-    // Shows the cached file at `path` when it is big enough and decodes; true otherwise too.
+    // getImagePath without its log line.
+    [[nodiscard]] static std::string cachePathOf(const std::string& url);
+    // Shows the cached file at `path` when it is big enough and decodes (at once when its
+    // texture is loaded, else from a later frame); true.
     bool showFileIfUsable(const std::string& path, std::size_t size);
     // Takes the texture with a rectangle covering all of it; place, scale and actions stay.
     bool showWhole(const eng::RefPtr<eng::Texture>& texture);

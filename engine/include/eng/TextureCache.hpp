@@ -32,6 +32,8 @@ public:
     void processAsyncLoads();
     // Blocks until every async load queued so far is decoded, then delivers them (tests).
     void waitForAsyncLoads();
+    // Whether an async load is queued, decoding or not yet delivered.
+    [[nodiscard]] bool hasPendingAsyncLoads() const;
 
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;

@@ -10,6 +10,7 @@
 #include "eng/Node.hpp"
 #include "eng/Platform.hpp"
 #include "eng/Scene.hpp"
+#include "eng/TextureCache.hpp"
 
 #include <charconv>
 #include <chrono>
@@ -145,9 +146,12 @@ bool HeadlessDriver::waitForHttp(float maxSeconds) {
         Clock::now() + std::chrono::duration_cast<Clock::duration>(
                            std::chrono::duration<double>(std::max(0.0f, maxSeconds)));
     HttpClient& http = HttpClient::instance();
+    TextureCache& textures = TextureCache::instance();
     for (;;) {
         updatePlatform(); // delivers the replies that are in
-        if (http.pendingCount() == 0) {
+        // Pictures the replies brought are decoded on the loader thread; hand them over too.
+        textures.processAsyncLoads();
+        if (http.pendingCount() == 0 && !textures.hasPendingAsyncLoads()) {
             return true;
         }
         if (Clock::now() >= giveUp) {
@@ -268,8 +272,11 @@ bool HeadlessDriver::runLine(std::string_view line, std::string& error) {
             }
             if (!waitForHttp(seconds)) {
                 const std::size_t left = HttpClient::instance().pendingCount();
-                error = std::to_string(left) + (left == 1 ? " HTTP request" : " HTTP requests") +
-                        " still in flight after " + std::string(w[2]) + " s";
+                error = left == 0 ? std::string("pictures still decoding")
+                                  : std::to_string(left) +
+                                        (left == 1 ? " HTTP request" : " HTTP requests") +
+                                        " still in flight";
+                error += " after " + std::string(w[2]) + " s";
                 return false;
             }
             return true;

@@ -150,6 +150,11 @@ void TextureCache::processAsyncLoads() {
     }
 }
 
+bool TextureCache::hasPendingAsyncLoads() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->busy != 0 || !impl_->finished.empty();
+}
+
 void TextureCache::waitForAsyncLoads() {
     {
         std::unique_lock lock(impl_->mutex);

@@ -3,6 +3,7 @@
 // cache files, the scene dump and the drawn pixels.
 
 #include "PromoTestSupport.hpp"
+#include "eng/HttpClient.hpp"
 #include "eng/Image.hpp"
 #include "eng/Scramble.hpp"
 
@@ -280,6 +281,23 @@ TEST(IconCache, AReplyForAnEarlierUrlIsCachedUnderItsOwnNameAndNotShown) {
     EXPECT_EQ(cacheFiles(game.dataDir()), (std::vector<std::string>{fast, slow}));
     EXPECT_EQ(iconImage(game.dump(), 5), game.dataDir() + fast);
     EXPECT_EQ(game.capture().logCount("is no longer wanted here"), 1u);
+}
+
+// Downloaded icons decode on the texture-loading thread: the frame that handles the reply
+// only saves it, and the icon appears from a later frame. (The loader takes far longer to
+// decode a 1024 x 1024 picture than the rest of that frame takes.)
+TEST(IconCache, DownloadedIconsDecodeOffTheMainThreadAndAppearInALaterFrame) {
+    TestServer server;
+    server.route(kListTarget, {200, listOf({{0, kRedUrl}})});
+    server.route("/icons/a.png", {200, pngOfSize(6000, 230, 30, 30, 1024, 1024)});
+    Game game;
+    game.run(game.sceneWithMoreGamesButton());
+    game.openDialog();
+    ASSERT_TRUE(game.pumpUntil([] { return eng::HttpClient::instance().pendingCount() == 0; }));
+    EXPECT_TRUE(game.capture().hasLog("onDownloadCompleted.size=6000"));
+    EXPECT_TRUE(endsWith(iconImage(game.dump(), 0), "gmore/dt/x1.rkjpg"));
+    ASSERT_TRUE(game.settle());
+    EXPECT_EQ(iconImage(game.dump(), 0), game.dataDir() + kRedFile);
 }
 
 // Hostile icons inside the size floor: each is refused with one line while the dialog goes
