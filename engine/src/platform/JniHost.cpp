@@ -117,15 +117,15 @@ struct FoundMethod {
     }
 };
 
-// The kind of call a signature allows: its parameter list and whether it returns an int.
+// The four forms the bridge offers: the JNI call made must match the method's signature.
 bool argumentFits(const std::string& signature, const JavaArgument& argument) {
     if (std::holds_alternative<int>(argument)) {
-        return signature.starts_with("(I)");
+        return signature == "(I)V";
     }
     if (std::holds_alternative<std::string>(argument)) {
-        return signature.starts_with("(Ljava/lang/String;)");
+        return signature == "(Ljava/lang/String;)V";
     }
-    return signature.starts_with("()");
+    return signature == "()V" || signature == "()I";
 }
 
 class JvmHost final : public JavaHost {
@@ -166,10 +166,10 @@ public:
         }
         const std::string what = method.className + "." + method.methodName + method.signature;
         if (!argumentFits(method.signature, argument)) {
-            log("java: %s does not take the argument given; not called", what.c_str());
+            log("java: %s cannot be called with the argument given; not called", what.c_str());
             return 0;
         }
-        const bool returnsInt = method.signature.ends_with(")I");
+        const bool returnsInt = method.signature == "()I";
         jint result = 0;
         if (const int* n = std::get_if<int>(&argument)) {
             env->CallStaticVoidMethod(found->type, found->id, static_cast<jint>(*n));
