@@ -1,5 +1,6 @@
 // Steady play of a battle: after a warm-up, a frame should cost little and allocate nothing
 // in the battle's own code (timers, touches, flocks, drawing).
+#include "GameBench.hpp"
 #include "HeapCounter.hpp"
 #include "battle/Lumbrix.hpp"
 #include "battle/PlayerBot.hpp"
@@ -10,9 +11,6 @@
 #include <eng/Director.hpp>
 #include <eng/GLView.hpp>
 #include <eng/HeadlessDriver.hpp>
-#include <eng/Log.hpp>
-#include <eng/Platform.hpp>
-#include <eng/RunOptions.hpp>
 #include <eng/Scene.hpp>
 #include <filesystem>
 #include <new>
@@ -117,22 +115,5 @@ BENCHMARK(BM_BattleDrawnFrame)->Arg(19)->Iterations(120);
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / "lumbrix-battle-bench";
-    eng::RunOptions options;
-    options.headless = true;
-    options.assetsDir = LUMBRIX_BENCH_ASSETS;
-    options.dataDir = dir.string();
-    options.epoch = 1700000000;
-    if (!eng::initPlatform(options)) {
-        return 1;
-    }
-    eng::setLogToStderr(false);
-    eng::GLView::setDefaultMode(true, 960, 540);
-    GameData::sharedGameData();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    eng::shutdownPlatform();
-    return 0;
+    return gamebench::run(argc, argv, "lumbrix-battle-bench");
 }

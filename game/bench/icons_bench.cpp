@@ -3,6 +3,7 @@
 // frame from the opening until every icon shows should stay near an idle frame of the
 // dialog. Set against both: decoding the ten icons in one go, which is what one frame used
 // to do when the dialog bound them.
+#include "GameBench.hpp"
 #include "promo/DtModel.hpp"
 #include "promo/UIDating.hpp"
 #include "state/GameData.hpp"
@@ -19,9 +20,6 @@
 #include <eng/HeadlessDriver.hpp>
 #include <eng/HttpClient.hpp>
 #include <eng/Image.hpp>
-#include <eng/Log.hpp>
-#include <eng/Platform.hpp>
-#include <eng/RunOptions.hpp>
 #include <eng/Scene.hpp>
 #include <eng/TextureCache.hpp>
 #include <filesystem>
@@ -178,25 +176,9 @@ BENCHMARK(BM_DecodeTenIconsInOneGo)->Unit(benchmark::kMillisecond)->Iterations(5
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / "lumbrix-icons-bench";
-    std::filesystem::remove_all(dir);
-    eng::RunOptions options;
-    options.headless = true;
-    options.assetsDir = LUMBRIX_BENCH_ASSETS;
-    options.dataDir = dir.string();
-    options.epoch = 1700000000;
-    if (!eng::initPlatform(options)) {
-        return 1;
-    }
-    eng::setLogToStderr(false);
-    eng::GLView::setDefaultMode(true, 960, 540);
-    GameData::sharedGameData();
-    prepareIcons();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    eng::shutdownPlatform();
-    std::filesystem::remove_all(dir);
-    return 0;
+    const std::string folder = "lumbrix-icons-bench";
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / folder);
+    const int status = gamebench::run(argc, argv, folder, prepareIcons);
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / folder);
+    return status;
 }
