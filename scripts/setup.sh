@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs.
-# usage: setup.sh        everything: the game, its tests, packaging checks and asset tools
-#        setup.sh play   only what building and playing the game takes
+# usage: setup.sh          everything: the game, its tests, packaging checks and asset tools
+#        setup.sh play     only what building and playing the game takes
+#        setup.sh window   the X tools tools/desktop/window-check.sh drives a window with
 set -euo pipefail
 
 PLAY=(
@@ -18,12 +19,14 @@ DEVELOP=(
   librsvg2-bin sox libsox-fmt-mp3 lame fonts-dejavu-core imagemagick
   desktop-file-utils appstream
 )
+WINDOW=(xvfb xauth openbox xdotool x11-utils wmctrl imagemagick)
 
 case "${1:-all}" in
   play) PACKAGES=("${PLAY[@]}") ;;
   all) PACKAGES=("${PLAY[@]}" "${DEVELOP[@]}") ;;
+  window) PACKAGES=("${WINDOW[@]}") ;;
   *)
-    echo "usage: $0 [play]" >&2
+    echo "usage: $0 [play|window]" >&2
     exit 2
     ;;
 esac
