@@ -70,7 +70,8 @@ void prepareWindow(const RunOptions& options, const std::string& placeFile) {
     WindowSpec spec;
     spec.title = options.windowTitle;
     spec.icon = options.windowIcon;
-    spec.fullscreen = options.fullscreen || (place && place->fullscreen);
+    // Asking for a size asks for a window of that size.
+    spec.fullscreen = options.fullscreen || (place && place->fullscreen && !options.sizeGiven);
     int width = options.width;
     int height = options.height;
     if (place) {

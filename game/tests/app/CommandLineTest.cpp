@@ -292,6 +292,8 @@ TEST_F(CommandLine, TheWindowOpensAtTheSizeAndModeItHadWhenTheGameClosed) {
     EXPECT_NE(readText(placeFile).find("width=800\nheight=450\nfullscreen=1\n"), std::string::npos)
         << readText(placeFile);
     EXPECT_EQ(windowRun(""), "1024x768");
+    EXPECT_EQ(windowRun("--size 640x360"), "640x360");
+    EXPECT_EQ(windowRun(""), "640x360");
 
     for (const char* damaged :
          {"x=1\ny=2\nwidth=800\n", "x=1\ny=2\nwidth=9\nheight=450\nfullscreen=0\n",
