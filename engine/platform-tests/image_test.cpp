@@ -8,7 +8,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
+#include <cstdio> // jpeglib.h needs FILE
 #include <cstdlib>
+#include <jpeglib.h>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -356,4 +358,66 @@ TEST_F(ImageLoader, APictureCutShortFailsAtOnceWhereverItStops) {
                                                          "cannot decode image cut.rekba"}))
             << "cut to " << length;
     }
+}
+
+namespace {
+
+// A 16 x 16 grey progressive JPEG whose scan script sends each AC coefficient on its own,
+// bit by bit: 1 + 63 x 11 = 694 scans, each a pass over the picture. (`simple` gives the
+// usual ten-scan script instead.)
+std::vector<std::uint8_t> progressiveJpeg(bool simple) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&info, &out, &outSize);
+    info.image_width = 16;
+    info.image_height = 16;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    std::vector<jpeg_scan_info> script;
+    if (simple) {
+        jpeg_simple_progression(&info);
+    } else {
+        script.push_back({1, {0}, 0, 0, 0, 0});
+        for (int k = 1; k < 64; ++k) {
+            script.push_back({1, {0}, k, k, 0, 10});
+            for (int al = 9; al >= 0; --al) {
+                script.push_back({1, {0}, k, k, al + 1, al});
+            }
+        }
+        info.scan_info = script.data();
+        info.num_scans = static_cast<int>(script.size());
+    }
+    jpeg_start_compress(&info, TRUE);
+    std::vector<std::uint8_t> row(16);
+    for (int y = 0; y < 16; ++y) {
+        std::fill(row.begin(), row.end(), static_cast<std::uint8_t>(y * 16));
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<std::uint8_t> bytes(out, out + outSize);
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return bytes;
+}
+
+} // namespace
+
+// Each scan of a progressive JPEG is a pass over the whole picture, so a few kilobytes of
+// scans could keep the decoder busy for minutes; real pictures have about ten.
+TEST_F(ImageLoader, AProgressiveJpegWithHundredsOfScansIsRefused) {
+    const auto usual = progressiveJpeg(true);
+    Image fine;
+    ASSERT_TRUE(fine.initWithImageData(usual.data(), usual.size()));
+    EXPECT_EQ(fine.width(), 16);
+    store("scans.rkjpg", progressiveJpeg(false));
+    LineCapture log;
+    Image img;
+    EXPECT_FALSE(img.initWithImageFile("scans.rkjpg"));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"cannot decode image scans.rkjpg"}));
 }

@@ -144,9 +144,22 @@ void jpegErrorExit(j_common_ptr info) {
 }
 void jpegMessage(j_common_ptr) {}
 
+// Each scan of a progressive JPEG is a pass over the whole picture: a few kilobytes of scans
+// could keep the decoder busy for minutes. Real pictures have about ten; 500 is the limit
+// libjpeg-turbo suggests.
+constexpr int kMaxJpegScans = 500;
+
+void jpegProgress(j_common_ptr info) {
+    if (info->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans) {
+        info->err->error_exit(info);
+    }
+}
+
 struct JpegJob {
     jpeg_decompress_struct info{};
     JpegError error{};
+    jpeg_progress_mgr progress{};
     bool created = false;
     const ImageLimits& limits;
     Decoded& out;
@@ -162,6 +175,8 @@ bool decodeJpegInto(JpegJob& job, const std::uint8_t* data, std::size_t size) {
     }
     jpeg_create_decompress(&job.info);
     job.created = true;
+    job.progress.progress_monitor = jpegProgress;
+    job.info.progress = &job.progress;
     // The memory source ends data that stops early with an end marker: bounded, like a file.
     jpeg_mem_src(&job.info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&job.info, TRUE);
