@@ -48,7 +48,8 @@ constexpr int kLargestSurface = 16384; // pixels a side
 bool start(JNIEnv* env, jstring assetsDir, jstring dataDir, jstring logFile, jint widthPx,
            jint heightPx, jlong epochSeconds) {
     eng::RunOptions options;
-    options.headless = true; // an offscreen surface; no sound card of its own
+    options.headless = true; // an offscreen surface
+    options.soundWhenHeadless = true;
     options.assetsDir = eng::jni::toUtf8(env, assetsDir);
     options.dataDir = eng::jni::toUtf8(env, dataDir);
     options.width = widthPx;

@@ -38,6 +38,9 @@ struct RunOptions {
     // name) and its icon (an image asset).
     std::string windowTitle;
     std::string windowIcon;
+    // Set by a host that draws offscreen yet is a real run (the Java host's entries): the
+    // sound device is opened even though the view is headless.
+    bool soundWhenHeadless = false;
 };
 
 // One line per engine option ("  --size WxH      window or offscreen size..."), for --help.

@@ -80,7 +80,7 @@ bool initPlatform(const RunOptions& options, const std::string& defaultAssetsDir
         JavaBridge::setHost(std::move(host));
     }
 
-    Audio::instance().start(options.headless);
+    Audio::instance().start(options.headless && !options.soundWhenHeadless);
     g_up.store(true);
     return true;
 }
