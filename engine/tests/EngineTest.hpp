@@ -2,8 +2,10 @@
 
 #include "eng/Engine.hpp"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // An offscreen 960x540 view, the test data on the search path, and the log and trace lines
@@ -33,6 +35,15 @@ protected:
         eng::setLogToStderr(true);
         eng::SpriteFrameCache::instance().removeAll();
         eng::TextureCache::instance().removeAllTextures();
+    }
+
+    // A scratch file of this test and process: ctest runs the cases side by side, and other
+    // checkouts may run the same tests at the same time.
+    static std::string scratchFile(const std::string& stem) {
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        return (std::filesystem::temp_directory_path() /
+                ("eng-" + stem + "-" + test + "-" + std::to_string(getpid()) + ".png"))
+            .string();
     }
 
     static void useView(int w, int h) {

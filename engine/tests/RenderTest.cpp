@@ -83,7 +83,7 @@ TEST_F(Render, OffscreenScreenshotShowsSpritesFlipsLabelsAndLinesOnTop) {
     layer->addChild(digits);
     Director::instance().runWithScene(scene);
 
-    const auto path = (std::filesystem::temp_directory_path() / "eng-render-test.png").string();
+    const auto path = scratchFile("render");
     ASSERT_TRUE(driver.screenshot(path));
     SurfacePtr shot(IMG_Load(path.c_str()));
     ASSERT_TRUE(shot);
@@ -112,7 +112,7 @@ TEST_F(Render, LinesKeepTheirWidthWithSmoothEdgesAtAnyScale) {
         auto scene = Scene::create();
         scene->addChild(eng::makeRef<LineLayer>(Vec2{100, 100}, Vec2{400, 300}, 2.0f));
         Director::instance().runWithScene(scene);
-        const auto path = (std::filesystem::temp_directory_path() / "eng-line-test.png").string();
+        const auto path = scratchFile("line");
         ASSERT_TRUE(driver.screenshot(path));
         SurfacePtr shot(IMG_Load(path.c_str()));
         ASSERT_TRUE(shot);
@@ -144,7 +144,7 @@ TEST_F(Render, TransitionsDrawBothScenesPartway) {
         return scene;
     };
     Director& d = Director::instance();
-    const auto path = (std::filesystem::temp_directory_path() / "eng-transition-test.png").string();
+    const auto path = scratchFile("transition");
     for (const bool tiles : {false, true}) {
         d.reset();
         useView(960, 540);

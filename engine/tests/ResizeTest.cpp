@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 using namespace eng;
 
@@ -91,12 +90,7 @@ void click(Vec2 windowPixel) {
 class Resize : public EngineTest {
 protected:
     SurfacePtr shoot() {
-        // One file per test and process: ctest runs the cases side by side, and other
-        // checkouts may run the same tests at the same time.
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        const auto path = (std::filesystem::temp_directory_path() /
-                           ("eng-resize-" + name + "-" + std::to_string(getpid()) + ".png"))
-                              .string();
+        const auto path = scratchFile("resize");
         EXPECT_TRUE(driver.screenshot(path));
         SurfacePtr shot(IMG_Load(path.c_str()));
         std::filesystem::remove(path);
