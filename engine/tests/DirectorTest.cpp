@@ -149,3 +149,43 @@ TEST_F(DirectorTest, TheEnterObserverSeesEverySceneJustBeforeItEnters) {
                                         "observed, running=0", "b enter", "observed, running=0",
                                         "c enter", "b exit", "c exit", "d enter"}));
 }
+
+// Stopped (the window minimised or unfocused), nothing advances and nothing is drawn; but a
+// window that lost its pixels, say under another window that moved away, gets the frozen
+// frame drawn again.
+TEST_F(DirectorTest, AStoppedDirectorRedrawsTheFrozenFrameOnlyWhenThePixelsWereLost) {
+    Director& director = Director::instance();
+    director.setDrawOnlyChanges(true);
+    auto sprite = Sprite::create("quad.png");
+    sprite->setScale(100);
+    sprite->setPosition(480, 270);
+    runLayer().addChild(sprite);
+    director.tick(1.0f / 60);
+    director.drawFrame();
+    SDL_Renderer* renderer = director.getOpenGLView()->getRenderer();
+    const auto centre = [renderer] {
+        Uint32 pixel = 0;
+        const SDL_Rect at{480, 270, 1, 1};
+        EXPECT_EQ(SDL_RenderReadPixels(renderer, &at, SDL_PIXELFORMAT_ARGB8888, &pixel, 4), 0);
+        return pixel;
+    };
+    const Uint32 drawn = centre();
+    const auto lose = [renderer] {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    };
+
+    director.stopAnimation();
+    const auto frames = director.getTotalFrames();
+    lose();
+    director.tick(1.0f / 60);
+    director.drawFrame();
+    EXPECT_EQ(centre(), 0xFF000000u); // not drawn while stopped
+    director.invalidateFrame();
+    director.drawFrame();
+    EXPECT_EQ(centre(), drawn);
+    lose();
+    director.drawFrame();
+    EXPECT_EQ(centre(), 0xFF000000u); // once per loss
+    EXPECT_EQ(director.getTotalFrames(), frames);
+}

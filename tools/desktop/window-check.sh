@@ -73,6 +73,18 @@ xdotool search --sync --name xmessage windowactivate --sync >/dev/null
 sleep 0.5
 check "losing the focus pauses the game and its music" test "$(count 'GameData::ControlSound  0' run1.log)" = 1
 shot unfocused "$wid"
+# Paused, the game draws nothing new, but uncovered it must show itself again.
+note=$(xdotool search --name xmessage | head -1)
+xdotool windowmove "$note" 1200 750
+sleep 0.5
+import -window "$wid" "$work/paused.png"
+xdotool windowmove "$note" 400 300
+sleep 0.5
+xdotool windowmove "$note" 1200 750
+sleep 0.5
+import -window "$wid" "$work/uncovered.png"
+differing=$(compare -metric AE "$work/paused.png" "$work/uncovered.png" null: 2>&1 || true)
+check "uncovered while paused, the window shows the game again" test "$differing" = 0
 xdotool windowactivate --sync "$wid"
 sleep 0.5
 check "the focus regained resumes it" test "$(count 'GameData::ControlSound  1' run1.log)" = 1

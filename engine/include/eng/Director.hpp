@@ -106,7 +106,8 @@ public:
     [[nodiscard]] bool isDrawOnlyChanges() const { return drawOnlyChanges_; }
     // Pixels the last drawFrame drew: 0 when nothing changed, the frame's size when whole.
     [[nodiscard]] long long getRedrawnPixels() const { return redrawnPixels_; }
-    // The next frame is drawn whole (the window lost its pixels; a test wants a full redraw).
+    // The next frame is drawn whole (the window lost its pixels; a test wants a full redraw),
+    // also while animation is stopped.
     void invalidateFrame();
 
     // Ends the running scene, drops the view and every pending change (tests between cases).

@@ -71,6 +71,7 @@ struct Director::Impl {
     unsigned drawnEpoch = 0;       // the renderer the last tracked frame went to
     std::vector<SDL_Rect> changed; // what the last frame drew, for the window to show
     bool frameChanged = false;
+    bool pixelsLost = false; // drawn again even while stopped
 
     void dropTargets() {
         if (targetEpoch == detail::rendererEpoch()) {
@@ -396,7 +397,13 @@ void Director::renderChanges() {
 }
 
 void Director::drawFrame() {
-    if (!animating_ || !renderFrame() || !impl_->frameChanged) {
+    // Stopped, nothing moves and nothing is drawn, except the frozen frame for a window that
+    // lost its pixels (uncovered while the game is paused).
+    if (!animating_ && !impl_->pixelsLost) {
+        return;
+    }
+    impl_->pixelsLost = false;
+    if (!renderFrame() || !impl_->frameChanged) {
         return;
     }
     if (!impl_->view->isOffscreen()) {
@@ -412,6 +419,7 @@ void Director::drawFrame() {
 
 void Director::invalidateFrame() {
     impl_->renderer.forgetFrame();
+    impl_->pixelsLost = true;
 }
 
 bool Director::saveScreenshot(const std::string& path) {
