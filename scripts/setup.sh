@@ -13,7 +13,7 @@ PLAY=(
 DEVELOP=(
   git sqlite3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev
+  ccache clang libclang-rt-14-dev clang-tidy clang-format
   default-jdk-headless
   xvfb xauth python3
   librsvg2-bin sox libsox-fmt-mp3 lame fonts-dejavu-core imagemagick
