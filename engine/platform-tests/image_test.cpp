@@ -84,7 +84,8 @@ protected:
         for (int y = 0; y < kH; ++y) {
             for (int x = 0; x < kW; ++x) {
                 const auto want = pngPixel(x, y);
-                const auto* got = &img.rgba()[static_cast<std::size_t>((y * kW + x) * 4)];
+                const int at = (y * kW + x) * 4;
+                const auto* got = &img.rgba()[static_cast<std::size_t>(at)];
                 EXPECT_EQ((std::array<std::uint8_t, 4>{got[0], got[1], got[2], got[3]}), want)
                     << "pixel " << x << "," << y;
             }

@@ -51,7 +51,7 @@ public:
 };
 
 std::string writeScript(const std::string& name, const std::string& text) {
-    const auto path = (std::filesystem::temp_directory_path() / name).string();
+    auto path = (std::filesystem::temp_directory_path() / name).string();
     std::ofstream(path) << text;
     return path;
 }

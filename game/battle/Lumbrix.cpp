@@ -77,8 +77,8 @@ void Lumbrix::fitFieldToView(eng::Size visible, eng::Vec2 origin) {
 
 bool Lumbrix::build(int levelIn, std::shared_ptr<LevelModel> layout) {
     // Every random choice of the battle comes from this seed: a fixed clock (--epoch) makes
-    // the whole battle repeatable.
-    srand48(static_cast<long>(eng::Clock::now()));
+    // the whole battle repeatable. Only the main thread draws from the generator.
+    srand48(static_cast<long>(eng::Clock::now())); // NOLINT(concurrency-mt-unsafe)
     if (!eng::Layer::init()) {
         return false;
     }

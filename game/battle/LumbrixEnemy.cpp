@@ -6,9 +6,9 @@
 
 namespace {
 
-// A random index below n: |lrand48() mod n|.
+// A random index below n: |lrand48() mod n|. Only the main thread draws from the generator.
 int randomBelow(int n) {
-    return static_cast<int>(std::labs(lrand48() % n));
+    return static_cast<int>(std::labs(lrand48() % n)); // NOLINT(concurrency-mt-unsafe)
 }
 
 } // namespace

@@ -9,10 +9,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <system_error>
 #include <unistd.h>
 
 namespace lumbrix {
@@ -25,6 +25,11 @@ constexpr std::size_t kShortestUrl = 4;
 constexpr const char* kPngMark = ".png";
 constexpr const char* kPngEnding = ".png";
 constexpr const char* kJpgEnding = ".jpg";
+
+// strerror shares one buffer between threads; this does not.
+std::string lastError() {
+    return std::generic_category().message(errno);
+}
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -73,7 +78,7 @@ bool writeThenRename(const std::string& dir, const std::string& path, const std:
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
         eng::log("DtModel::saveImage cannot create a file in %s: %s", dir.c_str(),
-                 std::strerror(errno));
+                 lastError().c_str());
         return false;
     }
     bool ok = false;
@@ -89,7 +94,7 @@ bool writeThenRename(const std::string& dir, const std::string& path, const std:
     if (ok && std::rename(temp.c_str(), path.c_str()) == 0) {
         return true;
     }
-    eng::log("DtModel::saveImage cannot write %s: %s", path.c_str(), std::strerror(errno));
+    eng::log("DtModel::saveImage cannot write %s: %s", path.c_str(), lastError().c_str());
     std::remove(temp.c_str());
     return false;
 }
@@ -223,7 +228,7 @@ void DtModel::onDownloadCompleted(eng::HttpClient&, const eng::HttpResponse* res
 }
 
 std::string DtModel::saveImage(const std::string& body, const std::string& url) {
-    const std::string path = getImagePath(url);
+    std::string path = getImagePath(url);
     const std::string dir = eng::FileUtils::instance().writablePath();
     removeStaleTemporaries(dir);
     if (!writeThenRename(dir, path, body)) {

@@ -59,8 +59,10 @@ bool LevelSubLayer::init(int group) {
         lvlBtns[static_cast<std::size_t>(i)] = button.get();
         button->setScale(kLevelScale * fit);
         button->setTag(kLevelTagBase + level);
-        button->setPosition(x0 + static_cast<float>(i % kColumns) * columnStep,
-                            y0 - static_cast<float>(i / kColumns) * rowStep);
+        const int column = i % kColumns;
+        const int row = i / kColumns;
+        button->setPosition(x0 + static_cast<float>(column) * columnStep,
+                            y0 - static_cast<float>(row) * rowStep);
         addChild(button);
         const bool locked = passedLvl < level;
         button->loadTextureNormal(locked ? lumbrix::assets::kLevelLocked

@@ -69,8 +69,10 @@ int main(int argc, char** argv) {
         << "\" height=\"" << rows * (kCellH + kTitleH) * kCellScale << "\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"#2f4a22\"/>\n";
     for (int cell = 0; cell < cells; ++cell) {
-        const double ox = (cell % kColumns) * kCellW * kCellScale;
-        const double oy = (cell / kColumns) * (kCellH + kTitleH) * kCellScale;
+        const int column = cell % kColumns;
+        const int row = cell / kColumns;
+        const double ox = column * kCellW * kCellScale;
+        const double oy = row * (kCellH + kTitleH) * kCellScale;
         if (cell == 0) {
             drawLevel(svg, *catalogue.tutorial, "tutorial", ox, oy);
         } else {

@@ -15,7 +15,7 @@ class FileUtils {
 public:
     static FileUtils& instance();
 
-    void setSearchPaths(std::vector<std::string> paths);
+    void setSearchPaths(const std::vector<std::string>& paths);
     void addSearchPath(const std::string& path);
     [[nodiscard]] const std::vector<std::string>& searchPaths() const { return searchPaths_; }
     // Changes whenever the search paths do, so a cache of resolved names knows to forget.

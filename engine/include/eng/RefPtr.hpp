@@ -28,6 +28,8 @@ public:
     RefPtr(RefPtr<U>&& o) noexcept : p_(o.detach()) {}
     ~RefPtr() { drop(); }
 
+    // Copy, then swap: assigning a handle to itself keeps the object alive.
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
     RefPtr& operator=(const RefPtr& o) {
         RefPtr(o).swap(*this);
         return *this;

@@ -55,8 +55,9 @@ void AtlasLabel::draw(Renderer& renderer, const Transform& transform, std::uint8
         if (cell < 0 || cell >= cols * rows) {
             continue;
         }
-        q.rect = {static_cast<float>(cell % cols) * cw, static_cast<float>(cell / cols) * ch, cw,
-                  ch};
+        const int column = cell % cols;
+        const int row = cell / cols;
+        q.rect = {static_cast<float>(column) * cw, static_cast<float>(row) * ch, cw, ch};
         q.dest = {static_cast<float>(i) * cw, 0.0f, cw, ch};
         renderer.addQuad(q, transform, getGlobalZOrder());
     }

@@ -156,7 +156,7 @@ bool TransitionTurnOffTiles::init(float duration, const RefPtr<Scene>& scene) {
     // generator so the game's random sequence is left alone.
     cols_ = 16;
     rows_ = 9;
-    order_.resize(static_cast<std::size_t>(cols_ * rows_));
+    order_.resize(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_));
     std::iota(order_.begin(), order_.end(), 0);
     static std::mt19937 shuffler(0x5eedu);
     std::shuffle(order_.begin(), order_.end(), shuffler);

@@ -85,10 +85,10 @@ void FileUtils::FreeDeleter::operator()(std::uint8_t* p) const {
     std::free(p);
 }
 
-void FileUtils::setSearchPaths(std::vector<std::string> paths) {
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     searchPaths_.clear();
     ++searchPathsGeneration_;
-    for (auto& p : paths) {
+    for (const auto& p : paths) {
         addSearchPath(p);
     }
 }

@@ -87,7 +87,7 @@ protected:
         for (std::size_t i = 0; i < a.size(); i += 4) {
             same += a[i] == b[i] && a[i + 1] == b[i + 1] && a[i + 2] == b[i + 2];
         }
-        return static_cast<double>(same) / static_cast<double>(a.size() / 4);
+        return static_cast<double>(same) * 4 / static_cast<double>(a.size());
     }
 };
 
@@ -252,8 +252,10 @@ TEST_F(LayoutShots, LevelScreenBackgroundCoversEveryWidth) {
                 const int level = 20 + i;
                 auto b = eng::Button::create(level > 25 ? kLevelLocked : kLevelUnlocked);
                 b->setScale(0.7f);
+                const int column = i % 5;
+                const int row = i / 5;
                 b->setPosition(
-                    {x0 + static_cast<float>(i % 5) * 160, y0 - static_cast<float>(i / 5) * 90});
+                    {x0 + static_cast<float>(column) * 160, y0 - static_cast<float>(row) * 90});
                 auto label = eng::AtlasLabel::create(std::to_string(level + 1), kLevelDigits,
                                                      kLevelDigitWidth, kLevelDigitHeight, '0');
                 label->setPosition({b->getContentSize().width / 2, b->getContentSize().height / 2});

@@ -20,6 +20,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -197,7 +198,8 @@ TestServer::TestServer(bool listen) {
         close(fd_);
         fd_ = -1;
         if (err != EADDRINUSE || std::chrono::steady_clock::now() > giveUp) {
-            ADD_FAILURE() << "cannot bind 127.0.0.1:" << kPort << ": " << std::strerror(err);
+            ADD_FAILURE() << "cannot bind 127.0.0.1:" << kPort << ": "
+                          << std::generic_category().message(err);
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -206,7 +208,7 @@ TestServer::TestServer(bool listen) {
         return;
     }
     if (::listen(fd_, 16) != 0) {
-        ADD_FAILURE() << "listen: " << std::strerror(errno);
+        ADD_FAILURE() << "listen: " << std::generic_category().message(errno);
         return;
     }
     thread_ = std::thread([this] { serve(); });

@@ -70,6 +70,7 @@ std::vector<bool> openUpTo(int count) {
 
 std::vector<std::string> labelsFrom(int first) {
     std::vector<std::string> out;
+    out.reserve(20);
     for (int i = 0; i < 20; ++i) {
         out.push_back(std::to_string(first + i));
     }

@@ -83,6 +83,7 @@ const LevelModel& layoutOf(const Build& build, int entry) {
 
 std::vector<const Ball*> pensOf(const LevelModel& level) {
     std::vector<const Ball*> pens;
+    pens.reserve(static_cast<std::size_t>(level.ballCount));
     for (int i = 0; i < level.ballCount; ++i) {
         pens.push_back(level.balls[static_cast<std::size_t>(i)].get());
     }

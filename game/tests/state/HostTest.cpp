@@ -51,7 +51,8 @@ TEST_F(HostTest, AdvertisementCodeReachesTheHost) {
 // The GBK bytes of a text written here in UTF-8.
 std::string gbk(const std::string& utf8) {
     iconv_t convert = iconv_open("GBK", "UTF-8");
-    if (convert == reinterpret_cast<iconv_t>(-1)) {
+    // iconv_open's failure value is (iconv_t)-1.
+    if (convert == reinterpret_cast<iconv_t>(-1)) { // NOLINT(performance-no-int-to-ptr)
         ADD_FAILURE() << "no GBK converter";
         return {};
     }
