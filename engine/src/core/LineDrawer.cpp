@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 
 namespace eng {
 
@@ -38,7 +39,7 @@ void LineDrawer::drawLine(Vec2 from, Vec2 to, float width, Color4B color) {
     const float coverage = std::min(1.0f, widthPx / kFeather);
     const Vec2 u{-d.y / len, d.x / len};
     const SDL_Color solid{color.r, color.g, color.b,
-                          static_cast<Uint8>(static_cast<float>(color.a) * coverage + 0.5f)};
+                          static_cast<Uint8>(std::lround(static_cast<float>(color.a) * coverage))};
     const SDL_Color clear{color.r, color.g, color.b, 0};
     const Vec2 ci = u * core;
     const Vec2 co = u * outer;
