@@ -17,7 +17,7 @@ void BM_Unscramble(benchmark::State& state) {
         eng::scramble::unscramble(bytes.data(), bytes.size());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kBytes);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBytes));
 }
 BENCHMARK(BM_Unscramble);
 
@@ -28,7 +28,7 @@ void BM_Memcpy(benchmark::State& state) {
         std::memcpy(to.data(), from.data(), kBytes);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kBytes);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBytes));
 }
 BENCHMARK(BM_Memcpy);
 

@@ -151,8 +151,9 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, g_attrs.stencil);
     RefPtr<GLView> view(new GLView());
     view->name_ = name;
+    // SDL's "centred" is an unsigned bit pattern that fits an int.
     const auto position = [](int p) {
-        return p == WindowSpec::kCentred ? SDL_WINDOWPOS_CENTERED : p;
+        return p == WindowSpec::kCentred ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : p;
     };
     const std::string& title = g_window.title.empty() ? name : g_window.title;
     view->window_ =
