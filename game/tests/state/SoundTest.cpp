@@ -8,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -123,6 +124,33 @@ TEST(Sound, AHostPauseHoldsUntilTheHostResumes) {
         sound->playBackgroundMusic("snd/bg0.mp3");
         EXPECT_TRUE(playing());
     }
+    sound->stopBackgroundMusic();
+}
+
+// The Java host pauses and resumes from its own thread while screens start and stop music
+// and the player flips the music switch on the main thread; the tsan preset watches this.
+TEST(Sound, HostCallsFromItsOwnThreadLeaveTheMusicConsistent) {
+    SoundManager* sound = SoundManager::sharedSoundManager();
+    GameData* data = GameData::sharedGameData();
+    data->backGroundMusic = true;
+    LineCapture log(LineCapture::Source::Log);
+    std::thread host([] {
+        for (int i = 0; i < 100; ++i) {
+            controlSound(0);
+            controlSound(1);
+        }
+    });
+    for (int i = 0; i < 100; ++i) {
+        sound->playBackgroundMusic("snd/bg0.mp3");
+        data->backGroundMusic = i % 2 == 0;
+        sound->resumeBackgroundMusic();
+        sound->stopBackgroundMusic();
+    }
+    host.join();
+    EXPECT_EQ(log.count("GameData::ControlSound  0"), 100);
+    data->backGroundMusic = true;
+    sound->playBackgroundMusic("snd/bg0.mp3");
+    EXPECT_TRUE(eng::Audio::instance().isBackgroundMusicPlaying());
     sound->stopBackgroundMusic();
 }
 
