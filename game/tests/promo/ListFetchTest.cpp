@@ -40,8 +40,11 @@ std::vector<std::string> builtIn(const std::array<const char*, 10>& names) {
 
 TEST(ListFetch, FirstDialogRequestsAndBindsAndLaterDialogsBindFromMemory) {
     TestServer server;
-    server.route(kListTarget, {200, R"([{"posid": 3, "packagename": "com.test.three"},)"
-                                    R"( {"posid": 23, "packagename": "com.test.twentythree"}])"});
+    // The reply waits a little so that the slot is looked at before it can be bound.
+    server.route(kListTarget, {200,
+                               R"([{"posid": 3, "packagename": "com.test.three"},)"
+                               R"( {"posid": 23, "packagename": "com.test.twentythree"}])",
+                               std::chrono::milliseconds(500)});
     Game game;
     game.run(game.sceneWithMoreGamesButton());
     game.openDialog();
