@@ -136,7 +136,7 @@ int check(const std::string& dir, int before, int acked) {
     if (found < 0 || stored != state(found)) {
         std::string text;
         for (const auto& [key, value] : stored) {
-            text += " " + key + "=" + value;
+            text.append(" ").append(key).append("=").append(value);
         }
         return fail("torn state:", text);
     }
