@@ -1,8 +1,9 @@
 #include "eng/RunOptions.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace eng {
@@ -32,86 +33,123 @@ bool parseSize(std::string_view text, int& w, int& h) {
     return true;
 }
 
+bool assign(std::string& field, std::string_view value) {
+    field = value;
+    return true;
+}
+
+// Every engine option, once: its name, the word for its value (empty: it takes none), its
+// line of --help, and what it sets (false after one line on stderr saying what it wants).
+struct Option {
+    std::string_view name;
+    std::string_view value;
+    std::string_view help;
+    bool (*apply)(RunOptions& o, std::string_view value);
+};
+
+constexpr Option kOptions[] = {
+    {"--fullscreen", "", "start fullscreen (F11 or Alt+Enter toggles it)",
+     [](RunOptions& o, std::string_view) {
+         o.fullscreen = true;
+         return true;
+     }},
+    {"--size", "WxH", "window size in pixels (default: the last window's, or 960x540)",
+     [](RunOptions& o, std::string_view v) {
+         if (!parseSize(v, o.width, o.height)) {
+             std::fprintf(stderr, "--size needs WIDTHxHEIGHT in pixels, e.g. 1280x720\n");
+             return false;
+         }
+         o.sizeGiven = true;
+         return true;
+     }},
+    {"--no-focus-pause", "", "keep playing while the window is not focused",
+     [](RunOptions& o, std::string_view) {
+         o.focusPause = false;
+         return true;
+     }},
+    {"--verbose", "", "show the whole log on the terminal too",
+     [](RunOptions& o, std::string_view) {
+         o.verbose = true;
+         return true;
+     }},
+    {"--log", "FILE", "write the log to FILE instead of the data folder's log.txt",
+     [](RunOptions& o, std::string_view v) { return assign(o.logFile, v); }},
+    {"--data-dir", "DIR", "where settings, downloaded icons and logs are kept",
+     [](RunOptions& o, std::string_view v) { return assign(o.dataDir, v); }},
+    {"--assets", "DIR", "where the game's pictures, layouts and sounds are found",
+     [](RunOptions& o, std::string_view v) { return assign(o.assetsDir, v); }},
+    {"--renderer", "KIND", "how the window draws: auto (the default), gl or software",
+     [](RunOptions& o, std::string_view v) {
+         if (v != "auto" && v != "gl" && v != "software") {
+             std::fprintf(stderr, "--renderer needs auto, gl or software\n");
+             return false;
+         }
+         o.renderer = v == "gl"         ? RendererChoice::OpenGL
+                      : v == "software" ? RendererChoice::Software
+                                        : RendererChoice::Auto;
+         return true;
+     }},
+    {"--headless", "", "no window and no sound card; the clock moves only by --script",
+     [](RunOptions& o, std::string_view) {
+         o.headless = true;
+         return true;
+     }},
+    {"--script", "FILE", "run the commands of FILE (taps, drags, waits, screenshots)",
+     [](RunOptions& o, std::string_view v) { return assign(o.script, v); }},
+    {"--epoch", "SECONDS", "the wall-clock time the game sees, fixed for the run",
+     [](RunOptions& o, std::string_view v) {
+         long long seconds = 0;
+         if (!parseLong(v, seconds)) {
+             std::fprintf(stderr, "--epoch needs a whole number of seconds\n");
+             return false;
+         }
+         o.epoch = static_cast<std::time_t>(seconds);
+         return true;
+     }},
+    {"--trace", "FILE", "one line per call crossing the engine's edges",
+     [](RunOptions& o, std::string_view v) { return assign(o.traceFile, v); }},
+    {"--host", "FILE.json", "a scripted Java host: which host methods exist",
+     [](RunOptions& o, std::string_view v) { return assign(o.hostFile, v); }},
+    {"--frame-log", "FILE", "one line per pass of the window loop (timings, frames shown)",
+     [](RunOptions& o, std::string_view v) { return assign(o.frameLog, v); }},
+};
+
 } // namespace
 
-const char* runOptionsHelp() {
-    return "  --fullscreen          start fullscreen (F11 or Alt+Enter toggles it)\n"
-           "  --size WxH            window size in pixels (default: the last window's, or "
-           "960x540)\n"
-           "  --no-focus-pause      keep playing while the window is not focused\n"
-           "  --verbose             show the whole log on the terminal too\n"
-           "  --log FILE            write the log to FILE instead of the data folder's log.txt\n"
-           "  --data-dir DIR        where settings, downloaded icons and logs are kept\n"
-           "  --assets DIR          where the game's pictures, layouts and sounds are found\n"
-           "  --headless            no window and no sound card; the clock moves only by --script\n"
-           "  --script FILE         run the commands of FILE (taps, drags, waits, screenshots)\n"
-           "  --epoch SECONDS       the wall-clock time the game sees, fixed for the run\n"
-           "  --trace FILE          one line per call crossing the engine's edges\n"
-           "  --host FILE.json      a scripted Java host: which host methods exist\n";
+std::string runOptionsHelp() {
+    std::string help;
+    for (const Option& option : kOptions) {
+        std::string words = "  " + std::string(option.name);
+        if (!option.value.empty()) {
+            words += " " + std::string(option.value);
+        }
+        words.resize(std::max<std::size_t>(words.size() + 1, kHelpColumn), ' ');
+        help += words + std::string(option.help) + "\n";
+    }
+    return help;
 }
 
 std::optional<RunOptions> parseRunOptions(int argc, char** argv) {
     RunOptions o;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        auto value = [&](std::string_view name) -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "%.*s needs a value\n", static_cast<int>(name.size()),
-                             name.data());
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        if (arg == "--headless") {
-            o.headless = true;
-        } else if (arg == "--script" || arg == "--log" || arg == "--trace" || arg == "--data-dir" ||
-                   arg == "--assets" || arg == "--host" || arg == "--frame-log") {
-            const char* v = value(arg);
-            if (v == nullptr) {
-                return std::nullopt;
-            }
-            std::string& target = arg == "--script"     ? o.script
-                                  : arg == "--log"      ? o.logFile
-                                  : arg == "--trace"    ? o.traceFile
-                                  : arg == "--data-dir" ? o.dataDir
-                                  : arg == "--assets"   ? o.assetsDir
-                                  : arg == "--host"     ? o.hostFile
-                                                        : o.frameLog;
-            target = v;
-        } else if (arg == "--epoch") {
-            const char* v = value(arg);
-            long long seconds = 0;
-            if (v == nullptr || !parseLong(v, seconds)) {
-                std::fprintf(stderr, "--epoch needs a whole number of seconds\n");
-                return std::nullopt;
-            }
-            o.epoch = static_cast<std::time_t>(seconds);
-        } else if (arg == "--renderer") {
-            const char* v = value(arg);
-            const std::string_view name = v != nullptr ? v : "";
-            if (name == "auto" || name == "gl" || name == "software") {
-                o.renderer = name == "gl"         ? RendererChoice::OpenGL
-                             : name == "software" ? RendererChoice::Software
-                                                  : RendererChoice::Auto;
-            } else {
-                std::fprintf(stderr, "--renderer needs auto, gl or software\n");
-                return std::nullopt;
-            }
-        } else if (arg == "--size") {
-            const char* v = value(arg);
-            if (v == nullptr || !parseSize(v, o.width, o.height)) {
-                std::fprintf(stderr, "--size needs WIDTHxHEIGHT in pixels, e.g. 1280x720\n");
-                return std::nullopt;
-            }
-            o.sizeGiven = true;
-        } else if (arg == "--verbose") {
-            o.verbose = true;
-        } else if (arg == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (arg == "--no-focus-pause") {
-            o.focusPause = false;
-        } else {
+        const auto* option = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                          [arg](const Option& opt) { return opt.name == arg; });
+        if (option == std::end(kOptions)) {
             o.extra.emplace_back(arg);
+            continue;
+        }
+        std::string_view value;
+        if (!option->value.empty()) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%.*s needs a value\n", static_cast<int>(arg.size()),
+                             arg.data());
+                return std::nullopt;
+            }
+            value = argv[++i];
+        }
+        if (!option->apply(o, value)) {
+            return std::nullopt;
         }
     }
     return o;

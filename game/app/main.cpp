@@ -90,7 +90,7 @@ void printHelp() {
         "  --version             print the version and exit\n"
         "  --help                print this list and exit\n"
         "%s",
-        Lumbrix::kLastLevel, eng::runOptionsHelp());
+        Lumbrix::kLastLevel, eng::runOptionsHelp().c_str());
 }
 
 // An installed game keeps its assets in share/lumbrix beside bin/; the binary in its build

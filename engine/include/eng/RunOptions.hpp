@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -43,8 +44,10 @@ struct RunOptions {
     bool soundWhenHeadless = false;
 };
 
-// One line per engine option ("  --size WxH      window or offscreen size..."), for --help.
-[[nodiscard]] const char* runOptionsHelp();
+// Where a --help line's text starts: "  --size WxH" and blanks up to it.
+inline constexpr std::size_t kHelpColumn = 24;
+// One line per engine option ("  --size WxH            window size in pixels..."), for --help.
+[[nodiscard]] std::string runOptionsHelp();
 
 // Parses the engine's options; unknown arguments land in `extra` for the program.
 // Returns nullopt (after printing one line saying why) on a malformed option.

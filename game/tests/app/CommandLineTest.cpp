@@ -131,7 +131,7 @@ TEST_F(CommandLine, HelpListsEveryOptionOnALineOfItsOwn) {
          {"--level N", "--autoplay", "--print-settings", "--version", "--help", "--fullscreen",
           "--size WxH", "--no-focus-pause", "--verbose", "--log FILE", "--data-dir DIR",
           "--assets DIR", "--headless", "--script FILE", "--epoch SECONDS", "--trace FILE",
-          "--host FILE.json"}) {
+          "--host FILE.json", "--renderer KIND", "--frame-log FILE"}) {
         EXPECT_NE(help.find("\n  " + std::string(option) + " "), std::string::npos) << option;
     }
     EXPECT_EQ(run("--version", &code), "lumbrix " LUMBRIX_VERSION "\n");
@@ -139,7 +139,8 @@ TEST_F(CommandLine, HelpListsEveryOptionOnALineOfItsOwn) {
 }
 
 TEST_F(CommandLine, AWrongOptionExitsWith2AndPointsToHelp) {
-    for (const char* options : {"--fly", "--size 3", "--level 60", "--log"}) {
+    for (const char* options :
+         {"--fly", "--size 3", "--level 60", "--log", "--renderer vulkan", "--epoch soon"}) {
         int code = -1;
         run(options, &code);
         EXPECT_EQ(code, 2) << options;
