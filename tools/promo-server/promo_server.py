@@ -222,8 +222,24 @@ class Handler(BaseHTTPRequestHandler):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
+        self.cors()
         self.end_headers()
         self.wfile.write(body)
+
+    def cors(self):
+        # The browser build is served from another port, so a page asks for the list and
+        # the icons across origins; they are public, any page may read them.
+        self.send_header("Access-Control-Allow-Origin", "*")
+        self.send_header("Access-Control-Allow-Methods", "GET, OPTIONS")
+
+    def do_OPTIONS(self):
+        # A preflight, should a browser send one before a GET.
+        self.send_response(204)
+        self.cors()
+        self.send_header("Access-Control-Allow-Headers", "*")
+        self.send_header("Access-Control-Max-Age", "86400")
+        self.send_header("Content-Length", "0")
+        self.end_headers()
 
     def drop(self):
         self.close_connection = True
