@@ -107,7 +107,11 @@ TEST_F(Headless, BadLinesAndMissingTagsStopTheScriptWithALine) {
          {Case{"jump 1 2", "unknown command \"jump\""},
           Case{"tap 1", "bad \"tap\" line, expected: tap X Y or tap #TAG"},
           Case{"wait soon", "bad \"wait\" line, expected: wait SECONDS or wait http SECONDS"},
-          Case{"drag 1 2 3", "bad \"drag\" line"}, Case{"tap #6", "no visible node with tag 6"},
+          // Decimal numbers only, the same with every standard library.
+          Case{"wait +1", "bad \"wait\" line"}, Case{"wait 0x10", "bad \"wait\" line"},
+          Case{"wait 1e400", "bad \"wait\" line"}, Case{"wait inf", "bad \"wait\" line"},
+          Case{"tap 1,5 2", "bad \"tap\" line"}, Case{"drag 1 2 3", "bad \"drag\" line"},
+          Case{"tap #6", "no visible node with tag 6"},
           Case{"key home", "bad \"key\" line, expected: key back"}}) {
         logLines.clear();
         const std::string script =
@@ -117,6 +121,34 @@ TEST_F(Headless, BadLinesAndMissingTagsStopTheScriptWithALine) {
         EXPECT_EQ(logLines[0].rfind("script " + script + ":2: " + c.message, 0), 0u) << logLines[0];
         std::filesystem::remove(script);
     }
+}
+
+// The browser page runs a script a few frames per animation frame: the same frames, in the
+// same order with the taps, as a run in one go, and a bad line stops it with the same line.
+TEST_F(Headless, AScriptRunInPiecesStepsTheSameFrames) {
+    CounterApp app;
+    ASSERT_TRUE(app.launch());
+    HeadlessDriver drv(&app);
+    const std::string script =
+        writeScript("eng-pieces.txt", "wait 0.5\ntap #5\nwait 0.25\ntap #5\nwait 0.1\njump\n");
+    const auto* layer =
+        static_cast<CounterLayer*>(Director::instance().getRunningScene()->getChildren()[0].get());
+    ASSERT_TRUE(drv.loadScript(script));
+    const auto start = Director::instance().getTotalFrames();
+    std::vector<std::pair<unsigned long long, int>> seen; // frames stepped, taps so far
+    HeadlessDriver::ScriptState state = HeadlessDriver::ScriptState::Running;
+    while (state == HeadlessDriver::ScriptState::Running && seen.size() < 100) {
+        state = drv.runScriptFrames(8);
+        seen.emplace_back(Director::instance().getTotalFrames() - start, layer->taps_);
+    }
+    EXPECT_EQ(state, HeadlessDriver::ScriptState::Failed);
+    // 30 frames, a tap, 15 frames, a tap, 6 frames: pieces of at most 8 frames each.
+    const std::vector<std::pair<unsigned long long, int>> expected = {
+        {8, 0}, {16, 0}, {24, 0}, {32, 1}, {40, 1}, {48, 2}, {51, 2}};
+    EXPECT_EQ(seen, expected);
+    ASSERT_FALSE(logLines.empty());
+    EXPECT_EQ(logLines.back(), "script " + script + ":6: unknown command \"jump\"");
+    std::filesystem::remove(script);
 }
 
 TEST_F(Headless, AdvanceCountsWholeFrames) {

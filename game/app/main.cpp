@@ -21,9 +21,9 @@
 namespace {
 
 // On a phone the Java host pauses the music when its activity pauses and resumes it when the
-// activity comes back, through the game's sound entry. On the desktop nobody else is there
-// to do it, so the shell plays that part when the window goes to the background (minimised,
-// or not focused) and comes back.
+// activity comes back, through the game's sound entry. On the desktop and in a browser page
+// nobody else is there to do it, so the shell plays that part when the window goes to the
+// background (minimised, or not focused; a hidden tab) and comes back.
 class DesktopApp : public AppDelegate {
 public:
     using AppDelegate::AppDelegate;
@@ -181,11 +181,12 @@ int main(int argc, char** argv) {
             }
         });
     }
+    // Static: in a browser the frame loop goes on after main() has returned.
     if (game.level) {
         const int level = *game.level;
-        DesktopApp app([level] { return Lumbrix::createScene(level); });
+        static DesktopApp app([level] { return Lumbrix::createScene(level); });
         return eng::runApplication(app, *options);
     }
-    DesktopApp app;
+    static DesktopApp app;
     return eng::runApplication(app, *options);
 }

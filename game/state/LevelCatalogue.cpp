@@ -204,7 +204,8 @@ constexpr PenSpec kLayout0[] = {
 };
 
 std::shared_ptr<LevelModel> buildLayout(const LayoutSpec& entry) {
-    const auto teamCount = std::ranges::find(entry.teams, 0) - entry.teams.begin();
+    const auto teamCount =
+        std::find(entry.teams.begin(), entry.teams.end(), 0) - entry.teams.begin();
     auto level = std::make_shared<LevelModel>(entry.id, static_cast<int>(entry.pens.size()),
                                               static_cast<int>(teamCount));
     level->teams = entry.teams;

@@ -4,9 +4,11 @@
 #include "eng/Ticks.hpp"
 #include "eng/Vec2.hpp"
 
+#include <chrono>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 
@@ -70,8 +72,34 @@ public:
     // line "script FILE:N: ..." on stderr and the log.
     [[nodiscard]] int runScript(const std::string& path);
 
+    // The same script run a piece at a time, for a frame loop that must hand control back
+    // between frames (a browser page): load it, then call runScriptFrames once a frame.
+    // The frames stepped, and so the log, are the same as runScript's.
+    enum class ScriptState { Running, Done, Failed };
+    // False, after one log line, when the file cannot be read.
+    [[nodiscard]] bool loadScript(const std::string& path);
+    // Runs the loaded script until it has stepped `frames` frames of its waits, it waits for
+    // HTTP replies that are not all in yet (Running, like a wait that is not over), it ends
+    // or Director::end() is asked for. Failed after the same log line as runScript.
+    ScriptState runScriptFrames(long frames);
+
 private:
+    // What a script line leaves to wait for: frames, then HTTP replies (when httpWord,
+    // the bound as written, is set).
+    struct Wait {
+        long frames = 0;
+        float httpSeconds = 0.0f;
+        std::string httpWord;
+    };
+    bool runCommand(std::string_view line, std::string& error, Wait& wait);
+    void stepFrames(long frames);
+
     AppLifecycle lifecycle_;
+    std::string scriptPath_;
+    std::vector<std::string> scriptLines_;
+    std::size_t nextLine_ = 0;
+    Wait wait_; // of the line in progress
+    std::chrono::steady_clock::time_point httpGiveUp_;
 };
 
 } // namespace eng

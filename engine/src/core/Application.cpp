@@ -1,5 +1,7 @@
 #include "eng/Application.hpp"
 
+#include "core/BrowserLoop.hpp"
+#include "core/WindowInput.hpp"
 #include "core/WindowPlaceFile.hpp"
 #include "eng/Director.hpp"
 #include "eng/EventDispatcher.hpp"
@@ -7,7 +9,6 @@
 #include "eng/FramePacer.hpp"
 #include "eng/GLView.hpp"
 #include "eng/HeadlessDriver.hpp"
-#include "eng/KeyCode.hpp"
 #include "eng/Log.hpp"
 #include "eng/Platform.hpp"
 
@@ -39,22 +40,6 @@ bool openDisplay() {
         return false;
     }
     return true;
-}
-
-int keyCodeOf(SDL_Keycode key) {
-    switch (key) {
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK:
-        return KeyCode::Back;
-    case SDLK_MENU:
-        return KeyCode::Menu;
-    case SDLK_RETURN:
-        return KeyCode::Enter;
-    case SDLK_SPACE:
-        return KeyCode::Space;
-    default:
-        return -1;
-    }
 }
 
 // F11 and Alt+Enter: the desktop's fullscreen keys; the game never sees them.
@@ -95,16 +80,6 @@ void prepareWindow(const RunOptions& options, const std::string& placeFile) {
     }
     GLView::setDefaultMode(false, width, height);
     GLView::setDefaultWindow(std::move(spec));
-}
-
-Vec2 toWorld(int x, int y) {
-    return Director::instance().windowToWorld({static_cast<float>(x), static_cast<float>(y)});
-}
-
-// A press on the bars around a scene drawn for another window size touches nothing.
-bool onScene(int x, int y) {
-    return Director::instance().getSceneViewport().containsPoint(
-        {static_cast<float>(x), static_cast<float>(y)});
 }
 
 // The script in real time: waits pass on the wall clock, other commands run at once.
@@ -220,18 +195,18 @@ int runWindow(Application& app, const RunOptions& options) {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && view != nullptr &&
-                    onScene(e.button.x, e.button.y)) {
-                    input.touchBegan(toWorld(e.button.x, e.button.y));
+                    detail::onScene(e.button.x, e.button.y)) {
+                    input.touchBegan(detail::toWorld(e.button.x, e.button.y));
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if ((e.motion.state & SDL_BUTTON_LMASK) != 0 && view != nullptr) {
-                    input.touchMoved(toWorld(e.motion.x, e.motion.y));
+                    input.touchMoved(detail::toWorld(e.motion.x, e.motion.y));
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && view != nullptr) {
-                    input.touchEnded(toWorld(e.button.x, e.button.y));
+                    input.touchEnded(detail::toWorld(e.button.x, e.button.y));
                 }
                 break;
             case SDL_KEYDOWN:
@@ -239,13 +214,13 @@ int runWindow(Application& app, const RunOptions& options) {
                     if (e.key.repeat == 0 && view != nullptr) {
                         view->setFullscreen(!view->isFullscreen());
                     }
-                } else if (const int key = keyCodeOf(e.key.keysym.sym);
+                } else if (const int key = detail::keyCodeOf(e.key.keysym.sym);
                            e.key.repeat == 0 && key >= 0) {
                     input.keyPressed(key);
                 }
                 break;
             case SDL_KEYUP:
-                if (const int key = keyCodeOf(e.key.keysym.sym);
+                if (const int key = detail::keyCodeOf(e.key.keysym.sym);
                     key >= 0 && !togglesFullscreen(e.key.keysym)) {
                     input.keyReleased(key);
                 }
@@ -361,6 +336,11 @@ int runApplication(Application& app, const RunOptions& options) {
     platform.logFile.clear(); // already open
     if (!startApplication(app, platform)) {
         return 1;
+    }
+    if (detail::kInBrowser) {
+        // The page's frame loop runs on after this returns; it stops the application.
+        detail::startBrowserLoop(app, options);
+        return 0;
     }
     int code = 0;
     if (options.headless) {

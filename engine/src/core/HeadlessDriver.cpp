@@ -12,10 +12,13 @@
 #include "eng/Scene.hpp"
 #include "eng/TextureCache.hpp"
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -32,8 +35,24 @@ template <class T> bool parseWhole(std::string_view s, T& out) {
     return ec == std::errc{} && ptr == end;
 }
 
+// Decimal only ("12", "-0.5", "1e3"): no sign "+", no hex, no inf or nan. Read with strtof
+// on a copy because not every standard library we build with has a float from_chars; the
+// game never changes the C locale, so the decimal point is ".".
 bool parseFloat(std::string_view s, float& out) {
-    return parseWhole(s, out) && std::isfinite(out);
+    constexpr std::string_view kAllowed = "0123456789.eE+-";
+    if (s.empty() || s.size() > 64 || s.front() == '+' ||
+        s.find_first_not_of(kAllowed) != std::string_view::npos) {
+        return false;
+    }
+    const std::string text(s);
+    char* end = nullptr;
+    errno = 0;
+    const float value = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value)) {
+        return false;
+    }
+    out = value;
+    return true;
 }
 
 std::vector<std::string_view> words(std::string_view line) {
@@ -130,11 +149,26 @@ void HeadlessDriver::step() {
     Director::instance().tick(kFrameTicks);
 }
 
+namespace {
+long framesFor(float seconds) {
+    return seconds > 0.0f ? std::max(1L, std::lround(static_cast<double>(seconds) * 60.0)) : 0L;
+}
+
+std::string stillInFlight(const std::string& seconds) {
+    const std::size_t left = HttpClient::instance().pendingCount();
+    const std::string what =
+        left == 0 ? std::string("pictures still decoding")
+                  : std::to_string(left) + (left == 1 ? " HTTP request" : " HTTP requests") +
+                        " still in flight";
+    return what + " after " + seconds + " s";
+}
+} // namespace
+
 void HeadlessDriver::advance(float seconds) {
-    if (!(seconds > 0.0f)) {
-        return;
-    }
-    const long frames = std::max(1L, std::lround(static_cast<double>(seconds) * 60.0));
+    stepFrames(framesFor(seconds));
+}
+
+void HeadlessDriver::stepFrames(long frames) {
     for (long i = 0; i < frames && !Director::instance().isEndRequested(); ++i) {
         step();
     }
@@ -251,6 +285,19 @@ std::string HeadlessDriver::dumpScene() const {
 }
 
 bool HeadlessDriver::runLine(std::string_view line, std::string& error) {
+    Wait wait;
+    if (!runCommand(line, error, wait)) {
+        return false;
+    }
+    stepFrames(wait.frames);
+    if (!wait.httpWord.empty() && !waitForHttp(wait.httpSeconds)) {
+        error = stillInFlight(wait.httpWord);
+        return false;
+    }
+    return true;
+}
+
+bool HeadlessDriver::runCommand(std::string_view line, std::string& error, Wait& wait) {
     const auto w = words(line);
     if (w.empty() || w[0].starts_with('#')) {
         return true;
@@ -270,21 +317,14 @@ bool HeadlessDriver::runLine(std::string_view line, std::string& error) {
             if (!parseFloat(w[2], seconds) || seconds < 0.0f) {
                 return usage(kForms);
             }
-            if (!waitForHttp(seconds)) {
-                const std::size_t left = HttpClient::instance().pendingCount();
-                error = left == 0 ? std::string("pictures still decoding")
-                                  : std::to_string(left) +
-                                        (left == 1 ? " HTTP request" : " HTTP requests") +
-                                        " still in flight";
-                error += " after " + std::string(w[2]) + " s";
-                return false;
-            }
+            wait.httpSeconds = seconds;
+            wait.httpWord = std::string(w[2]);
             return true;
         }
         if (w.size() != 2 || !parseFloat(w[1], seconds) || seconds < 0.0f) {
             return usage(kForms);
         }
-        advance(seconds);
+        wait.frames = framesFor(seconds);
         return true;
     }
     if (cmd == "down" || cmd == "move" || cmd == "up") {
@@ -379,22 +419,72 @@ bool HeadlessDriver::runLine(std::string_view line, std::string& error) {
 }
 
 int HeadlessDriver::runScript(const std::string& path) {
+    if (!loadScript(path)) {
+        return 1;
+    }
+    ScriptState state = ScriptState::Running;
+    while ((state = runScriptFrames(std::numeric_limits<long>::max())) == ScriptState::Running) {
+        // Only a wait for HTTP replies hands control back: they come on the client's thread.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return state == ScriptState::Failed ? 1 : 0;
+}
+
+bool HeadlessDriver::loadScript(const std::string& path) {
+    scriptPath_ = path;
+    scriptLines_.clear();
+    nextLine_ = 0;
+    wait_ = {};
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         logError("script %s: cannot be read", path.c_str());
-        return 1;
+        return false;
     }
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line) && !Director::instance().isEndRequested()) {
-        ++number;
-        std::string error;
-        if (!runLine(line, error)) {
-            logError("script %s:%d: %s", path.c_str(), number, error.c_str());
-            return 1;
+    for (std::string line; std::getline(in, line);) {
+        scriptLines_.push_back(std::move(line));
+    }
+    return true;
+}
+
+HeadlessDriver::ScriptState HeadlessDriver::runScriptFrames(long frames) {
+    const Director& director = Director::instance();
+    while (!director.isEndRequested()) {
+        if (wait_.frames > 0) {
+            if (frames <= 0) {
+                return ScriptState::Running;
+            }
+            step();
+            --wait_.frames;
+            --frames;
+            continue;
         }
+        if (!wait_.httpWord.empty()) {
+            // The game clock stands still until the replies are in or the bound has passed.
+            if (!waitForHttp(0.0f)) {
+                if (std::chrono::steady_clock::now() < httpGiveUp_) {
+                    return ScriptState::Running;
+                }
+                logError("script %s:%zu: %s", scriptPath_.c_str(), nextLine_,
+                         stillInFlight(wait_.httpWord).c_str());
+                return ScriptState::Failed;
+            }
+            wait_.httpWord.clear();
+            continue;
+        }
+        if (nextLine_ >= scriptLines_.size()) {
+            return ScriptState::Done;
+        }
+        const std::string& line = scriptLines_[nextLine_++];
+        std::string error;
+        if (!runCommand(line, error, wait_)) {
+            logError("script %s:%zu: %s", scriptPath_.c_str(), nextLine_, error.c_str());
+            return ScriptState::Failed;
+        }
+        httpGiveUp_ = std::chrono::steady_clock::now() +
+                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                          std::chrono::duration<double>(std::max(0.0f, wait_.httpSeconds)));
     }
-    return 0;
+    return ScriptState::Done;
 }
 
 } // namespace eng

@@ -32,6 +32,16 @@ struct TextureCache::Impl {
     bool quit = false;
     std::thread worker;
 
+    static void decode(Job& job) {
+        const auto bytes = FileUtils::instance().getDataFromFile(job.key);
+        if (!bytes.empty()) {
+            job.decoded = job.image.initWithImageData(bytes.data(), bytes.size(), job.limits);
+            if (!job.decoded) {
+                log("cannot decode image %s", job.key.c_str());
+            }
+        }
+    }
+
     void run() {
         std::unique_lock lock(mutex);
         for (;;) {
@@ -42,13 +52,7 @@ struct TextureCache::Impl {
             Job job = std::move(queue.front());
             queue.pop_front();
             lock.unlock();
-            const auto bytes = FileUtils::instance().getDataFromFile(job.key);
-            if (!bytes.empty()) {
-                job.decoded = job.image.initWithImageData(bytes.data(), bytes.size(), job.limits);
-                if (!job.decoded) {
-                    log("cannot decode image %s", job.key.c_str());
-                }
-            }
+            decode(job);
             lock.lock();
             finished.push_back(std::move(job));
             --busy;
@@ -105,12 +109,18 @@ void TextureCache::addImageAsync(const std::string& path, std::function<void(Ref
         impl_->finished.push_back(std::move(job));
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // A page has one thread: the picture is decoded now and handed over at the next frame.
+    Impl::decode(job);
+    impl_->finished.push_back(std::move(job));
+#else
     if (!impl_->worker.joinable()) {
         impl_->worker = std::thread([this] { impl_->run(); });
     }
     ++impl_->busy;
     impl_->queue.push_back(std::move(job));
     impl_->wake.notify_one();
+#endif
 }
 
 RefPtr<Texture> TextureCache::getTextureForKey(const std::string& path) const {
