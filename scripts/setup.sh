@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs.
-# usage: setup.sh          everything: the game, its tests, packaging checks and asset tools
+# usage: setup.sh          everything: the game, its tests, packaging checks and asset tools,
+#                          the browser build and the browser its test drives
 #        setup.sh play     only what building and playing the game takes
 #        setup.sh window   the X tools tools/desktop/window-check.sh drives a window with
+#        setup.sh web      only what building the browser build takes (scripts/web.sh)
 set -euo pipefail
 
 PLAY=(
@@ -20,13 +22,17 @@ DEVELOP=(
   desktop-file-utils appstream
 )
 WINDOW=(xvfb xauth openbox xdotool x11-utils wmctrl imagemagick)
+# The browser build: the compiler, and what builds its libraries from Debian's sources.
+WEB=(emscripten dpkg-dev tcl)
+BROWSER=(chromium)
 
 case "${1:-all}" in
   play) PACKAGES=("${PLAY[@]}") ;;
-  all) PACKAGES=("${PLAY[@]}" "${DEVELOP[@]}") ;;
+  all) PACKAGES=("${PLAY[@]}" "${DEVELOP[@]}" "${WEB[@]}" "${BROWSER[@]}") ;;
   window) PACKAGES=("${WINDOW[@]}") ;;
+  web) PACKAGES=("${PLAY[@]}" "${WEB[@]}") ;;
   *)
-    echo "usage: $0 [play|window]" >&2
+    echo "usage: $0 [play|window|web]" >&2
     exit 2
     ;;
 esac
