@@ -24,6 +24,8 @@ cache_root=${LUMBRIX_WEB_CACHE:-$HOME/.cache/lumbrix-web}
 export EM_CACHE=$cache_root/emcache-$(emcc --version | head -1 | sha256sum | cut -c1-12)
 export EM_FROZEN_CACHE=0
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
+# The compiler's JavaScript tools need Debian's node modules (acorn) whichever node runs them.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 build=build/web
 if [ ! -e "$build/build.ninja" ]; then
