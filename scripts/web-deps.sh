@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libraries the browser build links (SDL2, SDL2_image, SDL2_mixer, pugixml,
-# SQLite, zlib) with Emscripten from Debian's source packages, and copies rapidjson's
-# headers beside them. Nothing comes from the net but apt.
+# Builds the libraries the browser build links (SDL2, SDL2_image, SDL2_mixer, libpng,
+# libjpeg, pugixml, SQLite, zlib) with Emscripten from Debian's source packages, and copies
+# rapidjson's headers beside them. Nothing comes from the net but apt.
 #
 #   scripts/web-deps.sh            prints the prefix they are installed in (built if needed)
 #
@@ -21,7 +21,7 @@ if [ ! -e "$EM_CACHE/.seeded" ]; then
   touch "$EM_CACHE/.seeded"
 fi
 
-SOURCES=(libsdl2 libsdl2-image libsdl2-mixer pugixml sqlite3 zlib)
+SOURCES=(libsdl2 libsdl2-image libsdl2-mixer libpng1.6 libjpeg-turbo pugixml sqlite3 zlib)
 
 sudo_if_needed() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -119,6 +119,11 @@ Requires: sdl2
 Libs: -L\${libdir} -lSDL2_mixer
 Cflags: -I\${includedir}/SDL2
 EOF
+# The engine decodes pictures with libpng and libjpeg itself.
+cmake_lib "$(src 'libpng1.6-*')" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+  -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DZLIB_ROOT="$prefix"
+cmake_lib "$(src 'libjpeg-turbo-*')" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF \
+  -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF -DCMAKE_INSTALL_LIBDIR=lib
 cmake_lib "$(src 'pugixml-*')" -DPUGIXML_BUILD_TESTS=OFF
 
 # SQLite's tree makes its one-file amalgamation with tclsh and host tools; that file is
