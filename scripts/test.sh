@@ -50,3 +50,11 @@ stage asan-clang preset asan-clang
 stage fuzz ./scripts/fuzz.sh 30
 # ThreadSanitizer (clang) on every test.
 stage tsan preset tsan "${tsan_wrapper[@]}"
+
+# The browser build (its libraries cached outside the tree), played in headless Chromium
+# against the native build of the dev stage.
+web() {
+  ./scripts/web.sh --build-only
+  python3 game/tests/web/browser_test.py --site build/web/site --game build/dev/game/lumbrix
+}
+stage web web

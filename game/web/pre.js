@@ -8,7 +8,8 @@
 (function () {
   var DATA = '/data';
   var params = new URLSearchParams(window.location.search);
-  var args = ['--data-dir', DATA, '--assets', '/assets',
+  // The console is the page's terminal: it gets the whole log (also kept in the data folder).
+  var args = ['--data-dir', DATA, '--assets', '/assets', '--verbose',
               '--size', Math.max(16, window.innerWidth) + 'x' + Math.max(16, window.innerHeight)];
   var script = params.get('script');
   params.forEach(function (value, name) {
