@@ -122,8 +122,10 @@ EOF
 # The engine decodes pictures with libpng and libjpeg itself.
 cmake_lib "$(src 'libpng1.6-*')" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
   -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DZLIB_ROOT="$prefix"
+# CMake cannot read type sizes out of a wasm test program; the page's are 32-bit.
 cmake_lib "$(src 'libjpeg-turbo-*')" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF \
-  -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF -DCMAKE_INSTALL_LIBDIR=lib
+  -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF -DCMAKE_INSTALL_LIBDIR=lib \
+  -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
 cmake_lib "$(src 'pugixml-*')" -DPUGIXML_BUILD_TESTS=OFF
 
 # SQLite's tree makes its one-file amalgamation with tclsh and host tools; that file is
@@ -145,4 +147,6 @@ sqlite=$(src 'sqlite3-*')
 
 cp -r /usr/include/rapidjson "$prefix/include/"
 touch "$prefix/.complete"
+# Older prefixes (another script or compiler) are no longer used.
+find "$cache_root" -mindepth 1 -maxdepth 1 -name 'deps-*' ! -path "$prefix" -exec rm -rf {} +
 echo "$prefix"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -85,6 +86,13 @@ public:
 
 private:
     HttpClient();
+    // Set on the main thread, read when a request is sent (by either transport).
+    struct Limits {
+        std::atomic<long> connectMs{kDefaultConnectTimeout.count()};
+        std::atomic<long> totalMs{kDefaultTotalTimeout.count()};
+        std::atomic<std::size_t> maxBody{kDefaultMaxBodyBytes};
+    };
+    Limits limits_;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

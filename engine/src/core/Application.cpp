@@ -194,20 +194,9 @@ int runWindow(Application& app, const RunOptions& options) {
                 director.end();
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && view != nullptr &&
-                    detail::onScene(e.button.x, e.button.y)) {
-                    input.touchBegan(detail::toWorld(e.button.x, e.button.y));
-                }
-                break;
             case SDL_MOUSEMOTION:
-                if ((e.motion.state & SDL_BUTTON_LMASK) != 0 && view != nullptr) {
-                    input.touchMoved(detail::toWorld(e.motion.x, e.motion.y));
-                }
-                break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && view != nullptr) {
-                    input.touchEnded(detail::toWorld(e.button.x, e.button.y));
-                }
+                detail::dispatchPointer(e);
                 break;
             case SDL_KEYDOWN:
                 if (togglesFullscreen(e.key.keysym)) {
@@ -226,11 +215,8 @@ int runWindow(Application& app, const RunOptions& options) {
                 }
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && view != nullptr) {
-                    int w = e.window.data1;
-                    int h = e.window.data2;
-                    SDL_GetRendererOutputSize(view->getRenderer(), &w, &h);
-                    view->onWindowResized(w, h);
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    detail::resizeView(e);
                 } else if (e.window.event == SDL_WINDOWEVENT_MOVED && view != nullptr) {
                     view->onWindowMoved();
                 } else if ((e.window.event == SDL_WINDOWEVENT_MINIMIZED ||

@@ -6,7 +6,6 @@
 #include "eng/Application.hpp"
 #include "eng/Director.hpp"
 #include "eng/EventDispatcher.hpp"
-#include "eng/GLView.hpp"
 #include "eng/HeadlessDriver.hpp"
 #include "eng/Platform.hpp"
 #include "eng/Ticks.hpp"
@@ -70,24 +69,12 @@ void scriptFrame(Loop& loop) {
 }
 
 void dispatch(const SDL_Event& e) {
-    Director& director = Director::instance();
-    GLView* view = director.getOpenGLView();
-    EventDispatcher& input = director.getEventDispatcher();
+    EventDispatcher& input = Director::instance().getEventDispatcher();
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN: // also a touch: SDL reports the first finger as the mouse
-        if (e.button.button == SDL_BUTTON_LEFT && onScene(e.button.x, e.button.y)) {
-            input.touchBegan(toWorld(e.button.x, e.button.y));
-        }
-        break;
     case SDL_MOUSEMOTION:
-        if ((e.motion.state & SDL_BUTTON_LMASK) != 0) {
-            input.touchMoved(toWorld(e.motion.x, e.motion.y));
-        }
-        break;
     case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT) {
-            input.touchEnded(toWorld(e.button.x, e.button.y));
-        }
+        dispatchPointer(e);
         break;
     case SDL_KEYDOWN:
         if (const int key = keyCodeOf(e.key.keysym.sym); e.key.repeat == 0 && key >= 0) {
@@ -100,11 +87,8 @@ void dispatch(const SDL_Event& e) {
         }
         break;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && view != nullptr) {
-            int w = e.window.data1;
-            int h = e.window.data2;
-            SDL_GetRendererOutputSize(view->getRenderer(), &w, &h);
-            view->onWindowResized(w, h);
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            resizeView(e);
         }
         break;
     default:

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "eng/Vec2.hpp"
-
+#include <SDL_events.h>
 #include <SDL_keycode.h>
 
 namespace eng::detail {
@@ -10,9 +9,11 @@ namespace eng::detail {
 
 // The engine's key code of a key (Escape and the Android back key are the back key), or -1.
 [[nodiscard]] int keyCodeOf(SDL_Keycode key);
-// Window pixel to world units of the running scene.
-[[nodiscard]] Vec2 toWorld(int x, int y);
-// A press on the bars around a scene drawn for another window size touches nothing.
-[[nodiscard]] bool onScene(int x, int y);
+// The left mouse button as the finger: a press, a move with it held, its release, in world
+// units of the running scene (a press on the bars around a scene drawn for another window
+// size touches nothing). Nothing while there is no view.
+void dispatchPointer(const SDL_Event& e);
+// A window event of a new size: the view takes the size of what it draws into, in pixels.
+void resizeView(const SDL_Event& e);
 
 } // namespace eng::detail

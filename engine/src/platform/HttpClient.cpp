@@ -2,6 +2,7 @@
 
 #include "eng/Log.hpp"
 #include "eng/Trace.hpp"
+#include "platform/HttpDelivery.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -94,9 +95,6 @@ void finish(Transfer& t, CURLcode result) {
 } // namespace
 
 struct HttpClient::Impl {
-    std::atomic<long> connectMs{kDefaultConnectTimeout.count()};
-    std::atomic<long> totalMs{kDefaultTotalTimeout.count()};
-    std::atomic<std::size_t> maxBody{kDefaultMaxBodyBytes};
 
     std::mutex mutex;
     std::vector<std::unique_ptr<Transfer>> incoming;  // main -> worker
@@ -208,11 +206,6 @@ HttpClient::~HttpClient() {
     shutdown();
 }
 
-HttpClient& HttpClient::instance() {
-    static HttpClient c;
-    return c;
-}
-
 void HttpClient::send(std::shared_ptr<HttpRequest> request) {
     if (!request) {
         return;
@@ -221,9 +214,9 @@ void HttpClient::send(std::shared_ptr<HttpRequest> request) {
     auto t = std::make_unique<Transfer>();
     t->response.tag = request->tag();
     t->response.url = request->url();
-    t->maxBody = impl_->maxBody.load();
-    t->connectMs = impl_->connectMs.load();
-    t->totalMs = impl_->totalMs.load();
+    t->maxBody = limits_.maxBody.load();
+    t->connectMs = limits_.connectMs.load();
+    t->totalMs = limits_.totalMs.load();
     t->request = std::move(request);
     if (!impl_->worker.joinable()) {
         impl_->start();
@@ -251,47 +244,8 @@ void HttpClient::dispatchResponses() {
         impl_->delivering.swap(impl_->finished);
         impl_->finishedCount = 0;
     }
-    const unsigned stops = impl_->stops;
-    for (auto& t : impl_->delivering) {
-        if (impl_->stops != stops) {
-            break; // shut down by a callback: the replies left are dropped uncalled
-        }
-        const HttpResponse& r = t->response;
-        trace("http reply tag=%s code=%ld ok=%d bytes=%zu", r.tag.c_str(), r.responseCode,
-              r.succeeded ? 1 : 0, r.body.size());
-        --impl_->pending; // delivered from here on, even if the callback shuts down
-        if (t->request->callback()) {
-            t->request->callback()(*this, r);
-        }
-        t.reset(); // releases the request, and what its callback held, here
-    }
-    impl_->delivering.clear();
+    detail::deliverReplies(*this, impl_->delivering, impl_->stops, [this] { --impl_->pending; });
     impl_->dispatching = false;
-}
-
-// libcurl reads 0 as "no limit"; a limit is always kept.
-void HttpClient::setConnectTimeout(std::chrono::milliseconds timeout) {
-    impl_->connectMs = std::max(1L, static_cast<long>(timeout.count()));
-}
-
-void HttpClient::setTotalTimeout(std::chrono::milliseconds timeout) {
-    impl_->totalMs = std::max(1L, static_cast<long>(timeout.count()));
-}
-
-void HttpClient::setMaxBodyBytes(std::size_t bytes) {
-    impl_->maxBody = bytes;
-}
-
-std::chrono::milliseconds HttpClient::connectTimeout() const {
-    return std::chrono::milliseconds(impl_->connectMs.load());
-}
-
-std::chrono::milliseconds HttpClient::totalTimeout() const {
-    return std::chrono::milliseconds(impl_->totalMs.load());
-}
-
-std::size_t HttpClient::maxBodyBytes() const {
-    return impl_->maxBody.load();
 }
 
 std::size_t HttpClient::pendingCount() const {

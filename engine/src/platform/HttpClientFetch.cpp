@@ -2,8 +2,8 @@
 // emscripten_fetch) instead of libcurl on a worker thread. The browser does the transfer
 // and calls back between frames; replies wait for dispatchResponses() like the desktop's.
 #include "eng/HttpClient.hpp"
-#include "eng/Log.hpp"
 #include "eng/Trace.hpp"
+#include "platform/HttpDelivery.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -26,14 +26,12 @@ struct Transfer {
 } // namespace
 
 struct HttpClient::Impl {
-    long connectMs = kDefaultConnectTimeout.count();
-    long totalMs = kDefaultTotalTimeout.count();
-    std::size_t maxBody = kDefaultMaxBodyBytes;
-
     std::vector<std::unique_ptr<Transfer>> active;     // sent, the browser has not answered
     std::vector<std::unique_ptr<Transfer>> finished;   // answered, not yet delivered
     std::vector<std::unique_ptr<Transfer>> delivering; // being delivered
     bool dispatching = false;
+    unsigned stops = 0;      // a reply callback may shut the client down
+    std::size_t pending = 0; // sent and not yet delivered
 
     std::unique_ptr<Transfer> take(Transfer* t) {
         const auto it =
@@ -104,6 +102,7 @@ struct HttpClient::Impl {
 
     // Undelivered requests are dropped without a callback.
     void stop() {
+        ++stops;
         std::vector<std::unique_ptr<Transfer>> dropped;
         dropped.swap(active); // onError, called by the close, then finds nothing to keep
         for (auto& t : dropped) {
@@ -113,6 +112,7 @@ struct HttpClient::Impl {
             }
         }
         finished.clear();
+        pending = 0;
     }
 };
 
@@ -120,11 +120,6 @@ HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
 
 HttpClient::~HttpClient() {
     shutdown();
-}
-
-HttpClient& HttpClient::instance() {
-    static HttpClient c;
-    return c;
 }
 
 void HttpClient::send(std::shared_ptr<HttpRequest> request) {
@@ -135,7 +130,7 @@ void HttpClient::send(std::shared_ptr<HttpRequest> request) {
     auto t = std::make_unique<Transfer>();
     t->response.tag = request->tag();
     t->response.url = request->url();
-    t->maxBody = impl_->maxBody;
+    t->maxBody = limits_.maxBody.load();
     t->request = std::move(request);
 
     emscripten_fetch_attr_t attr;
@@ -143,13 +138,14 @@ void HttpClient::send(std::shared_ptr<HttpRequest> request) {
     std::strcpy(attr.requestMethod, "GET");
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
     // The browser knows no separate connect time-out: the whole transfer has one limit.
-    attr.timeoutMSecs = static_cast<unsigned>(impl_->totalMs);
+    attr.timeoutMSecs = static_cast<unsigned>(limits_.totalMs.load());
     attr.onsuccess = Impl::onSuccess;
     attr.onerror = Impl::onError;
     attr.onprogress = Impl::onProgress;
     attr.userData = t.get();
     Transfer* raw = t.get();
     impl_->active.push_back(std::move(t));
+    ++impl_->pending;
     raw->fetch = emscripten_fetch(&attr, raw->request->url().c_str());
     if (raw->fetch == nullptr) {
         auto owned = impl_->take(raw);
@@ -164,45 +160,12 @@ void HttpClient::dispatchResponses() {
     }
     impl_->dispatching = true;
     impl_->delivering.swap(impl_->finished);
-    for (auto& t : impl_->delivering) {
-        const HttpResponse& r = t->response;
-        trace("http reply tag=%s code=%ld ok=%d bytes=%zu", r.tag.c_str(), r.responseCode,
-              r.succeeded ? 1 : 0, r.body.size());
-        if (t->request->callback()) {
-            t->request->callback()(*this, r);
-        }
-        t.reset(); // releases the request, and what its callback held, here
-    }
-    impl_->delivering.clear();
+    detail::deliverReplies(*this, impl_->delivering, impl_->stops, [this] { --impl_->pending; });
     impl_->dispatching = false;
 }
 
-void HttpClient::setConnectTimeout(std::chrono::milliseconds timeout) {
-    impl_->connectMs = std::max(1L, static_cast<long>(timeout.count()));
-}
-
-void HttpClient::setTotalTimeout(std::chrono::milliseconds timeout) {
-    impl_->totalMs = std::max(1L, static_cast<long>(timeout.count()));
-}
-
-void HttpClient::setMaxBodyBytes(std::size_t bytes) {
-    impl_->maxBody = bytes;
-}
-
-std::chrono::milliseconds HttpClient::connectTimeout() const {
-    return std::chrono::milliseconds(impl_->connectMs);
-}
-
-std::chrono::milliseconds HttpClient::totalTimeout() const {
-    return std::chrono::milliseconds(impl_->totalMs);
-}
-
-std::size_t HttpClient::maxBodyBytes() const {
-    return impl_->maxBody;
-}
-
 std::size_t HttpClient::pendingCount() const {
-    return impl_->active.size() + impl_->finished.size() + impl_->delivering.size();
+    return impl_->pending;
 }
 
 void HttpClient::shutdown() {

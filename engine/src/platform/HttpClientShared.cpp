@@ -1,0 +1,38 @@
+// What the HTTP client is whichever transport does the transfers: one instance, its limits.
+#include "eng/HttpClient.hpp"
+
+#include <algorithm>
+
+namespace eng {
+
+HttpClient& HttpClient::instance() {
+    static HttpClient c;
+    return c;
+}
+
+// libcurl reads 0 as "no limit", and so does the browser: a limit is always kept.
+void HttpClient::setConnectTimeout(std::chrono::milliseconds timeout) {
+    limits_.connectMs = std::max(1L, static_cast<long>(timeout.count()));
+}
+
+void HttpClient::setTotalTimeout(std::chrono::milliseconds timeout) {
+    limits_.totalMs = std::max(1L, static_cast<long>(timeout.count()));
+}
+
+void HttpClient::setMaxBodyBytes(std::size_t bytes) {
+    limits_.maxBody = bytes;
+}
+
+std::chrono::milliseconds HttpClient::connectTimeout() const {
+    return std::chrono::milliseconds(limits_.connectMs.load());
+}
+
+std::chrono::milliseconds HttpClient::totalTimeout() const {
+    return std::chrono::milliseconds(limits_.totalMs.load());
+}
+
+std::size_t HttpClient::maxBodyBytes() const {
+    return limits_.maxBody.load();
+}
+
+} // namespace eng

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "eng/HttpClient.hpp"
+#include "eng/Trace.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace eng::detail {
+
+// Both transports (libcurl on a worker, the browser's fetch) hand finished requests to the
+// main thread the same way: each reply is traced, counted delivered, given to the request's
+// callback, and the request (with what its callback holds) is released right there. A
+// callback that shuts the client down (`stops` moves) drops the replies left, uncalled.
+template <class Transfer, class Delivered>
+void deliverReplies(HttpClient& client, std::vector<std::unique_ptr<Transfer>>& transfers,
+                    const unsigned& stops, Delivered&& delivered) {
+    const unsigned stopsAtStart = stops;
+    for (auto& t : transfers) {
+        if (stops != stopsAtStart) {
+            break;
+        }
+        const HttpResponse& r = t->response;
+        trace("http reply tag=%s code=%ld ok=%d bytes=%zu", r.tag.c_str(), r.responseCode,
+              r.succeeded ? 1 : 0, r.body.size());
+        delivered(); // from here on, even if the callback shuts down
+        if (t->request->callback()) {
+            t->request->callback()(client, r);
+        }
+        t.reset();
+    }
+    transfers.clear();
+}
+
+} // namespace eng::detail
