@@ -10,16 +10,7 @@
 # package versions: a change to any of them builds a fresh prefix, an unchanged one is
 # reused as it is. Progress goes to stderr; stdout is the prefix alone.
 set -euo pipefail
-cache_root=${LUMBRIX_WEB_CACHE:-$HOME/.cache/lumbrix-web}
-# Debian's compiler ships a frozen cache of its system libraries; a writable copy lets it
-# build the variants the package lacks, offline.
-export EM_CACHE=$cache_root/emcache-$(emcc --version | head -1 | sha256sum | cut -c1-12)
-export EM_FROZEN_CACHE=0
-if [ ! -e "$EM_CACHE/.seeded" ]; then
-  mkdir -p "$EM_CACHE"
-  cp -r /usr/share/emscripten/cache/. "$EM_CACHE/"
-  touch "$EM_CACHE/.seeded"
-fi
+. "$(dirname "$0")/web-env.sh"
 
 SOURCES=(libsdl2 libsdl2-image libsdl2-mixer libpng1.6 libjpeg-turbo pugixml sqlite3 zlib)
 
@@ -49,7 +40,7 @@ for s in "${SOURCES[@]}"; do
   v=$(apt-cache showsrc --only-source "$s" | sed -n 's/^Version: //p' | sort -V | tail -1)
   versions+="$s=$v;"
 done
-key=$( (cat "$0"; emcc --version | head -1; echo "$versions") | sha256sum | cut -c1-16)
+key=$( (cat "$0" "$(dirname "$0")/web-env.sh"; emcc --version | head -1; echo "$versions") | sha256sum | cut -c1-16)
 prefix=$cache_root/deps-$key
 if [ -e "$prefix/.complete" ]; then
   echo "$prefix"
@@ -124,7 +115,7 @@ cmake_lib "$(src 'libpng1.6-*')" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OF
   -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DZLIB_ROOT="$prefix"
 # CMake cannot read type sizes out of a wasm test program; the page's are 32-bit.
 cmake_lib "$(src 'libjpeg-turbo-*')" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF \
-  -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF -DCMAKE_INSTALL_LIBDIR=lib \
+  -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF -DCMAKE_INSTALL_LIBDIR="$prefix/lib" \
   -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
 cmake_lib "$(src 'pugixml-*')" -DPUGIXML_BUILD_TESTS=OFF
 

@@ -20,18 +20,19 @@ done
 
 ./scripts/setup.sh web
 prefix=$(./scripts/web-deps.sh)
-cache_root=${LUMBRIX_WEB_CACHE:-$HOME/.cache/lumbrix-web}
-export EM_CACHE=$cache_root/emcache-$(emcc --version | head -1 | sha256sum | cut -c1-12)
-export EM_FROZEN_CACHE=0
+. scripts/web-env.sh
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
-# The compiler's JavaScript tools need Debian's node modules (acorn) whichever node runs them.
-export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 build=build/web
-if [ ! -e "$build/build.ninja" ]; then
-  emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DLUMBRIX_WERROR=ON
+# Configured every time (a second or two); afresh when the libraries' prefix has changed,
+# so that nothing found in the old one is kept.
+fresh=()
+if [ "$(cat "$build/deps-prefix" 2>/dev/null)" != "$prefix" ]; then
+  fresh=(--fresh)
 fi
+emcmake cmake "${fresh[@]}" -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DLUMBRIX_WERROR=ON >/dev/null
+echo "$prefix" >"$build/deps-prefix"
 cmake --build "$build" -j "$(nproc)"
 echo "web.sh: the page is in $build/site"
 [ "$build_only" -eq 1 ] && exit 0

@@ -12,6 +12,12 @@
   var args = ['--data-dir', DATA, '--assets', '/assets', '--verbose',
               '--size', Math.max(16, window.innerWidth) + 'x' + Math.max(16, window.innerHeight)];
   var script = params.get('script');
+  // Only a script served with the page: a link must not make the game run another site's
+  // taps and file writes (a dump can name any file, the player's data folder too).
+  if (script && new URL(script, window.location.href).origin !== window.location.origin) {
+    console.error('lumbrix: the script ' + script + ' is not served with the page; not run');
+    script = null;
+  }
   params.forEach(function (value, name) {
     if (name === 'script') return;
     args.push('--' + name);
@@ -37,26 +43,28 @@
 
   var synced = '';
   var syncing = false;
+  var storage = true; // false once IndexedDB has failed (a private window, say): one line, then no retries
   // Called after every frame (and when the tab is hidden or the game ends): a write is in
   // IndexedDB within a frame or so of the store returning from it.
   Module.lumbrixPersist = function () {
-    if (syncing) return;
+    if (syncing || !storage) return;
     var now = fingerprint();
     if (now === synced) return;
     syncing = true;
     FS.syncfs(false, function (err) {
       syncing = false;
       if (err) {
-        console.error('lumbrix: cannot keep the data folder in IndexedDB: ' + err);
+        storage = false;
+        console.error('lumbrix: cannot keep the data folder in IndexedDB (' + err +
+                      '); progress made now will not be kept');
         return;
       }
       synced = now;
-      Module.lumbrixSaves = (Module.lumbrixSaves || 0) + 1;
     });
   };
   // True when nothing written is waiting to reach IndexedDB.
   Module.lumbrixSaved = function () {
-    return !syncing && fingerprint() === synced;
+    return storage && !syncing && fingerprint() === synced;
   };
   Module.lumbrixEnded = function (code) {
     Module.lumbrixExitCode = code;
@@ -69,7 +77,11 @@
     FS.mount(IDBFS, {}, DATA);
     addRunDependency('lumbrix-data');
     FS.syncfs(true, function (err) {
-      if (err) console.error('lumbrix: cannot read the data folder from IndexedDB: ' + err);
+      if (err) {
+        storage = false;
+        console.error('lumbrix: cannot read the data folder from IndexedDB (' + err +
+                      '); the game starts afresh and keeps nothing');
+      }
       synced = fingerprint();
       removeRunDependency('lumbrix-data');
     });

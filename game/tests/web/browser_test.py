@@ -234,6 +234,8 @@ class Checks:
         time.sleep(1.0)
         page = decode_png(self.shot("home.png"))
         close, mean = compare_pictures(page, native)
+        print(f"     home screen against the native one: {close:.1%} of pixels close, "
+              f"mean difference {mean:.2f}")
         # Same picture, other rasteriser (WebGL against SDL's software renderer) and the
         # swinging more-games button at another angle.
         assert close >= 0.97 and mean <= 6, \
