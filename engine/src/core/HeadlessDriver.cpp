@@ -156,10 +156,10 @@ long framesFor(float seconds) {
 
 std::string stillInFlight(const std::string& seconds) {
     const std::size_t left = HttpClient::instance().pendingCount();
-    const std::string what =
-        left == 0 ? std::string("pictures still decoding")
-                  : std::to_string(left) + (left == 1 ? " HTTP request" : " HTTP requests") +
-                        " still in flight";
+    const std::string what = left == 0 ? std::string("pictures still decoding")
+                                       : std::to_string(left) +
+                                             (left == 1 ? " HTTP request" : " HTTP requests") +
+                                             " still in flight";
     return what + " after " + seconds + " s";
 }
 } // namespace
