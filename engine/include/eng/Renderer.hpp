@@ -48,8 +48,9 @@ public:
     // Draws the whole queued frame over what the target holds.
     void flush();
     // Orders the queued frame and works out, within `area` (pixels), where it differs from
-    // the frame drawn before: all of `area` when there is none to compare with.
-    void compare(const SDL_Rect& area);
+    // the frame drawn before: all of `area` when there is none to compare with. With
+    // `software`, scaled pictures are drawn from scaled copies kept while they are in use.
+    void compare(const SDL_Rect& area, bool software);
     // After compare(): the pixel rectangles that differ (none when the frame is unchanged).
     [[nodiscard]] std::span<const SDL_Rect> getDamage() const { return damage_; }
     // After compare(): draws the damaged rectangles only, each cleared to black first.
@@ -87,6 +88,20 @@ private:
         SDL_Rect bounds; // pixels covered, with a pixel of margin
         bool blend;      // false: an opaque picture drawn at full opacity is copied
         bool clipExact;  // an unscaled, unturned blit: a clip cuts it to the same pixels
+        bool stretched;  // drawn 1:1 from a scaled copy of `source`
+        SDL_Rect source; // texture pixels of a scaled, unturned picture
+        SDL_Rect target; // the frame pixels it covers
+    };
+    // A picture scaled once to the size a shape draws it at, as SDL's software renderer
+    // scales it for each draw, and then copied 1:1: the same pixels, under any clip.
+    struct Stretch {
+        std::uint64_t key;
+        SDL_Rect source;
+        int width;
+        int height;
+        SDL_Texture* texture;
+        unsigned epoch;
+        std::uint64_t lastFrame;
     };
     void resolve();
     void finishShape(Shape& shape);
@@ -95,6 +110,9 @@ private:
     void growOverClippedShapes();
     void drawShapes(const SDL_Rect* clip);
     void keepFrame();
+    void markStretches();
+    [[nodiscard]] SDL_Texture* stretchFor(const Shape& shape);
+    void dropStretches();
 
     SDL_Renderer* sdl_ = nullptr;
     Transform worldToPixels_;
@@ -113,6 +131,9 @@ private:
     std::vector<SDL_Vertex> previousVertices_;
     std::vector<int> previousIndices_;
     std::vector<char> matched_; // per previous shape
+    std::vector<Stretch> stretches_;
+    std::uint64_t frameNumber_ = 0;
+    bool software_ = false;
 };
 
 } // namespace eng

@@ -371,7 +371,7 @@ void Director::renderChanges() {
     if (scene != nullptr) {
         scene->visit(renderer, Transform::identity(), 255);
     }
-    renderer.compare(area);
+    renderer.compare(area, view.keepsItsPixels());
     const auto damage = renderer.getDamage();
     if (damage.empty()) {
         impl_->frameChanged = false;

@@ -1,5 +1,6 @@
 #include "eng/Renderer.hpp"
 
+#include "core/Internal.hpp"
 #include "eng/CustomCommand.hpp"
 #include "eng/LineDrawer.hpp"
 #include "eng/Texture.hpp"
@@ -19,6 +20,10 @@ constexpr std::size_t kMaxDamageRects = 24;
 // How far ahead in the previous frame a shape is looked for (shapes added or removed
 // in between count as damage).
 constexpr std::size_t kLookahead = 64;
+// Room for scaled copies of pictures (16 MB), and how long an unused one is kept (5 s).
+constexpr long long kStretchPixels = 4LL << 20;
+constexpr std::uint64_t kStretchFrames = 300;
+constexpr std::size_t kMaxStretches = 256;
 
 bool intersects(const SDL_Rect& a, const SDL_Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
@@ -77,6 +82,7 @@ Renderer::Renderer() {
         v->reserve(kReserve);
     }
     items_.reserve(kReserve);
+    stretches_.reserve(kMaxStretches);
     batchIndices_.reserve(6 * kReserve);
     matched_.reserve(kReserve);
     damage_.reserve(kMaxDamageRects + 1);
@@ -235,6 +241,39 @@ void Renderer::finishShape(Shape& shape) {
             near((v[2].tex_coord.x - v[0].tex_coord.x) * tw, c.x - a.x) &&
             near((v[2].tex_coord.y - v[0].tex_coord.y) * th, c.y - a.y);
     }
+    // A scaled picture the software renderer draws as a rectangle, with the source and
+    // frame rectangles it works out for it (truncating as it does).
+    shape.stretched = false;
+    shape.source = {};
+    shape.target = {};
+    if (tex != nullptr && shape.vertexCount == 4 && !shape.clipExact) {
+        const SDL_FPoint a = v[0].position;
+        const SDL_FPoint c = v[2].position;
+        const int tw = tex->getPixelsWide();
+        const int th = tex->getPixelsHigh();
+        const bool rectangle = whole(a.x) && whole(a.y) && whole(c.x) && whole(c.y) && a.x < c.x &&
+                               a.y < c.y && v[1].position.x == c.x && v[1].position.y == a.y &&
+                               v[3].position.x == a.x && v[3].position.y == c.y &&
+                               v[1].tex_coord.y == v[0].tex_coord.y &&
+                               v[3].tex_coord.x == v[0].tex_coord.x &&
+                               std::memcmp(&v[0].color, &v[1].color, sizeof(SDL_Color)) == 0 &&
+                               std::memcmp(&v[0].color, &v[2].color, sizeof(SDL_Color)) == 0 &&
+                               std::memcmp(&v[0].color, &v[3].color, sizeof(SDL_Color)) == 0;
+        if (rectangle) {
+            SDL_Rect src{static_cast<int>(v[0].tex_coord.x * static_cast<float>(tw)),
+                         static_cast<int>(v[0].tex_coord.y * static_cast<float>(th)), 0, 0};
+            src.w = static_cast<int>(v[2].tex_coord.x * static_cast<float>(tw) -
+                                     static_cast<float>(src.x));
+            src.h = static_cast<int>(v[2].tex_coord.y * static_cast<float>(th) -
+                                     static_cast<float>(src.y));
+            shape.source = cut(src, {0, 0, tw, th});
+            shape.target = {static_cast<int>(a.x), static_cast<int>(a.y),
+                            static_cast<int>(c.x - a.x), static_cast<int>(c.y - a.y)};
+            shape.stretched = src.w > 0 && src.h > 0 && shape.source.w == src.w &&
+                              shape.source.h == src.h &&
+                              (shape.target.w != src.w || shape.target.h != src.h);
+        }
+    }
     std::uint64_t h = 0xcbf29ce484222325ull;
     h = hashBytes(h, &shape.key, sizeof shape.key);
     h = hashBytes(h, v, sizeof(SDL_Vertex) * shape.vertexCount);
@@ -309,9 +348,101 @@ void Renderer::growOverClippedShapes() {
     }
 }
 
-void Renderer::compare(const SDL_Rect& area) {
+// Drawn from a scaled copy, a scaled picture gives the pixels SDL gives when it scales it
+// unclipped, or cut at the frame's edge (it scales such a picture whole, then clips the
+// copy). Cut by the area's edge inside the frame it is drawn directly, and so only whole.
+void Renderer::markStretches() {
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(sdl_, &w, &h);
+    for (Shape& shape : shapes_) {
+        if (!shape.stretched) {
+            continue;
+        }
+        const SDL_Rect& t = shape.target;
+        const bool pastFrame = t.x < 0 || t.y < 0 || t.x + t.w > w || t.y + t.h > h;
+        shape.stretched = software_ && (pastFrame || contains(area_, t));
+        shape.clipExact = shape.stretched;
+    }
+}
+
+SDL_Texture* Renderer::stretchFor(const Shape& shape) {
+    const unsigned epoch = detail::rendererEpoch();
+    for (Stretch& s : stretches_) {
+        if (s.key == shape.key && s.width == shape.target.w && s.height == shape.target.h &&
+            std::memcmp(&s.source, &shape.source, sizeof(SDL_Rect)) == 0 && s.epoch == epoch) {
+            s.lastFrame = frameNumber_;
+            return s.texture;
+        }
+    }
+    Texture* tex = shape.texture;
+    SDL_Texture* made = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                          shape.target.w, shape.target.h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (made == nullptr || SDL_LockTexture(made, nullptr, &pixels, &pitch) != 0) {
+        if (made != nullptr) {
+            SDL_DestroyTexture(made);
+        }
+        return nullptr;
+    }
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(tex->getPixels().data()), tex->getPixelsWide(),
+        tex->getPixelsHigh(), 32, tex->getPixelsWide() * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(pixels, shape.target.w, shape.target.h, 32,
+                                                         pitch, SDL_PIXELFORMAT_RGBA32);
+    const bool ok = from != nullptr && to != nullptr &&
+                    SDL_SoftStretchLinear(from, &shape.source, to, nullptr) == 0;
+    SDL_FreeSurface(from);
+    SDL_FreeSurface(to);
+    SDL_UnlockTexture(made);
+    if (!ok) {
+        SDL_DestroyTexture(made);
+        return nullptr;
+    }
+    if (stretches_.size() == stretches_.capacity()) {
+        dropStretches(); // makes room for one
+    }
+    stretches_.push_back(Stretch{shape.key, shape.source, shape.target.w, shape.target.h, made,
+                                 epoch, frameNumber_});
+    return made;
+}
+
+// Scaled copies stay while there is room, so a pulse that runs through the same sizes again
+// and again scales each size once. Beyond the room the least recently drawn go, and any not
+// drawn for some seconds; a copy made for a renderer that is gone went with it.
+void Renderer::dropStretches() {
+    const unsigned epoch = detail::rendererEpoch();
+    const auto gone = [&](const Stretch& s) {
+        const bool drop = s.lastFrame + kStretchFrames < frameNumber_ || s.epoch != epoch;
+        if (drop && s.epoch == epoch) {
+            SDL_DestroyTexture(s.texture);
+        }
+        return drop;
+    };
+    std::erase_if(stretches_, gone);
+    long long pixels = 0;
+    for (const Stretch& s : stretches_) {
+        pixels += static_cast<long long>(s.width) * s.height;
+    }
+    while (!stretches_.empty() &&
+           (pixels > kStretchPixels || stretches_.size() == stretches_.capacity())) {
+        const auto oldest = std::min_element(
+            stretches_.begin(), stretches_.end(),
+            [](const Stretch& a, const Stretch& b) { return a.lastFrame < b.lastFrame; });
+        pixels -= static_cast<long long>(oldest->width) * oldest->height;
+        if (oldest->epoch == epoch) {
+            SDL_DestroyTexture(oldest->texture);
+        }
+        stretches_.erase(oldest);
+    }
+}
+
+void Renderer::compare(const SDL_Rect& area, bool software) {
     area_ = area;
+    software_ = software;
     resolve();
+    markStretches();
     damage_.clear();
     if (!hasPrevious_ || std::memcmp(&area, &previousArea_, sizeof area) != 0) {
         damage_.push_back(area);
@@ -353,6 +484,26 @@ void Renderer::drawShapes(const SDL_Rect* clip) {
             ++i;
             continue;
         }
+        if (first.stretched) {
+            ++i;
+            if (SDL_Texture* copy = stretchFor(first)) {
+                const SDL_Rect& t = first.target;
+                const auto x0 = static_cast<float>(t.x);
+                const auto y0 = static_cast<float>(t.y);
+                const auto x1 = static_cast<float>(t.x + t.w);
+                const auto y1 = static_cast<float>(t.y + t.h);
+                const SDL_Color c = vertices_[first.firstVertex].color;
+                const SDL_Vertex quad[4] = {{{x0, y0}, c, {0, 0}},
+                                            {{x1, y0}, c, {1, 0}},
+                                            {{x1, y1}, c, {1, 1}},
+                                            {{x0, y1}, c, {0, 1}}};
+                const int order[6] = {0, 1, 2, 0, 2, 3};
+                SDL_SetTextureBlendMode(copy,
+                                        first.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+                SDL_RenderGeometry(sdl_, copy, quad, 4, order, 6);
+            }
+            continue;
+        }
         // A run of shapes of one texture and blending goes out in one call.
         batchIndices_.clear();
         for (; i < shapes_.size(); ++i) {
@@ -360,7 +511,7 @@ void Renderer::drawShapes(const SDL_Rect* clip) {
             if (!visible(s)) {
                 continue;
             }
-            if (s.texture != first.texture || s.blend != first.blend) {
+            if (s.texture != first.texture || s.blend != first.blend || s.stretched) {
                 break;
             }
             const int base = static_cast<int>(s.firstVertex);
@@ -382,6 +533,8 @@ void Renderer::drawShapes(const SDL_Rect* clip) {
 }
 
 void Renderer::keepFrame() {
+    ++frameNumber_;
+    dropStretches();
     std::swap(shapes_, previousShapes_);
     std::swap(vertices_, previousVertices_);
     std::swap(indices_, previousIndices_);
@@ -394,6 +547,9 @@ void Renderer::flush() {
         return;
     }
     resolve();
+    for (Shape& shape : shapes_) {
+        shape.stretched = false;
+    }
     drawShapes(nullptr);
 }
 

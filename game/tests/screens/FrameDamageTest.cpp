@@ -77,6 +77,9 @@ TEST_F(FrameDamage, BusyBattleWithTheBotMatchesWholeRedraws) {
     driver_.advance(4.0f); // flocks under way
     Tally tally;
     compareFrames(240, tally);
+    // The scaled field and pens come from scaled copies: moving flocks redraw only around
+    // themselves.
+    EXPECT_EQ(tally.partial, tally.frames - 1) << "the battle redrew whole frames";
 }
 
 TEST_F(FrameDamage, DragLinesAndScreenChangesMatchWholeRedraws) {
