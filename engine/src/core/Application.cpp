@@ -177,11 +177,13 @@ int runWindow(Application& app, const RunOptions& options) {
     }
     FrameLog frameLog(options.frameLog);
     director.setDrawOnlyChanges(true);
-    bool hidden = false; // minimised or unmapped: nothing is drawn, the loop sleeps
+    bool hidden = false; // minimised or unmapped
     const double seconds = static_cast<double>(SDL_GetPerformanceFrequency());
     FramePacer pacer(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
     while (!director.isEndRequested()) {
-        if (hidden) {
+        // In the background (minimised, hidden, or unfocused with the focus pause) nothing
+        // moves and nothing is drawn: sleep until an event comes. A script keeps its clock.
+        if (!director.isAnimating() && !scripted) {
             SDL_WaitEvent(nullptr);
             pacer.skipTo(SDL_GetPerformanceCounter()); // the time away is not played
         }
