@@ -7,7 +7,9 @@
 #include "eng/Engine.hpp"
 #include "eng/Platform.hpp"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -135,8 +137,9 @@ private:
     long frames_ = 0;
 };
 
-void run(benchmark::State& state, bool draw) {
+void run(benchmark::State& state, bool draw, bool onlyChanges = false) {
     SteadyScene scene;
+    eng::Director::instance().setDrawOnlyChanges(onlyChanges);
     const long before = eng::bench::heapAllocations.load();
     for (auto _ : state) {
         scene.frame(draw);
@@ -161,6 +164,43 @@ void BM_SteadyDrawnFrame(benchmark::State& state) {
     run(state, true);
 }
 BENCHMARK(BM_SteadyDrawnFrame)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// The same drawn as a window draws: only what changed since the last frame.
+void BM_SteadyChangedFrame(benchmark::State& state) {
+    run(state, true, true);
+}
+BENCHMARK(BM_SteadyChangedFrame)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// The unit frame costs are given in: one opaque picture of 960x540 copied over the whole
+// frame by the software renderer, as a window draws its background.
+void BM_FullScreenCopy(benchmark::State& state) {
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, 960, 540, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = frame != nullptr ? SDL_CreateSoftwareRenderer(frame) : nullptr;
+    SDL_Texture* picture = renderer != nullptr
+                               ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
+                                                   SDL_TEXTUREACCESS_STATIC, 960, 540)
+                               : nullptr;
+    if (picture == nullptr) {
+        state.SkipWithError(SDL_GetError());
+    } else {
+        const std::vector<std::uint32_t> pixels(960 * 540, 0xff4080c0u);
+        SDL_UpdateTexture(picture, nullptr, pixels.data(), 960 * 4);
+        SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+        for (auto _ : state) {
+            SDL_RenderCopy(renderer, picture, nullptr, nullptr);
+            SDL_RenderFlush(renderer);
+            benchmark::ClobberMemory();
+        }
+    }
+    if (picture != nullptr) {
+        SDL_DestroyTexture(picture);
+    }
+    if (renderer != nullptr) {
+        SDL_DestroyRenderer(renderer);
+    }
+    SDL_FreeSurface(frame);
+}
+BENCHMARK(BM_FullScreenCopy)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
