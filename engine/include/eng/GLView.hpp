@@ -71,6 +71,13 @@ public:
     static void setDefaultWindow(WindowSpec spec);
     // The renderer windows are made with (offscreen views always draw in software).
     static void setRendererChoice(RendererChoice choice);
+    // With the automatic choice: asks, in a child process forked before SDL's video is up,
+    // which OpenGL the machine has. A window made meanwhile draws in software at once;
+    // checkRendererProbe (each pass of the window loop once a frame is shown) lets the probe
+    // start, takes its answer and moves the window to OpenGL when that is a real one.
+    // Without a probe started, making the window asks in-process.
+    static void startRendererProbe();
+    void checkRendererProbe();
     static void setContextAttributes(const ContextAttributes& attrs);
     [[nodiscard]] static ContextAttributes getContextAttributes();
 

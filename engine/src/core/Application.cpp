@@ -263,6 +263,9 @@ int runWindow(Application& app, const RunOptions& options) {
         const bool transition = director.isInTransition();
         director.drawFrame();
         frameLog.add(director.getPresentedFrames() != shown, transition);
+        if (view != nullptr && director.getPresentedFrames() > 0) {
+            view->checkRendererProbe();
+        }
         const double interval = director.getAnimationInterval();
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / seconds;
         if (spent < interval) {
@@ -285,13 +288,14 @@ bool startApplication(Application& app, const RunOptions& options) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         GLView::setDefaultMode(true, options.width, options.height);
     } else {
+        GLView::setRendererChoice(options.renderer);
+        GLView::startRendererProbe();
         if (!openDisplay()) {
             logError("no display found: run with --headless (optionally with --script FILE)");
             stopApplication();
             return false;
         }
         prepareWindow(options, FileUtils::instance().writablePath() + detail::kWindowPlaceFile);
-        GLView::setRendererChoice(options.renderer);
     }
     Director& director = Director::instance();
     app.initContextAttributes();

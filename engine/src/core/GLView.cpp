@@ -7,8 +7,13 @@
 #include <SDL.h>
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <fcntl.h>
 #include <string_view>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 
 namespace eng {
@@ -52,6 +57,19 @@ bool namesSoftwareRasteriser(std::string_view renderer) {
            });
 }
 
+// The probe of the automatic choice, run in a child process so that the OpenGL driver's
+// threads and memory never enter the game's, while the window already draws in software.
+struct Probe {
+    pid_t pid = -1;
+    int fd = -1; // the answer
+    int go = -1; // a byte here lets the probe start: the X server serves one client at a time
+    Uint64 started = 0;
+    std::string text;
+};
+// A probe that has not answered by then is given up (the window stays in software).
+constexpr Uint64 kProbePatienceMs = 5000;
+Probe g_probe;
+
 const char* choiceName(RendererChoice choice) {
     switch (choice) {
     case RendererChoice::OpenGL:
@@ -86,6 +104,95 @@ void GLView::setDefaultWindow(WindowSpec spec) {
 
 void GLView::setRendererChoice(RendererChoice choice) {
     g_choice = choice;
+}
+
+void GLView::startRendererProbe() {
+    if (g_choice != RendererChoice::Auto || g_probe.pid > 0) {
+        return;
+    }
+    int answer[2];
+    int go[2];
+    if (pipe(answer) != 0) {
+        return;
+    }
+    if (pipe(go) != 0) {
+        close(answer[0]);
+        close(answer[1]);
+        return;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(answer[0]);
+        close(go[1]);
+        char byte = 0;
+        if (read(go[0], &byte, 1) != 1) {
+            _exit(1); // the game went without asking
+        }
+        const std::string name =
+            SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? probeOpenGLRenderer() : std::string();
+        const ssize_t written = write(answer[1], name.data(), name.size());
+        _exit(written == static_cast<ssize_t>(name.size()) ? 0 : 1);
+    }
+    close(answer[1]);
+    close(go[0]);
+    if (pid < 0) {
+        close(answer[0]);
+        close(go[1]);
+        return;
+    }
+    fcntl(answer[0], F_SETFL, O_NONBLOCK);
+    fcntl(answer[0], F_SETFD, FD_CLOEXEC);
+    fcntl(go[1], F_SETFD, FD_CLOEXEC);
+    g_probe = {pid, answer[0], go[1], 0, {}};
+}
+
+void GLView::checkRendererProbe() {
+    if (g_probe.pid <= 0) {
+        return;
+    }
+    if (g_probe.go >= 0) {
+        // The window has shown its first frame: the probe may use the X server now.
+        const char byte = 1;
+        const bool sent = write(g_probe.go, &byte, 1) == 1;
+        close(g_probe.go);
+        g_probe.go = -1;
+        g_probe.started = SDL_GetTicks64();
+        if (sent) {
+            return;
+        }
+    }
+    char chunk[256];
+    ssize_t n = 0;
+    while ((n = read(g_probe.fd, chunk, sizeof chunk)) > 0) {
+        g_probe.text.append(chunk, static_cast<std::size_t>(n));
+    }
+    const bool waiting = n < 0 && (errno == EAGAIN || errno == EINTR);
+    if (waiting && SDL_GetTicks64() - g_probe.started < kProbePatienceMs) {
+        return; // still asking
+    }
+    if (waiting) {
+        kill(g_probe.pid, SIGKILL);
+        g_probe.text.clear();
+        log("window: the OpenGL probe gave no answer: staying with the software renderer");
+    }
+    close(g_probe.fd);
+    waitpid(g_probe.pid, nullptr, 0);
+    const std::string gl = std::move(g_probe.text);
+    g_probe = {};
+    if (waiting) {
+        return;
+    }
+    const RendererChoice choice =
+        namesSoftwareRasteriser(gl) ? RendererChoice::Software : RendererChoice::OpenGL;
+    log("window: OpenGL here is %s: drawing with the %s renderer",
+        gl.empty() ? "missing" : gl.c_str(), choiceName(choice));
+    if (choice == RendererChoice::OpenGL && window_ != nullptr && windowSurface_ != nullptr) {
+        dropRenderer();
+        windowSurface_ = nullptr;
+        if (!makeWindowRenderer(RendererChoice::OpenGL)) {
+            logError("window: no renderer after the switch to OpenGL");
+        }
+    }
 }
 
 void GLView::setContextAttributes(const ContextAttributes& attrs) {
@@ -178,7 +285,9 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
         view->setIcon(g_window.icon);
     }
     RendererChoice choice = g_choice;
-    if (choice == RendererChoice::Auto) {
+    if (choice == RendererChoice::Auto && g_probe.pid > 0) {
+        choice = RendererChoice::Software; // until the probe answers
+    } else if (choice == RendererChoice::Auto) {
         const std::string gl = probeOpenGLRenderer();
         choice = namesSoftwareRasteriser(gl) ? RendererChoice::Software : RendererChoice::OpenGL;
         log("window: OpenGL here is %s: drawing with the %s renderer",
