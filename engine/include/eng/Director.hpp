@@ -128,6 +128,8 @@ private:
     void enterScene(Scene& scene);
     [[nodiscard]] bool renderFrame();
     void renderChanges();
+    enum class Drawn { Nothing, Whole, Part };
+    Drawn renderTracked(Renderer& renderer, Scene* scene, SDL_Texture* target);
     void renderScene(Scene* scene, SDL_Texture* target);
     struct Impl;
     std::unique_ptr<Impl> impl_;

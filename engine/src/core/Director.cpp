@@ -60,6 +60,9 @@ struct Director::Impl {
     Ticks transitionElapsed = 0;
     EventDispatcher dispatcher;
     Renderer renderer;
+    Renderer outRenderer; // the two scenes of a transition, each into its own texture
+    Renderer inRenderer;
+    bool transitionTargetsFresh = true; // a new transition, or new textures
     std::vector<Node*> ticking;         // non-owning; nodes unregister before they die
     std::vector<RefPtr<Node>> tickCopy; // reused each frame
     SceneEnterObserver enterObserver;
@@ -329,17 +332,30 @@ bool Director::renderFrame() {
         impl_->targetW = w;
         impl_->targetH = h;
         impl_->targetEpoch = detail::rendererEpoch();
+        impl_->transitionTargetsFresh = true;
         if (impl_->outTex == nullptr || impl_->inTex == nullptr) {
             logError("transition: cannot make frame textures: %s", SDL_GetError());
             impl_->dropTargets();
             renderScene(impl_->running.get(), nullptr);
             return true;
         }
-        SDL_SetTextureBlendMode(impl_->outTex, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureBlendMode(impl_->inTex, SDL_BLENDMODE_BLEND);
+        // Each holds a whole frame, opaque everywhere (drawn over black): copied, not blended.
+        SDL_SetTextureBlendMode(impl_->outTex, SDL_BLENDMODE_NONE);
+        SDL_SetTextureBlendMode(impl_->inTex, SDL_BLENDMODE_NONE);
     }
-    renderScene(impl_->outgoing.get(), impl_->outTex);
-    renderScene(impl_->transition->getInScene().get(), impl_->inTex);
+    if (drawOnlyChanges_) {
+        // Each scene keeps its own picture: only what changed in it is drawn again.
+        if (impl_->transitionTargetsFresh) {
+            impl_->outRenderer.forgetFrame();
+            impl_->inRenderer.forgetFrame();
+            impl_->transitionTargetsFresh = false;
+        }
+        renderTracked(impl_->outRenderer, impl_->outgoing.get(), impl_->outTex);
+        renderTracked(impl_->inRenderer, impl_->transition->getInScene().get(), impl_->inTex);
+    } else {
+        renderScene(impl_->outgoing.get(), impl_->outTex);
+        renderScene(impl_->transition->getInScene().get(), impl_->inTex);
+    }
     SDL_SetRenderTarget(sdl, nullptr);
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
     SDL_RenderClear(sdl);
@@ -355,45 +371,60 @@ bool Director::renderFrame() {
 // changed; a view that keeps its pixels redraws only the damaged rectangles, any other
 // view the whole frame.
 void Director::renderChanges() {
-    GLView& view = *impl_->view;
-    SDL_Renderer* sdl = view.getRenderer();
-    Renderer& renderer = impl_->renderer;
     if (impl_->drawnEpoch != detail::rendererEpoch()) {
-        renderer.forgetFrame();
+        impl_->renderer.forgetFrame();
         impl_->drawnEpoch = detail::rendererEpoch();
     }
-    Scene* scene = impl_->running.get();
-    const SceneFit fit = fitScene(view, scene);
-    const SDL_Rect area{static_cast<int>(fit.left), static_cast<int>(fit.top),
-                        static_cast<int>(fit.width), static_cast<int>(fit.height)};
-    SDL_SetRenderTarget(sdl, nullptr);
-    renderer.begin(sdl, fit.scale, fit.left, fit.top + fit.height);
-    if (scene != nullptr) {
-        scene->visit(renderer, Transform::identity(), 255);
-    }
-    renderer.compare(area, view.keepsItsPixels());
-    const auto damage = renderer.getDamage();
-    if (damage.empty()) {
+    const Drawn drawn = renderTracked(impl_->renderer, impl_->running.get(), nullptr);
+    if (drawn == Drawn::Nothing) {
         impl_->frameChanged = false;
         redrawnPixels_ = 0;
         return;
     }
-    const bool whole = damage.size() == 1 && damage[0].x == area.x && damage[0].y == area.y &&
-                       damage[0].w == area.w && damage[0].h == area.h;
-    if (whole || !view.keepsItsPixels()) {
-        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-        SDL_RenderClear(sdl);
-        SDL_RenderSetClipRect(sdl, &area);
-        renderer.drawAll();
-        SDL_RenderSetClipRect(sdl, nullptr);
+    if (drawn == Drawn::Whole) {
         return; // an empty list shows the whole frame
     }
+    const auto damage = impl_->renderer.getDamage();
     impl_->changed.assign(damage.begin(), damage.end());
     redrawnPixels_ = 0;
     for (const SDL_Rect& r : damage) {
         redrawnPixels_ += static_cast<long long>(r.w) * r.h;
     }
+}
+
+// Draws `scene` into `target` (null: the view) with `renderer`, which compares it with what
+// it drew there last: nothing, the whole frame, or (where the target keeps its pixels) the
+// damaged rectangles only.
+Director::Drawn Director::renderTracked(Renderer& renderer, Scene* scene, SDL_Texture* target) {
+    GLView& view = *impl_->view;
+    SDL_Renderer* sdl = view.getRenderer();
+    const SceneFit fit = fitScene(view, scene);
+    const SDL_Rect area{static_cast<int>(fit.left), static_cast<int>(fit.top),
+                        static_cast<int>(fit.width), static_cast<int>(fit.height)};
+    // Render-target textures are software surfaces where the view is drawn in software.
+    const bool keeps = view.keepsItsPixels();
+    SDL_SetRenderTarget(sdl, target);
+    renderer.begin(sdl, fit.scale, fit.left, fit.top + fit.height);
+    if (scene != nullptr) {
+        scene->visit(renderer, Transform::identity(), 255);
+    }
+    renderer.compare(area, keeps);
+    const auto damage = renderer.getDamage();
+    if (damage.empty()) {
+        return Drawn::Nothing;
+    }
+    const bool whole = damage.size() == 1 && damage[0].x == area.x && damage[0].y == area.y &&
+                       damage[0].w == area.w && damage[0].h == area.h;
+    if (whole || !keeps) {
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+        SDL_RenderSetClipRect(sdl, &area);
+        renderer.drawAll();
+        SDL_RenderSetClipRect(sdl, nullptr);
+        return Drawn::Whole;
+    }
     renderer.drawDamage();
+    return Drawn::Part;
 }
 
 void Director::drawFrame() {
