@@ -131,7 +131,8 @@ private:
 };
 
 // One line per pass of the window loop, for the frame benchmark: wall clock and the process's
-// CPU time in nanoseconds, whether a frame was shown, whether a transition ran.
+// CPU time in nanoseconds, whether a frame was shown, and 1 when a transition ran through the
+// pass, 2 when one started in it (that pass also built the next screen).
 class FrameLog {
 public:
     explicit FrameLog(const std::string& path) {
@@ -147,7 +148,7 @@ public:
     FrameLog(const FrameLog&) = delete;
     FrameLog& operator=(const FrameLog&) = delete;
 
-    void add(bool presented, bool transition) {
+    void add(bool presented, int transition) {
         if (file_ == nullptr) {
             return;
         }
@@ -156,7 +157,7 @@ public:
         clock_gettime(CLOCK_MONOTONIC, &wall);
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
         std::fprintf(file_, "%lld %lld %d %d\n", nanos(wall), nanos(cpu), presented ? 1 : 0,
-                     transition ? 1 : 0);
+                     transition);
     }
 
 private:
@@ -244,6 +245,7 @@ int runWindow(Application& app, const RunOptions& options) {
                 break;
             }
         }
+        const bool runningTransition = director.isInTransition();
         const Uint64 now = SDL_GetPerformanceCounter();
         // Whole frames of the frame interval, as in a headless run.
         const Ticks frame =
@@ -260,7 +262,7 @@ int runWindow(Application& app, const RunOptions& options) {
             director.end();
         }
         const unsigned long long shown = director.getPresentedFrames();
-        const bool transition = director.isInTransition();
+        const int transition = !director.isInTransition() ? 0 : runningTransition ? 1 : 2;
         director.drawFrame();
         frameLog.add(director.getPresentedFrames() != shown, transition);
         if (view != nullptr && director.getPresentedFrames() > 0) {

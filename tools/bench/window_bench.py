@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""What a frame costs in a real window: the game runs under Xvfb (or the display you give
+it) and writes one line per pass of its window loop (--frame-log); this script reads those
+lines and /proc of the game and of the X server.
+
+Figures are CPU per presented frame, frames presented per second and peak memory, each CPU
+figure also in units of one opaque full-screen 960x540 copy by the software renderer,
+measured in the same run (frame_bench's BM_FullScreenCopy), so runs on other machines
+compare.
+
+    tools/bench/window_bench.py [--build build/release] [--seconds 10] [--soak 600]
+
+Without a DISPLAY it starts itself again under `xvfb-run -a`.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SCREEN = "1280x720x24"
+# The groups button of the home screen and the level screen's button of level 19 (shown 20).
+GROUPS_BUTTON = 102
+LEVEL_19_AT = (800, 135)
+
+
+def copy_unit_us(build):
+    """CPU time of one opaque 960x540 copy, in microseconds (median of three)."""
+    bench = os.path.join(build, "engine", "bench", "frame_bench")
+    out = subprocess.run(
+        [bench, "--benchmark_filter=BM_FullScreenCopy", "--benchmark_format=json",
+         "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"],
+        check=True, capture_output=True, text=True).stdout
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            return b["cpu_time"]  # the benchmark reports microseconds
+    raise RuntimeError("no median in frame_bench's output")
+
+
+def cpu_ticks(pid):
+    """utime + stime of a process, in clock ticks."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def status_kb(pid, key):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(key + ":"):
+                return int(line.split()[1])
+    return 0
+
+
+def x_server_pid():
+    display = os.environ.get("DISPLAY", "")
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                argv = f.read().split(b"\0")
+        except OSError:
+            continue
+        if argv and argv[0].endswith(b"Xvfb") and display.encode() in argv:
+            return int(entry)
+    return None
+
+
+class Game:
+    """One run of the game in the window, with its frame log."""
+
+    def __init__(self, build, work, name, args, renderer):
+        self.log = os.path.join(work, name + ".frames")
+        self.data = os.path.join(work, name + ".data")
+        self.trace = os.path.join(work, name + ".trace")
+        binary = os.path.join(build, "game", "lumbrix")
+        env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
+        self.started = time.monotonic_ns()
+        self.proc = subprocess.Popen(
+            [binary, "--data-dir", self.data, "--frame-log", self.log, "--trace", self.trace,
+             "--renderer", renderer] + args,
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.peak_kb = 0
+        self.threads = 0
+
+    def sample(self):
+        self.peak_kb = max(self.peak_kb, status_kb(self.proc.pid, "VmHWM"))
+        self.threads = max(self.threads, status_kb(self.proc.pid, "Threads"))
+        return status_kb(self.proc.pid, "VmRSS")
+
+    def wait(self, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end and self.proc.poll() is None:
+            self.sample()
+            time.sleep(min(0.5, max(0.0, end - time.monotonic())))
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.sample()
+            self.proc.terminate()  # SDL turns it into a quit: the frame log is closed
+        self.proc.wait(timeout=20)
+        rows = []
+        with open(self.log) as f:
+            for line in f:
+                wall, cpu, shown, transition = (int(v) for v in line.split())
+                rows.append((wall, cpu, shown, transition))
+        return rows
+
+
+def steady(rows, skip_ns):
+    """CPU per presented frame (ms) and frames presented per second, after a warm-up."""
+    rows = [r for r in rows if r[0] >= rows[0][0] + skip_ns]
+    shown = sum(r[2] for r in rows[1:])
+    seconds = (rows[-1][0] - rows[0][0]) / 1e9
+    cpu_ms = (rows[-1][1] - rows[0][1]) / 1e6
+    return cpu_ms / max(1, shown), shown / seconds, cpu_ms / seconds / 10.0
+
+
+def transition_frames(rows):
+    """CPU of each frame drawn while a transition ran (ms), and of each frame in which one
+    started (that one also built the next screen)."""
+    running = [(b[1] - a[1]) / 1e6 for a, b in zip(rows, rows[1:]) if b[3] == 1]
+    starting = [(b[1] - a[1]) / 1e6 for a, b in zip(rows, rows[1:]) if b[3] == 2]
+    return running, starting
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default="build/release")
+    parser.add_argument("--seconds", type=float, default=10.0)
+    parser.add_argument("--renderer", default="auto", choices=["auto", "gl", "software"])
+    parser.add_argument("--soak", type=float, default=0.0,
+                        help="also play level 19 over and over for this many seconds")
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", f"-screen 0 {SCREEN}",
+                               sys.executable] + sys.argv)
+
+    unit = copy_unit_us(args.build) / 1000.0  # ms
+    xserver = x_server_pid()
+    work = tempfile.mkdtemp(prefix="lumbrix-window-bench-")
+    hz = os.sysconf("SC_CLK_TCK")
+    report = []
+    chosen = []
+
+    def line(what, value):
+        report.append(f"{what:<44} {value}")
+
+    def cost(ms):
+        return f"{ms:7.3f} ms = {ms / unit:5.2f} copies"
+
+    line("one opaque 960x540 copy", f"{unit:7.3f} ms")
+
+    # Steady screens: a busy battle with the bot, the idle home screen.
+    for name, game_args in (("battle, level 19, bot playing", ["--level", "19", "--autoplay"]),
+                            ("home screen, idle", [])):
+        game = Game(args.build, work, name.split(",")[0], game_args, args.renderer)
+        x0 = cpu_ticks(xserver) if xserver else 0
+        game.wait(2.0 + args.seconds)
+        x1 = cpu_ticks(xserver) if xserver else 0
+        rows = game.stop()
+        per_frame, fps, share = steady(rows, 2_000_000_000)
+        first = next(r[0] for r in rows if r[2] == 1) - game.started
+        line(name + ": CPU per presented frame", cost(per_frame))
+        line(name + ": frames presented per second", f"{fps:7.1f}")
+        line(name + ": game process CPU", f"{share:7.1f} % of a core")
+        if xserver:
+            line(name + ": Xvfb CPU", f"{(x1 - x0) / hz / (2.0 + args.seconds) * 100:7.1f} % of a core")
+        line(name + ": peak memory", f"{game.peak_kb / 1024:7.1f} MB, {game.threads} threads")
+        line(name + ": first frame after start", f"{first / 1e6:7.1f} ms")
+        with open(os.path.join(game.data, "log.txt")) as f:
+            chosen = [l.strip() for l in f if l.startswith("window: ")]
+
+    # Transitions: home to the level groups and back (page turns), a won tutorial (tiles).
+    script = os.path.join(work, "pages.txt")
+    with open(script, "w") as f:
+        f.write(f"wait 2\ntap #{GROUPS_BUTTON}\nwait 2\nkey back\nwait 2\n")
+    game = Game(args.build, work, "pages", ["--script", script], args.renderer)
+    game.wait(15)
+    pages = transition_frames(game.stop())
+    game = Game(args.build, work, "tiles", ["--level", "0", "--autoplay"], args.renderer)
+    tiles = []
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and not tiles:
+        game.wait(2)
+        with open(game.trace) as f:
+            tiles = [l for l in f if "transition=turnofftiles" in l]
+    game.wait(3)
+    tiles = transition_frames(game.stop())
+    for name, (frames, starts) in (("page turn", pages), ("tile turn-off", tiles)):
+        if frames:
+            line(f"{name} frame CPU, mean / worst ({len(frames)})",
+                 f"{sum(frames) / len(frames):7.3f} / {max(frames):.3f} ms")
+            line(f"{name} starting frame (builds the screen), worst",
+                 f"{max(starts):7.3f} ms" if starts else "-")
+        else:
+            line(f"{name} frame CPU", "not reached")
+
+    # Hidden: the window unmapped (minimising needs a window manager; unmapped, SDL reports
+    # the window hidden, which the game treats the same).
+    game = Game(args.build, work, "hidden", [], args.renderer)
+    game.wait(2)
+    window = subprocess.run(["xdotool", "search", "--sync", "--pid", str(game.proc.pid)],
+                            capture_output=True, text=True).stdout.split()
+    if window:
+        subprocess.run(["xdotool", "windowminimize", window[0]], check=False)
+        subprocess.run(["xdotool", "windowunmap", window[0]], check=False)
+        game.wait(1)
+        c0 = cpu_ticks(game.proc.pid)
+        game.wait(10)
+        c1 = cpu_ticks(game.proc.pid)
+        line("minimised: game process CPU over 10 s", f"{(c1 - c0) / hz / 10 * 100:7.1f} % of a core")
+    else:
+        line("minimised", "window not found")
+    game.stop()
+
+    if args.soak > 0:
+        # Battles back to back: every minute back to the level screen and into level 19
+        # again (open once the bot has won it), memory sampled every 10 s.
+        script = os.path.join(work, "soak.txt")
+        rounds = int(args.soak // 60) + 1
+        with open(script, "w") as f:
+            f.write("wait 60\nkey back\nwait 2\ntap %d %d\nwait 1\n" % LEVEL_19_AT * rounds)
+        game = Game(args.build, work, "soak", ["--level", "19", "--autoplay", "--script", script],
+                    args.renderer)
+        samples = []
+        end = time.monotonic() + args.soak
+        while time.monotonic() < end and game.proc.poll() is None:
+            game.wait(10)
+            samples.append(game.sample())
+        game.stop()
+        with open(game.trace) as f:
+            battles = sum(1 for l in f if "scene replaced" in l)
+        line(f"soak {args.soak:.0f} s: resident memory first / last / max",
+             f"{samples[0] / 1024:.1f} / {samples[-1] / 1024:.1f} / {max(samples) / 1024:.1f} MB"
+             f" ({battles} scene changes)")
+
+    print(f"--renderer {args.renderer}" + (f" ({chosen[0]})" if chosen else ""))
+    for r in report:
+        print(r)
+    shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
