@@ -17,7 +17,7 @@ DEVELOP=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   ccache clang libclang-rt-14-dev clang-tidy clang-format
   default-jdk-headless
-  xvfb xauth python3
+  xvfb xauth python3 xdotool
   librsvg2-bin sox libsox-fmt-mp3 lame fonts-dejavu-core imagemagick
   desktop-file-utils appstream
 )
