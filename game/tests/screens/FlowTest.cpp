@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -530,6 +533,29 @@ TEST(ScreenGeometry, FollowsTheVisibleWidth) {
         EXPECT_DOUBLE_EQ(s.battle.find(202).x(), s.width - 50);
         EXPECT_DOUBLE_EQ(s.battle.find(202).y(), 430);
     }
+}
+
+// A home layout nesting 200,000 arrays (a damaged or hostile dy_sy.json) once overflowed the
+// stack at start. The loader skips the bad widget with one line and the game goes on.
+TEST(DamagedLayout, ADeeplyNestedHomeLayoutIsSkippedAndTheGameGoesOn) {
+    GameRun game;
+    const auto assets = game.path("assets");
+    std::filesystem::copy(LUMBRIX_ASSETS, assets, std::filesystem::copy_options::recursive);
+    const auto file = assets / "dy_sy.json";
+    std::string layout;
+    {
+        std::ifstream in(file);
+        layout.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto children = layout.find("\"children\": [");
+    ASSERT_NE(children, std::string::npos);
+    constexpr std::size_t kDepth = 200000;
+    layout.insert(children + 13, std::string(kDepth, '[') + std::string(kDepth, ']') + ",");
+    std::ofstream(file, std::ios::trunc) << layout;
+
+    EXPECT_EQ(game.run({"wait 1", "dump home.json"}, "--assets " + assets.string()), 0);
+    EXPECT_TRUE(game.dump("home.json").has("HomeLayer"));
+    EXPECT_EQ(game.countLog("layout dy_sy.json: a widget is not an object, skipped"), 1);
 }
 
 } // namespace
