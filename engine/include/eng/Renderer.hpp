@@ -100,6 +100,7 @@ private:
         int width;
         int height;
         SDL_Texture* texture;
+        SDL_Rect opaque; // a middle part wholly opaque (copied, not blended), or empty
         unsigned epoch;
         std::uint64_t lastFrame;
     };
@@ -111,7 +112,8 @@ private:
     void drawShapes(const SDL_Rect* clip);
     void keepFrame();
     void markStretches();
-    [[nodiscard]] SDL_Texture* stretchFor(const Shape& shape);
+    [[nodiscard]] const Stretch* stretchFor(const Shape& shape);
+    void drawStretched(const Shape& shape);
     void dropStretches();
 
     SDL_Renderer* sdl_ = nullptr;

@@ -69,6 +69,54 @@ bool near(float a, float b) {
     return std::fabs(a - b) < 1e-3f;
 }
 
+// The largest part around the middle of an RGBA picture that is wholly opaque, found from the
+// middle row and column and shrunk until it holds; empty when that part would be small.
+SDL_Rect opaqueMiddle(const std::uint8_t* pixels, int pitch, int w, int h) {
+    const auto opaque = [&](int x, int y) {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch) +
+                      static_cast<std::size_t>(x) * 4 + 3] == 255;
+    };
+    const int cx = w / 2;
+    const int cy = h / 2;
+    if (w < 8 || h < 8 || !opaque(cx, cy)) {
+        return {};
+    }
+    int x0 = cx;
+    int x1 = cx + 1;
+    int y0 = cy;
+    int y1 = cy + 1;
+    while (x0 > 0 && opaque(x0 - 1, cy)) {
+        --x0;
+    }
+    while (x1 < w && opaque(x1, cy)) {
+        ++x1;
+    }
+    while (y0 > 0 && opaque(cx, y0 - 1)) {
+        --y0;
+    }
+    while (y1 < h && opaque(cx, y1)) {
+        ++y1;
+    }
+    for (int tries = 0; tries < 6; ++tries) {
+        bool all = true;
+        for (int y = y0; y < y1 && all; ++y) {
+            for (int x = x0; x < x1 && all; ++x) {
+                all = opaque(x, y);
+            }
+        }
+        if (all) {
+            const bool worth = 4LL * (x1 - x0) * (y1 - y0) >= static_cast<long long>(w) * h;
+            return worth ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{};
+        }
+        // Pull each side a quarter of the way to the middle.
+        x0 += (cx - x0 + 3) / 4;
+        x1 -= (x1 - cx - 1 + 3) / 4;
+        y0 += (cy - y0 + 3) / 4;
+        y1 -= (y1 - cy - 1 + 3) / 4;
+    }
+    return {};
+}
+
 } // namespace
 
 Renderer::Renderer() {
@@ -366,13 +414,13 @@ void Renderer::markStretches() {
     }
 }
 
-SDL_Texture* Renderer::stretchFor(const Shape& shape) {
+const Renderer::Stretch* Renderer::stretchFor(const Shape& shape) {
     const unsigned epoch = detail::rendererEpoch();
     for (Stretch& s : stretches_) {
         if (s.key == shape.key && s.width == shape.target.w && s.height == shape.target.h &&
             std::memcmp(&s.source, &shape.source, sizeof(SDL_Rect)) == 0 && s.epoch == epoch) {
             s.lastFrame = frameNumber_;
-            return s.texture;
+            return &s;
         }
     }
     Texture* tex = shape.texture;
@@ -393,6 +441,9 @@ SDL_Texture* Renderer::stretchFor(const Shape& shape) {
                                                          pitch, SDL_PIXELFORMAT_RGBA32);
     const bool ok = from != nullptr && to != nullptr &&
                     SDL_SoftStretchLinear(from, &shape.source, to, nullptr) == 0;
+    const SDL_Rect opaque = ok ? opaqueMiddle(static_cast<const std::uint8_t*>(pixels), pitch,
+                                              shape.target.w, shape.target.h)
+                               : SDL_Rect{};
     SDL_FreeSurface(from);
     SDL_FreeSurface(to);
     SDL_UnlockTexture(made);
@@ -404,8 +455,39 @@ SDL_Texture* Renderer::stretchFor(const Shape& shape) {
         dropStretches(); // makes room for one
     }
     stretches_.push_back(Stretch{shape.key, shape.source, shape.target.w, shape.target.h, made,
-                                 epoch, frameNumber_});
-    return made;
+                                 opaque, epoch, frameNumber_});
+    return &stretches_.back();
+}
+
+// 1:1 from the scaled copy. Its opaque middle at full opacity is copied: blending an opaque
+// pixel gives that pixel, only slower.
+void Renderer::drawStretched(const Shape& shape) {
+    const Stretch* copy = stretchFor(shape);
+    if (copy == nullptr) {
+        return;
+    }
+    const SDL_Color c = vertices_[shape.firstVertex].color;
+    SDL_SetTextureColorMod(copy->texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(copy->texture, c.a);
+    const SDL_Rect& t = shape.target;
+    const auto blit = [&](const SDL_Rect& part, bool blend) {
+        if (part.w <= 0 || part.h <= 0) {
+            return;
+        }
+        const SDL_Rect to{t.x + part.x, t.y + part.y, part.w, part.h};
+        SDL_SetTextureBlendMode(copy->texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(sdl_, copy->texture, &part, &to);
+    };
+    const SDL_Rect& o = copy->opaque;
+    if (!shape.blend || c.a != 255 || o.w <= 0 || o.h <= 0) {
+        blit({0, 0, t.w, t.h}, shape.blend);
+        return;
+    }
+    blit(o, false);
+    blit({0, 0, t.w, o.y}, true);
+    blit({0, o.y + o.h, t.w, t.h - o.y - o.h}, true);
+    blit({0, o.y, o.x, o.h}, true);
+    blit({o.x + o.w, o.y, t.w - o.x - o.w, o.h}, true);
 }
 
 // Scaled copies stay while there is room, so a pulse that runs through the same sizes again
@@ -486,22 +568,7 @@ void Renderer::drawShapes(const SDL_Rect* clip) {
         }
         if (first.stretched) {
             ++i;
-            if (SDL_Texture* copy = stretchFor(first)) {
-                const SDL_Rect& t = first.target;
-                const auto x0 = static_cast<float>(t.x);
-                const auto y0 = static_cast<float>(t.y);
-                const auto x1 = static_cast<float>(t.x + t.w);
-                const auto y1 = static_cast<float>(t.y + t.h);
-                const SDL_Color c = vertices_[first.firstVertex].color;
-                const SDL_Vertex quad[4] = {{{x0, y0}, c, {0, 0}},
-                                            {{x1, y0}, c, {1, 0}},
-                                            {{x1, y1}, c, {1, 1}},
-                                            {{x0, y1}, c, {0, 1}}};
-                const int order[6] = {0, 1, 2, 0, 2, 3};
-                SDL_SetTextureBlendMode(copy,
-                                        first.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-                SDL_RenderGeometry(sdl_, copy, quad, 4, order, 6);
-            }
+            drawStretched(first);
             continue;
         }
         // A run of shapes of one texture and blending goes out in one call.
