@@ -220,25 +220,34 @@ def main():
     game.stop()
 
     if args.soak > 0:
-        # Battles back to back: every minute back to the level screen and into level 19
-        # again (open once the bot has won it), memory sampled every 10 s.
+        # Battles back to back: a headless win first opens level 19 on the level screen; then
+        # every two minutes (a battle takes the bot one or two) back to the level screen and
+        # into level 19 again, whatever the battle's state, with memory sampled every 10 s.
+        data = os.path.join(work, "soak.data")
+        seed = os.path.join(work, "seed.txt")
+        with open(seed, "w") as f:
+            f.write("wait 200\n")
+        subprocess.run([os.path.join(args.build, "game", "lumbrix"), "--headless", "--data-dir",
+                        data, "--level", "19", "--autoplay", "--script", seed],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         script = os.path.join(work, "soak.txt")
-        rounds = int(args.soak // 60) + 1
+        rounds = int(args.soak // 120) + 1
         with open(script, "w") as f:
-            f.write("wait 60\nkey back\nwait 2\ntap %d %d\nwait 1\n" % LEVEL_19_AT * rounds)
+            f.write("wait 120\nkey back\nwait 2\ntap %d %d\nwait 1\n" % LEVEL_19_AT * rounds)
         game = Game(args.build, work, "soak", ["--level", "19", "--autoplay", "--script", script],
                     args.renderer)
         samples = []
         end = time.monotonic() + args.soak
         while time.monotonic() < end and game.proc.poll() is None:
             game.wait(10)
-            samples.append(game.sample())
+            if game.proc.poll() is None:
+                samples.append(game.sample())
         game.stop()
         with open(game.trace) as f:
-            battles = sum(1 for l in f if "scene replaced" in l)
+            battles = 1 + sum(1 for l in f if "scene replaced transition=pageturn" in l) // 2
         line(f"soak {args.soak:.0f} s: resident memory first / last / max",
              f"{samples[0] / 1024:.1f} / {samples[-1] / 1024:.1f} / {max(samples) / 1024:.1f} MB"
-             f" ({battles} scene changes)")
+             f" (about {battles} battles)")
 
     print(f"--renderer {args.renderer}" + (f" ({chosen[0]})" if chosen else ""))
     for r in report:
