@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -37,6 +38,8 @@ public:
     [[nodiscard]] int height() const { return height_; }
     [[nodiscard]] Format fileType() const { return format_; }
     [[nodiscard]] const std::vector<std::uint8_t>& rgba() const { return rgba_; }
+    // Hands the pixels over, leaving the image without them.
+    [[nodiscard]] std::vector<std::uint8_t> releaseRgba() { return std::exchange(rgba_, {}); }
 
 private:
     // Decodes as `forced`, or by the content when it is Unknown.

@@ -18,7 +18,8 @@ namespace eng {
 // thread when first drawn (and made again if the view's renderer changes).
 class Texture : public Ref {
 public:
-    [[nodiscard]] static RefPtr<Texture> createWithImage(const Image& image, std::string path = {});
+    // Takes the image's pixels over (no copy: pass it with std::move).
+    [[nodiscard]] static RefPtr<Texture> createWithImage(Image image, std::string path = {});
     ~Texture() override;
 
     [[nodiscard]] int getPixelsWide() const { return width_; }

@@ -10,7 +10,7 @@
 
 namespace eng {
 
-RefPtr<Texture> Texture::createWithImage(const Image& image, std::string path) {
+RefPtr<Texture> Texture::createWithImage(Image image, std::string path) {
     if (image.width() <= 0 || image.height() <= 0) {
         logError("texture %s: empty image", path.c_str());
         return nullptr;
@@ -18,7 +18,7 @@ RefPtr<Texture> Texture::createWithImage(const Image& image, std::string path) {
     RefPtr<Texture> t(new Texture());
     t->width_ = image.width();
     t->height_ = image.height();
-    t->pixels_ = image.rgba();
+    t->pixels_ = image.releaseRgba();
     t->path_ = std::move(path);
     t->opaque_ = true;
     for (std::size_t i = 3; i < t->pixels_.size(); i += 4) {

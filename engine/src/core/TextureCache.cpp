@@ -90,7 +90,7 @@ RefPtr<Texture> TextureCache::addImage(const std::string& path, const ImageLimit
     if (!image.initWithImageFile(key, limits)) {
         return nullptr; // the image loader logged why
     }
-    RefPtr<Texture> t = Texture::createWithImage(image, key);
+    RefPtr<Texture> t = Texture::createWithImage(std::move(image), key);
     if (t) {
         impl_->textures.emplace(key, t);
     }
@@ -149,7 +149,7 @@ void TextureCache::processAsyncLoads() {
         if (const auto it = impl_->textures.find(job.key); it != impl_->textures.end()) {
             t = it->second;
         } else if (job.decoded) {
-            t = Texture::createWithImage(job.image, job.key);
+            t = Texture::createWithImage(std::move(job.image), job.key);
             if (t) {
                 impl_->textures.emplace(job.key, t);
             }
