@@ -52,10 +52,18 @@ long long areaOf(const SDL_Rect& r) {
     return static_cast<long long>(r.w) * r.h;
 }
 
-// FNV-1a over raw bytes.
+// A quick hash of raw bytes, eight at a time: it only rules shapes out, equal ones are then
+// compared byte for byte.
 std::uint64_t hashBytes(std::uint64_t h, const void* data, std::size_t size) {
     const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p + i, 8);
+        h = (h ^ word) * 0x9e3779b97f4a7c15ull;
+        h ^= h >> 29;
+    }
+    for (; i < size; ++i) {
         h = (h ^ p[i]) * 0x100000001b3ull;
     }
     return h;
@@ -294,7 +302,11 @@ void Renderer::finishShape(Shape& shape) {
     shape.stretched = false;
     shape.source = {};
     shape.target = {};
-    if (tex != nullptr && shape.vertexCount == 4 && !shape.clipExact) {
+    if (shape.clipExact) {
+        shape.target = {static_cast<int>(v[0].position.x), static_cast<int>(v[0].position.y),
+                        static_cast<int>(v[2].position.x - v[0].position.x),
+                        static_cast<int>(v[2].position.y - v[0].position.y)};
+    } else if (tex != nullptr && shape.vertexCount == 4) {
         const SDL_FPoint a = v[0].position;
         const SDL_FPoint c = v[2].position;
         const int tw = tex->getPixelsWide();
@@ -633,10 +645,19 @@ void Renderer::drawDamage() {
     }
     for (const SDL_Rect& d : damage_) {
         SDL_RenderSetClipRect(sdl_, &d);
-        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-        SDL_RenderFillRect(sdl_, &d);
-        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+        // Cleared to black first, unless the first thing drawn there is an opaque picture
+        // covering all of it (a background) that leaves nothing of the black anyway.
+        const auto first = std::find_if(shapes_.begin(), shapes_.end(),
+                                        [&](const Shape& s) { return intersects(s.bounds, d); });
+        const bool covered = first != shapes_.end() && first->clipExact && !first->blend &&
+                             contains(first->target, d) &&
+                             (first->stretched || first->texture->getSDLTexture() != nullptr);
+        if (!covered) {
+            SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+            SDL_RenderFillRect(sdl_, &d);
+            SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+        }
         drawShapes(&d);
     }
     SDL_RenderSetClipRect(sdl_, nullptr);
