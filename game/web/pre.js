@@ -4,7 +4,8 @@
 //   index.html                           the game
 //   index.html?level=12&autoplay         any of the game's options: ?name=value is --name value
 //   index.html?script=my.txt&epoch=1     a headless script (fetched from beside the page) on
-//                                        the virtual clock; its log is in /lumbrix.log
+//                                        the virtual clock and a data folder of its own;
+//                                        its log is in /lumbrix.log
 (function () {
   var DATA = '/data';
   var params = new URLSearchParams(window.location.search);
@@ -74,18 +75,10 @@
 
   Module.preRun = (Module.preRun || []).concat([function () {
     FS.mkdir(DATA);
-    FS.mount(IDBFS, {}, DATA);
-    addRunDependency('lumbrix-data');
-    FS.syncfs(true, function (err) {
-      if (err) {
-        storage = false;
-        console.error('lumbrix: cannot read the data folder from IndexedDB (' + err +
-                      '); the game starts afresh and keeps nothing');
-      }
-      synced = fingerprint();
-      removeRunDependency('lumbrix-data');
-    });
     if (script) {
+      // A script starts from a fresh data folder of its own, as a headless run on an empty
+      // --data-dir does, and leaves the player's saved game alone.
+      storage = false;
       addRunDependency('lumbrix-script');
       fetch(script).then(function (reply) {
         if (!reply.ok) throw new Error('HTTP ' + reply.status);
@@ -97,7 +90,19 @@
       }).finally(function () {
         removeRunDependency('lumbrix-script');
       });
+      return;
     }
+    FS.mount(IDBFS, {}, DATA);
+    addRunDependency('lumbrix-data');
+    FS.syncfs(true, function (err) {
+      if (err) {
+        storage = false;
+        console.error('lumbrix: cannot read the data folder from IndexedDB (' + err +
+                      '); the game starts afresh and keeps nothing');
+      }
+      synced = fingerprint();
+      removeRunDependency('lumbrix-data');
+    });
   }]);
 
   document.addEventListener('visibilitychange', function () {

@@ -308,6 +308,33 @@ class Checks:
         time.sleep(1.0)
         self.shot("more-games.png")
 
+    def back_key_and_hidden_tab(self):
+        # Escape is the back key: the level groups go back home.
+        self.open_page("?trace=/trace.txt")
+        self.wait_trace("audio playMusic snd/bg0.mp3")
+        time.sleep(0.3)
+        groups = self.pixel(self.where(self.home, 102))
+        self.browser.mouse("mouseMoved", *groups)
+        self.browser.mouse("mousePressed", *groups)
+        self.browser.mouse("mouseReleased", *groups)
+        self.wait_trace("scene replaced transition=pageturn duration=0.80 backward=0")
+        time.sleep(1.0)  # the page turn takes input once it has run
+        self.browser.key("keyDown", "Escape", "Escape", 27)
+        self.browser.key("keyUp", "Escape", "Escape", 27)
+        self.wait_trace("scene replaced transition=pageturn duration=0.80 backward=1")
+        # A hidden tab is the app in the background, the tab shown again its return: the
+        # page's own visibility event, with the state it reports.
+        visibility = ("Object.defineProperty(document, 'hidden', {{configurable: true, get: () => {0}}});"
+                      "Object.defineProperty(document, 'visibilityState', {{configurable: true,"
+                      " get: () => '{1}'}});"
+                      "document.dispatchEvent(new Event('visibilitychange')); true")
+        self.browser.evaluate(visibility.format("true", "hidden"))
+        self.wait_trace("audio pauseMusic")
+        self.wait_log("GameData::ControlSound  0")
+        self.browser.evaluate(visibility.format("false", "visible"))
+        self.wait_trace("audio resumeMusic")
+        self.wait_log("GameData::ControlSound  1")
+
     def run(self):
         self.site = Site(self.args.site, self.scripts)
         promo = subprocess.Popen([sys.executable, os.path.join(ROOT, "tools/promo-server/promo_server.py"),
@@ -320,13 +347,13 @@ class Checks:
             self.browser.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
             self.check("a script in the page's address gives the native run's log",
                        self.script_gives_native_log)
-            # The script's run is a first launch of its own: the player's checks start afresh.
-            self.browser.send("Storage.clearDataForOrigin", origin=self.site.url.rstrip("/"),
-                              storageTypes="all")
+            # A script's run keeps nothing: the player's checks start from a first launch.
             self.check("home screen pixels", self.home_screen_pixels)
             self.check("tutorial won by a drag", self.tutorial_won_by_drag)
             self.check("progress still there after a reload", self.progress_after_reload)
             self.check("more-games dialog filled from the local server", self.more_games_filled)
+            self.check("Escape is the back key; a hidden tab is the background",
+                       self.back_key_and_hidden_tab)
         finally:
             self.browser.close()
             promo.terminate()
