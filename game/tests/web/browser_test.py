@@ -119,12 +119,12 @@ class Site:
         self.server.server_close()
 
 
-def run_native(game, work, script_lines):
+def run_native(game, work, script_lines, size=(WIDTH, HEIGHT)):
     """The native headless run of a script in a fresh data folder: (log text, folder)."""
     run = tempfile.mkdtemp(prefix="native-", dir=work)
     with open(os.path.join(run, "script.txt"), "w") as f:
         f.write("\n".join(script_lines) + "\n")
-    subprocess.run([game, "--headless", "--epoch", EPOCH, "--size", f"{WIDTH}x{HEIGHT}",
+    subprocess.run([game, "--headless", "--epoch", EPOCH, "--size", f"{size[0]}x{size[1]}",
                     "--script", "script.txt", "--data-dir", "data", "--log", "log.txt"],
                    cwd=run, check=True, timeout=120, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
@@ -224,22 +224,28 @@ class Checks:
         assert page == native, "the page's log differs from the native run's (see script-*.log)"
 
     def home_screen_pixels(self):
-        _, run = run_native(self.args.game, self.work, ["wait 1", "shot home.png", "dump home.json"])
-        with open(os.path.join(run, "home.png"), "rb") as f:
-            native = decode_png(f.read())
+        # 2:1 and 4:3 windows first: the visible area follows the window's shape; the 16:9
+        # page stays open for the next check.
+        for width in (1080, 720, WIDTH):
+            lines = ["wait 1", "shot home.png", "dump home.json"]
+            _, run = run_native(self.args.game, self.work, lines, (width, HEIGHT))
+            with open(os.path.join(run, "home.png"), "rb") as f:
+                native = decode_png(f.read())
+            self.browser.send("Emulation.setDeviceMetricsOverride", width=width, height=HEIGHT,
+                              deviceScaleFactor=1, mobile=False)
+            self.open_page("?trace=/trace.txt")
+            self.wait_trace("audio playMusic snd/bg0.mp3")
+            time.sleep(1.0)
+            page = decode_png(self.shot(f"home-{width}x{HEIGHT}.png"))
+            close, mean = compare_pictures(page, native)
+            print(f"     home screen at {width}x{HEIGHT} against the native one: {close:.1%} of "
+                  f"pixels close, mean difference {mean:.2f}")
+            # Same picture, other rasteriser (WebGL against SDL's software renderer) and the
+            # swinging more-games button at another angle.
+            assert close >= 0.97 and mean <= 6, \
+                f"home screen at {width}x{HEIGHT} differs from the native one"
         with open(os.path.join(run, "home.json")) as f:
             self.home = json.load(f)
-        self.open_page("?trace=/trace.txt")
-        self.wait_trace("audio playMusic snd/bg0.mp3")
-        time.sleep(1.0)
-        page = decode_png(self.shot("home.png"))
-        close, mean = compare_pictures(page, native)
-        print(f"     home screen against the native one: {close:.1%} of pixels close, "
-              f"mean difference {mean:.2f}")
-        # Same picture, other rasteriser (WebGL against SDL's software renderer) and the
-        # swinging more-games button at another angle.
-        assert close >= 0.97 and mean <= 6, \
-            f"home screen differs from the native one: {close:.1%} close, mean difference {mean:.1f}"
 
     def tutorial_won_by_drag(self):
         # The page of the previous check, on its home screen: Play with the mouse...
@@ -308,6 +314,22 @@ class Checks:
         time.sleep(1.0)
         self.shot("more-games.png")
 
+    def more_games_without_server(self):
+        # The browser's fetch failing (nobody listening) is a failed reply like libcurl's:
+        # one line, and the dialog keeps its built-in icons.
+        self.promo.terminate()
+        self.promo.wait()
+        self.open_page("?trace=/trace.txt")
+        self.wait_trace("audio playMusic snd/bg0.mp3")
+        time.sleep(0.5)
+        button = self.pixel((WIDTH - 60, HEIGHT / 2))
+        self.browser.mouse("mouseMoved", *button)
+        self.browser.mouse("mousePressed", *button)
+        self.browser.mouse("mouseReleased", *button)
+        self.wait_log("----- -getNetAppResponse data isnull return!")
+        self.wait_trace("http reply tag=getHttp_handshake code=0 ok=0 bytes=0")
+        self.shot("more-games-offline.png")
+
     def back_key_and_hidden_tab(self):
         # Escape is the back key: the level groups go back home.
         self.open_page("?trace=/trace.txt")
@@ -337,9 +359,10 @@ class Checks:
 
     def run(self):
         self.site = Site(self.args.site, self.scripts)
-        promo = subprocess.Popen([sys.executable, os.path.join(ROOT, "tools/promo-server/promo_server.py"),
-                                  "--quiet"], stdout=subprocess.PIPE)
-        promo.stdout.readline()  # listening
+        self.promo = subprocess.Popen(
+            [sys.executable, os.path.join(ROOT, "tools/promo-server/promo_server.py"), "--quiet"],
+            stdout=subprocess.PIPE)
+        self.promo.stdout.readline()  # listening
         self.browser = cdp.Browser(WIDTH, HEIGHT)
         try:
             self.browser.send("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT,
@@ -354,10 +377,13 @@ class Checks:
             self.check("more-games dialog filled from the local server", self.more_games_filled)
             self.check("Escape is the back key; a hidden tab is the background",
                        self.back_key_and_hidden_tab)
+            self.check("more-games dialog with no server keeps its own icons",
+                       self.more_games_without_server)
         finally:
             self.browser.close()
-            promo.terminate()
-            promo.wait()
+            if self.promo.poll() is None:
+                self.promo.terminate()
+                self.promo.wait()
             self.site.close()
         return 1 if self.failed else 0
 
