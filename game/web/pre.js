@@ -27,30 +27,32 @@
   if (script) args.push('--headless', '--script', '/script.txt', '--log', '/lumbrix.log');
   Module.arguments = args;
 
-  // Files of the writable folder, with their sizes and times: what changed since the last copy.
-  function fingerprint() {
-    var parts = [];
-    (function walk(dir) {
-      FS.readdir(dir).forEach(function (name) {
-        if (name === '.' || name === '..') return;
-        var path = dir + '/' + name;
-        var st = FS.stat(path);
-        if (FS.isDir(st.mode)) walk(path);
-        else parts.push(path + ':' + st.size + ':' + st.mtime.getTime());
-      });
-    })(DATA);
-    return parts.join('|');
-  }
-
-  var synced = '';
+  // Whether anything under the data folder was written, created, renamed or removed since
+  // the last copy to IndexedDB began: the file system's own calls are watched, so a frame
+  // that wrote nothing costs one test of a flag.
+  var dirty = false;
   var syncing = false;
   var storage = true; // false once IndexedDB has failed (a private window, say): one line, then no retries
+  function inData(target) {
+    var path = typeof target === 'string' ? target
+             : target && (target.path || (target.mount ? FS.getPath(target) : ''));
+    return !path || path[0] !== '/' || path === DATA || path.indexOf(DATA + '/') === 0;
+  }
+  function watch(name, targets) {
+    var call = FS[name];
+    FS[name] = function () {
+      var args = arguments;
+      if (!dirty && (targets.length === 0 || targets.some(function (i) { return inData(args[i]); }))) {
+        dirty = true;
+      }
+      return call.apply(this, args);
+    };
+  }
   // Called after every frame (and when the tab is hidden or the game ends): a write is in
   // IndexedDB within a frame or so of the store returning from it.
   Module.lumbrixPersist = function () {
-    if (syncing || !storage) return;
-    var now = fingerprint();
-    if (now === synced) return;
+    if (!dirty || syncing || !storage) return;
+    dirty = false;
     syncing = true;
     FS.syncfs(false, function (err) {
       syncing = false;
@@ -58,14 +60,12 @@
         storage = false;
         console.error('lumbrix: cannot keep the data folder in IndexedDB (' + err +
                       '); progress made now will not be kept');
-        return;
       }
-      synced = now;
     });
   };
   // True when nothing written is waiting to reach IndexedDB.
   Module.lumbrixSaved = function () {
-    return storage && !syncing && fingerprint() === synced;
+    return storage && !dirty && !syncing;
   };
   Module.lumbrixEnded = function (code) {
     Module.lumbrixExitCode = code;
@@ -100,7 +100,13 @@
         console.error('lumbrix: cannot read the data folder from IndexedDB (' + err +
                       '); the game starts afresh and keeps nothing');
       }
-      synced = fingerprint();
+      watch('write', [0]);
+      watch('mknod', [0]);
+      watch('rename', [0, 1]);
+      watch('unlink', [0]);
+      watch('rmdir', [0]);
+      watch('truncate', [0]);
+      watch('ftruncate', []); // by descriptor: always counted
       removeRunDependency('lumbrix-data');
     });
   }]);
