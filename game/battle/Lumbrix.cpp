@@ -165,6 +165,9 @@ void Lumbrix::InitLevel() {
     listener->onTouchEnded = [this](eng::Touch& touch, eng::Event& event) {
         onTouchEnded(touch, event);
     };
+    listener->onTouchCancelled = [this](eng::Touch& /*touch*/, eng::Event& /*event*/) {
+        onTouchCancelled();
+    };
     listener->setSwallowTouches(true);
 
     ownerPens.fill(0);

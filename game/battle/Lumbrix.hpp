@@ -133,6 +133,7 @@ private:
     bool onTouchBegan(eng::Touch& touch, eng::Event& event);
     void onTouchMoved(eng::Touch& touch, eng::Event& event);
     void onTouchEnded(eng::Touch& touch, eng::Event& event);
+    void onTouchCancelled();
     [[nodiscard]] static bool hits(const SpriteModel* pen, eng::Vec2 location);
     void sendPlayerFlock(SpriteModel* from, SpriteModel* to);
     void drawLines(eng::LineDrawer& drawer) const;

@@ -110,6 +110,16 @@ void Lumbrix::onTouchEnded(eng::Touch& touch, eng::Event& /*event*/) {
     clearFires();
 }
 
+void Lumbrix::onTouchCancelled() {
+    // The host took the finger away (a system gesture, a call): nothing is sent, and no
+    // highlight is left behind, since highlighted pens are passed over by the next drag.
+    if (target != nullptr) {
+        target->showHuang(false);
+        target = nullptr;
+    }
+    clearFires();
+}
+
 void Lumbrix::sendPlayerFlock(SpriteModel* from, SpriteModel* to) {
     // A pen lost while the finger was down no longer takes the player's orders.
     if (from == nullptr || to == nullptr || from->getOwner() != 0) {

@@ -2,6 +2,8 @@
 // targets, sends and the red drag lines.
 #include "BattleFixture.hpp"
 
+#include <eng/Director.hpp>
+#include <eng/EventDispatcher.hpp>
 #include <eng/Image.hpp>
 #include <filesystem>
 #include <string>
@@ -107,6 +109,29 @@ TEST_F(Gesture, LiftingOverEmptyGroundSendsNothingAndClearsTheSelection) {
     EXPECT_TRUE(battle->getWalkingFlocks().empty());
     EXPECT_EQ(highlighted(), 0);
     EXPECT_EQ(battle->getFireCount(), 0);
+}
+
+// The host can take the finger away (a phone's system gesture, a call): nothing is sent, and
+// nothing of the gesture stays behind to catch the next one.
+TEST_F(Gesture, CancelledTouchSendsNothingAndLeavesNoSelection) {
+    driver.touchDown(at(0));
+    driver.touchMove(at(1));
+    driver.touchMove(at(4));
+    ASSERT_EQ(battle->getTarget(), battle->getPen(4));
+    eng::Director::instance().getEventDispatcher().touchCancelled(at(4));
+    EXPECT_TRUE(battle->getWalkingFlocks().empty());
+    EXPECT_EQ(battle->getFireCount(), 0);
+    EXPECT_EQ(battle->getTarget(), nullptr);
+    EXPECT_EQ(highlighted(), 0);
+
+    // The pens of the cancelled gesture take part in the next one as usual.
+    driver.touchDown(at(2));
+    driver.touchMove(at(1));
+    EXPECT_EQ(battle->getFireCount(), 2);
+    driver.touchUp(at(1));
+    ASSERT_EQ(battle->getWalkingFlocks().size(), 1u);
+    EXPECT_EQ(battle->getWalkingFlocks().front()->toIndex, 1);
+    EXPECT_FLOAT_EQ(score(0), 20);
 }
 
 TEST_F(Gesture, TargetStaysWhileTheFingerRestsOnIt) {
