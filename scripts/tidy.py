@@ -131,7 +131,7 @@ def main() -> int:
 
     print(f"tidy: {len(entries)} files, {len(entries) - len(todo)} unchanged since they passed")
     failed = 0
-    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
+    with concurrent.futures.ThreadPoolExecutor(max_workers=len(os.sched_getaffinity(0))) as pool:
         runs = {pool.submit(run_tidy, build, source): (source, marker)
                 for source, marker in todo}
         for run in concurrent.futures.as_completed(runs):
