@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test. Each stage prints how long it took.
+# Builds and runs every test. Each stage prints how long it took, and the end the total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+trap 'echo "== total: $SECONDS s =="' EXIT
 ./scripts/setup.sh
 jobs=$(nproc)
 
