@@ -26,6 +26,11 @@ class Renderer {
 public:
     // Room for a busy screen from the first frame on, so that steady frames never grow it.
     Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+    // Draws scaled pictures from `owner`'s scaled copies (both draw through one SDL renderer,
+    // as a transition's scenes and the screen do); `owner` outlives this renderer.
+    void shareScaledCopiesOf(Renderer& owner) { copies_ = owner.copies_; }
 
     // A quad of texture `rect` (pixels, top-left origin) drawn over the node-space rectangle
     // `dest` (y up) with `transform` (node to world).
@@ -133,8 +138,12 @@ private:
     std::vector<SDL_Vertex> previousVertices_;
     std::vector<int> previousIndices_;
     std::vector<char> matched_; // per previous shape
-    std::vector<Stretch> stretches_;
-    std::uint64_t frameNumber_ = 0;
+    struct ScaledCopies {
+        std::vector<Stretch> list;
+        std::uint64_t frame = 0; // frames kept so far, by every renderer sharing the copies
+    };
+    ScaledCopies ownCopies_;
+    ScaledCopies* copies_ = &ownCopies_; // non-owning: these or a sharing renderer's
     bool software_ = false;
 };
 

@@ -112,6 +112,8 @@ Director& Director::instance() {
 Director::Director() : impl_(std::make_unique<Impl>()) {
     impl_->tickCopy.reserve(256);
     impl_->changed.reserve(32);
+    impl_->outRenderer.shareScaledCopiesOf(impl_->renderer);
+    impl_->inRenderer.shareScaledCopiesOf(impl_->renderer);
 }
 
 Director::~Director() = default;

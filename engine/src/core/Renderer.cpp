@@ -138,7 +138,7 @@ Renderer::Renderer() {
         v->reserve(kReserve);
     }
     items_.reserve(kReserve);
-    stretches_.reserve(kMaxStretches);
+    ownCopies_.list.reserve(kMaxStretches);
     batchIndices_.reserve(6 * kReserve);
     matched_.reserve(kReserve);
     damage_.reserve(kMaxDamageRects + 1);
@@ -428,10 +428,10 @@ void Renderer::markStretches() {
 
 const Renderer::Stretch* Renderer::stretchFor(const Shape& shape) {
     const unsigned epoch = detail::rendererEpoch();
-    for (Stretch& s : stretches_) {
+    for (Stretch& s : copies_->list) {
         if (s.key == shape.key && s.width == shape.target.w && s.height == shape.target.h &&
             std::memcmp(&s.source, &shape.source, sizeof(SDL_Rect)) == 0 && s.epoch == epoch) {
-            s.lastFrame = frameNumber_;
+            s.lastFrame = copies_->frame;
             return &s;
         }
     }
@@ -463,12 +463,12 @@ const Renderer::Stretch* Renderer::stretchFor(const Shape& shape) {
         SDL_DestroyTexture(made);
         return nullptr;
     }
-    if (stretches_.size() == stretches_.capacity()) {
+    if (copies_->list.size() == copies_->list.capacity()) {
         dropStretches(); // makes room for one
     }
-    stretches_.push_back(Stretch{shape.key, shape.source, shape.target.w, shape.target.h, made,
-                                 opaque, epoch, frameNumber_});
-    return &stretches_.back();
+    copies_->list.push_back(Stretch{shape.key, shape.source, shape.target.w, shape.target.h, made,
+                                    opaque, epoch, copies_->frame});
+    return &copies_->list.back();
 }
 
 // 1:1 from the scaled copy. Its opaque middle at full opacity is copied: blending an opaque
@@ -508,27 +508,27 @@ void Renderer::drawStretched(const Shape& shape) {
 void Renderer::dropStretches() {
     const unsigned epoch = detail::rendererEpoch();
     const auto gone = [&](const Stretch& s) {
-        const bool drop = s.lastFrame + kStretchFrames < frameNumber_ || s.epoch != epoch;
+        const bool drop = s.lastFrame + kStretchFrames < copies_->frame || s.epoch != epoch;
         if (drop && s.epoch == epoch) {
             SDL_DestroyTexture(s.texture);
         }
         return drop;
     };
-    std::erase_if(stretches_, gone);
+    std::erase_if(copies_->list, gone);
     long long pixels = 0;
-    for (const Stretch& s : stretches_) {
+    for (const Stretch& s : copies_->list) {
         pixels += static_cast<long long>(s.width) * s.height;
     }
-    while (!stretches_.empty() &&
-           (pixels > kStretchPixels || stretches_.size() == stretches_.capacity())) {
+    while (!copies_->list.empty() &&
+           (pixels > kStretchPixels || copies_->list.size() == copies_->list.capacity())) {
         const auto oldest = std::min_element(
-            stretches_.begin(), stretches_.end(),
+            copies_->list.begin(), copies_->list.end(),
             [](const Stretch& a, const Stretch& b) { return a.lastFrame < b.lastFrame; });
         pixels -= static_cast<long long>(oldest->width) * oldest->height;
         if (oldest->epoch == epoch) {
             SDL_DestroyTexture(oldest->texture);
         }
-        stretches_.erase(oldest);
+        copies_->list.erase(oldest);
     }
 }
 
@@ -612,7 +612,7 @@ void Renderer::drawShapes(const SDL_Rect* clip) {
 }
 
 void Renderer::keepFrame() {
-    ++frameNumber_;
+    ++copies_->frame;
     dropStretches();
     std::swap(shapes_, previousShapes_);
     std::swap(vertices_, previousVertices_);
