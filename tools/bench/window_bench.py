@@ -136,6 +136,9 @@ def main():
     parser.add_argument("--renderer", default="auto", choices=["auto", "gl", "software"])
     parser.add_argument("--soak", type=float, default=0.0,
                         help="also play level 19 over and over for this many seconds")
+    parser.add_argument("--only-soak", action="store_true", help="skip the other scenes")
+    parser.add_argument("--keep", action="store_true",
+                        help="keep the frame logs, traces and data folders (the folder is named)")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", f"-screen 0 {SCREEN}",
@@ -156,68 +159,69 @@ def main():
 
     line("one opaque 960x540 copy", f"{unit:7.3f} ms")
 
-    # Steady screens: a busy battle with the bot, the idle home screen.
-    for name, game_args in (("battle, level 19, bot playing", ["--level", "19", "--autoplay"]),
-                            ("home screen, idle", [])):
-        game = Game(args.build, work, name.split(",")[0], game_args, args.renderer)
-        x0 = cpu_ticks(xserver) if xserver else 0
-        game.wait(2.0 + args.seconds)
-        x1 = cpu_ticks(xserver) if xserver else 0
-        rows = game.stop()
-        per_frame, fps, share = steady(rows, 2_000_000_000)
-        first = next(r[0] for r in rows if r[2] == 1) - game.started
-        line(name + ": CPU per presented frame", cost(per_frame))
-        line(name + ": frames presented per second", f"{fps:7.1f}")
-        line(name + ": game process CPU", f"{share:7.1f} % of a core")
-        if xserver:
-            line(name + ": Xvfb CPU", f"{(x1 - x0) / hz / (2.0 + args.seconds) * 100:7.1f} % of a core")
-        line(name + ": peak memory", f"{game.peak_kb / 1024:7.1f} MB, {game.threads} threads")
-        line(name + ": first frame after start", f"{first / 1e6:7.1f} ms")
-        with open(os.path.join(game.data, "log.txt")) as f:
-            chosen = [l.strip() for l in f if l.startswith("window: ")]
+    if not args.only_soak:
+        # Steady screens: a busy battle with the bot, the idle home screen.
+        for name, game_args in (("battle, level 19, bot playing", ["--level", "19", "--autoplay"]),
+                                ("home screen, idle", [])):
+            game = Game(args.build, work, name.split(",")[0], game_args, args.renderer)
+            x0 = cpu_ticks(xserver) if xserver else 0
+            game.wait(2.0 + args.seconds)
+            x1 = cpu_ticks(xserver) if xserver else 0
+            rows = game.stop()
+            per_frame, fps, share = steady(rows, 2_000_000_000)
+            first = next(r[0] for r in rows if r[2] == 1) - game.started
+            line(name + ": CPU per presented frame", cost(per_frame))
+            line(name + ": frames presented per second", f"{fps:7.1f}")
+            line(name + ": game process CPU", f"{share:7.1f} % of a core")
+            if xserver:
+                line(name + ": Xvfb CPU", f"{(x1 - x0) / hz / (2.0 + args.seconds) * 100:7.1f} % of a core")
+            line(name + ": peak memory", f"{game.peak_kb / 1024:7.1f} MB, {game.threads} threads")
+            line(name + ": first frame after start", f"{first / 1e6:7.1f} ms")
+            with open(os.path.join(game.data, "log.txt")) as f:
+                chosen = [l.strip() for l in f if l.startswith("window: ")]
 
-    # Transitions: home to the level groups and back (page turns), a won tutorial (tiles).
-    script = os.path.join(work, "pages.txt")
-    with open(script, "w") as f:
-        f.write(f"wait 2\ntap #{GROUPS_BUTTON}\nwait 2\nkey back\nwait 2\n")
-    game = Game(args.build, work, "pages", ["--script", script], args.renderer)
-    game.wait(15)
-    pages = transition_frames(game.stop())
-    game = Game(args.build, work, "tiles", ["--level", "0", "--autoplay"], args.renderer)
-    tiles = []
-    deadline = time.monotonic() + 60
-    while time.monotonic() < deadline and not tiles:
+        # Transitions: home to the level groups and back (page turns), a won tutorial (tiles).
+        script = os.path.join(work, "pages.txt")
+        with open(script, "w") as f:
+            f.write(f"wait 2\ntap #{GROUPS_BUTTON}\nwait 2\nkey back\nwait 2\n")
+        game = Game(args.build, work, "pages", ["--script", script], args.renderer)
+        game.wait(15)
+        pages = transition_frames(game.stop())
+        game = Game(args.build, work, "tiles", ["--level", "0", "--autoplay"], args.renderer)
+        tiles = []
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and not tiles:
+            game.wait(2)
+            with open(game.trace) as f:
+                tiles = [l for l in f if "transition=turnofftiles" in l]
+        game.wait(3)
+        tiles = transition_frames(game.stop())
+        for name, (frames, starts) in (("page turn", pages), ("tile turn-off", tiles)):
+            if frames:
+                line(f"{name} frame CPU, mean / worst ({len(frames)})",
+                     f"{sum(frames) / len(frames):7.3f} / {max(frames):.3f} ms")
+                line(f"{name} starting frame (builds the screen), worst",
+                     f"{max(starts):7.3f} ms" if starts else "-")
+            else:
+                line(f"{name} frame CPU", "not reached")
+
+        # Hidden: the window unmapped (minimising needs a window manager; unmapped, SDL reports
+        # the window hidden, which the game treats the same).
+        game = Game(args.build, work, "hidden", [], args.renderer)
         game.wait(2)
-        with open(game.trace) as f:
-            tiles = [l for l in f if "transition=turnofftiles" in l]
-    game.wait(3)
-    tiles = transition_frames(game.stop())
-    for name, (frames, starts) in (("page turn", pages), ("tile turn-off", tiles)):
-        if frames:
-            line(f"{name} frame CPU, mean / worst ({len(frames)})",
-                 f"{sum(frames) / len(frames):7.3f} / {max(frames):.3f} ms")
-            line(f"{name} starting frame (builds the screen), worst",
-                 f"{max(starts):7.3f} ms" if starts else "-")
+        window = subprocess.run(["xdotool", "search", "--sync", "--pid", str(game.proc.pid)],
+                                capture_output=True, text=True).stdout.split()
+        if window:
+            subprocess.run(["xdotool", "windowminimize", window[0]], check=False)
+            subprocess.run(["xdotool", "windowunmap", window[0]], check=False)
+            game.wait(1)
+            c0 = cpu_ticks(game.proc.pid)
+            game.wait(10)
+            c1 = cpu_ticks(game.proc.pid)
+            line("minimised: game process CPU over 10 s", f"{(c1 - c0) / hz / 10 * 100:7.1f} % of a core")
         else:
-            line(f"{name} frame CPU", "not reached")
-
-    # Hidden: the window unmapped (minimising needs a window manager; unmapped, SDL reports
-    # the window hidden, which the game treats the same).
-    game = Game(args.build, work, "hidden", [], args.renderer)
-    game.wait(2)
-    window = subprocess.run(["xdotool", "search", "--sync", "--pid", str(game.proc.pid)],
-                            capture_output=True, text=True).stdout.split()
-    if window:
-        subprocess.run(["xdotool", "windowminimize", window[0]], check=False)
-        subprocess.run(["xdotool", "windowunmap", window[0]], check=False)
-        game.wait(1)
-        c0 = cpu_ticks(game.proc.pid)
-        game.wait(10)
-        c1 = cpu_ticks(game.proc.pid)
-        line("minimised: game process CPU over 10 s", f"{(c1 - c0) / hz / 10 * 100:7.1f} % of a core")
-    else:
-        line("minimised", "window not found")
-    game.stop()
+            line("minimised", "window not found")
+        game.stop()
 
     if args.soak > 0:
         # Battles back to back: a headless win first opens level 19 on the level screen; then
@@ -248,11 +252,16 @@ def main():
         line(f"soak {args.soak:.0f} s: resident memory first / last / max",
              f"{samples[0] / 1024:.1f} / {samples[-1] / 1024:.1f} / {max(samples) / 1024:.1f} MB"
              f" (about {battles} battles)")
+        line("soak: resident memory each minute (MB)",
+             " ".join(f"{kb / 1024:.0f}" for kb in samples[::6]))
 
     print(f"--renderer {args.renderer}" + (f" ({chosen[0]})" if chosen else ""))
     for r in report:
         print(r)
-    shutil.rmtree(work, ignore_errors=True)
+    if args.keep:
+        print(f"files kept in {work}")
+    else:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
