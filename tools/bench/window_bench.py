@@ -23,9 +23,9 @@ import tempfile
 import time
 
 SCREEN = "1280x720x24"
-# The groups button of the home screen and the level screen's button of level 19 (shown 20).
+# The groups button of the home screen, the victory screen's replay button.
 GROUPS_BUTTON = 102
-LEVEL_19_AT = (800, 135)
+REPLAY_AT = (482, 154)
 
 
 def copy_unit_us(build):
@@ -224,20 +224,13 @@ def main():
         game.stop()
 
     if args.soak > 0:
-        # Battles back to back: a headless win first opens level 19 on the level screen; then
-        # every two minutes (a battle takes the bot one or two) back to the level screen and
-        # into level 19 again, whatever the battle's state, with memory sampled every 10 s.
-        data = os.path.join(work, "soak.data")
-        seed = os.path.join(work, "seed.txt")
-        with open(seed, "w") as f:
-            f.write("wait 200\n")
-        subprocess.run([os.path.join(args.build, "game", "lumbrix"), "--headless", "--data-dir",
-                        data, "--level", "19", "--autoplay", "--script", seed],
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Battles back to back: every two minutes (the bot wins level 19 in one or two) a tap
+        # where the victory screen has its replay button, memory sampled every 10 s. A tap
+        # by position does nothing where there is no button (a battle still going on).
         script = os.path.join(work, "soak.txt")
         rounds = int(args.soak // 120) + 1
         with open(script, "w") as f:
-            f.write("wait 120\nkey back\nwait 2\ntap %d %d\nwait 1\n" % LEVEL_19_AT * rounds)
+            f.write("wait 120\ntap %d %d\nwait 1\n" % REPLAY_AT * rounds)
         game = Game(args.build, work, "soak", ["--level", "19", "--autoplay", "--script", script],
                     args.renderer)
         samples = []
@@ -248,10 +241,10 @@ def main():
                 samples.append(game.sample())
         game.stop()
         with open(game.trace) as f:
-            battles = 1 + sum(1 for l in f if "scene replaced transition=pageturn" in l) // 2
+            battles = sum(1 for l in f if "scene replaced transition=turnofftiles" in l)
         line(f"soak {args.soak:.0f} s: resident memory first / last / max",
              f"{samples[0] / 1024:.1f} / {samples[-1] / 1024:.1f} / {max(samples) / 1024:.1f} MB"
-             f" (about {battles} battles)")
+             f" ({battles} battles decided)")
         line("soak: resident memory each minute (MB)",
              " ".join(f"{kb / 1024:.0f}" for kb in samples[::6]))
 
