@@ -40,6 +40,10 @@ for s in "${SOURCES[@]}"; do
   v=$(apt-cache showsrc --only-source "$s" | sed -n 's/^Version: //p' | sort -V | tail -1)
   versions+="$s=$v;"
 done
+# One build at a time per cache: a second caller waits and then finds the prefix ready.
+mkdir -p "$cache_root"
+exec 9>"$cache_root/lock"
+flock 9
 key=$( (cat "$0" "$(dirname "$0")/web-env.sh"; emcc --version | head -1; echo "$versions") | sha256sum | cut -c1-16)
 prefix=$cache_root/deps-$key
 if [ -e "$prefix/.complete" ]; then
