@@ -46,7 +46,10 @@ exec 9>"$cache_root/lock"
 flock 9
 key=$( (cat "$0" "$(dirname "$0")/web-env.sh"; emcc --version | head -1; echo "$versions") | sha256sum | cut -c1-16)
 prefix=$cache_root/deps-$key
+# Prefixes no checkout has used for a month are removed; this one is marked as used.
+find "$cache_root" -mindepth 1 -maxdepth 1 -name 'deps-*' -mtime +30 -exec rm -rf {} +
 if [ -e "$prefix/.complete" ]; then
+  touch "$prefix"
   echo "$prefix"
   exit 0
 fi
@@ -142,6 +145,4 @@ sqlite=$(src 'sqlite3-*')
 
 cp -r /usr/include/rapidjson "$prefix/include/"
 touch "$prefix/.complete"
-# Older prefixes (another script or compiler) are no longer used.
-find "$cache_root" -mindepth 1 -maxdepth 1 -name 'deps-*' ! -path "$prefix" -exec rm -rf {} +
 echo "$prefix"
