@@ -280,7 +280,19 @@ int runWindow(Application& app, const RunOptions& options) {
 } // namespace
 
 bool startApplication(Application& app, const RunOptions& options) {
+    if (!options.headless) {
+        // The display first: without one the run ends at once, before the sound device is
+        // opened and its driver fills the terminal.
+        GLView::setRendererChoice(options.renderer);
+        GLView::startRendererProbe();
+        if (!openDisplay()) {
+            logError("no display found: run with --headless (optionally with --script FILE)");
+            stopApplication();
+            return false;
+        }
+    }
     if (!initPlatform(options)) {
+        SDL_Quit(); // the display, when one was opened
         return false;
     }
     if (options.headless) {
@@ -290,13 +302,6 @@ bool startApplication(Application& app, const RunOptions& options) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         GLView::setDefaultMode(true, options.width, options.height);
     } else {
-        GLView::setRendererChoice(options.renderer);
-        GLView::startRendererProbe();
-        if (!openDisplay()) {
-            logError("no display found: run with --headless (optionally with --script FILE)");
-            stopApplication();
-            return false;
-        }
         prepareWindow(options, FileUtils::instance().writablePath() + detail::kWindowPlaceFile);
     }
     Director& director = Director::instance();
