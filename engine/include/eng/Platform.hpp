@@ -23,6 +23,14 @@ namespace eng {
 // can log before handing the options to the runner.
 [[nodiscard]] bool openRunLog(const RunOptions& options);
 
+// Makes this process the only game running on its data folder (--data-dir or the default)
+// until it ends, through an advisory lock on "instance.lock" there: two games on one folder
+// would each write their own progress over the other's. False, after one line on stderr,
+// while another running game holds the folder. A folder where no lock file can be made or
+// opened (read-only) is not claimed, since nothing is written there. Once per process; the
+// lock goes with the process, however it ends.
+[[nodiscard]] bool claimDataFolder(const RunOptions& options);
+
 // Called once per frame on the main thread: delivers finished HTTP replies.
 void updatePlatform();
 

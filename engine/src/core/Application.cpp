@@ -291,7 +291,7 @@ bool startApplication(Application& app, const RunOptions& options) {
             return false;
         }
     }
-    if (!initPlatform(options)) {
+    if (!claimDataFolder(options) || !initPlatform(options)) {
         SDL_Quit(); // the display, when one was opened
         return false;
     }

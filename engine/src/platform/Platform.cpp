@@ -10,18 +10,73 @@
 #include "eng/Trace.hpp"
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace eng {
 namespace {
 std::atomic<bool> g_up{false};
 } // namespace
 
+namespace {
+
+std::filesystem::path dataFolder(const RunOptions& options) {
+    return options.dataDir.empty() ? std::filesystem::path(FileUtils::defaultWritablePath())
+                                   : std::filesystem::path(options.dataDir);
+}
+
+} // namespace
+
+bool claimDataFolder(const RunOptions& options) {
+#ifdef __EMSCRIPTEN__
+    (void)options; // a page's storage belongs to its one tab
+    return true;
+#else
+    static bool claimed = false;
+    if (claimed) {
+        return true;
+    }
+    const std::filesystem::path dir = dataFolder(options);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string lock = (dir / "instance.lock").string();
+    // Kept open for the whole run: the lock lives as long as its descriptor.
+    int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        claimed = true;
+        return true;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        if (held) {
+            logError("another game is running on the data folder %s: close it first", dir.c_str());
+            return false;
+        }
+    }
+    claimed = true;
+    return true;
+#endif
+}
+
 bool openRunLog(const RunOptions& options) {
     static bool opened = false;
     if (opened) {
         return true;
+    }
+    // Before the log turns over: a second game must not move the running game's log aside.
+    if (options.logFile.empty() && !claimDataFolder(options)) {
+        return false;
     }
     opened = true;
     setLogEcho(options.verbose ? LogEcho::Everything : LogEcho::Problems);
@@ -33,8 +88,7 @@ bool openRunLog(const RunOptions& options) {
         return true;
     }
     namespace fs = std::filesystem;
-    const fs::path dir = options.dataDir.empty() ? fs::path(FileUtils::defaultWritablePath())
-                                                 : fs::path(options.dataDir);
+    const fs::path dir = dataFolder(options);
     std::error_code ec;
     fs::create_directories(dir, ec);
     const fs::path current = dir / "log.txt";

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -176,6 +178,34 @@ TEST_F(CommandLine, TheTerminalStaysQuietAndTheDataFolderKeepsTwoRunsOfLog) {
     run("--headless --script " + script.string(), &code);
     EXPECT_EQ(code, 1);
     EXPECT_EQ(errors(), "script " + script.string() + ":2: no visible node with tag 999\n");
+}
+
+// Two games on one data folder would write their progress over each other's: while one runs
+// (a window on SDL's dummy display, waiting in real time), a second one stops at once with
+// one line, leaving the first one's log where it is; once the first has ended, a game starts.
+TEST_F(CommandLine, ASecondGameOnTheSameDataFolderStopsWhileTheFirstRuns) {
+    const auto script = dir_ / "script.txt";
+    std::ofstream(script) << "wait 3\n";
+    const std::string first = "SDL_VIDEODRIVER=dummy " + std::string(LUMBRIX_BINARY) +
+                              " --data-dir " + (dir_ / "data").string() + " --script " +
+                              script.string() + " 2>/dev/null";
+    FILE* running = popen(first.c_str(), "r");
+    ASSERT_NE(running, nullptr);
+    // The first line of its log is written once it holds the folder.
+    for (int i = 0; i < 500 && logLines("data/log.txt").empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(logLines("data/log.txt").empty());
+    int code = -1;
+    run("--headless", &code);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(errors(), "another game is running on the data folder " + (dir_ / "data").string() +
+                            ": close it first\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "data/log.old.txt"));
+    const int status = pclose(running);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    run("--headless", &code);
+    EXPECT_EQ(code, 0) << errors();
 }
 
 // The installed layout: bin/lumbrix finds share/lumbrix beside it. A copy of the binary with
