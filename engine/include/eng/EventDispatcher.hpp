@@ -44,6 +44,9 @@ public:
     [[nodiscard]] bool isTouchDown() const { return touchDown_; }
     // Forgets the current touch without telling anyone (a transition starts).
     void dropTouch();
+    // Cancels the current touch, if any, where it was last seen: the app went to the
+    // background, so the finger's release will not come to this game.
+    void cancelTouch();
 
 private:
     using ListenerList = std::vector<RefPtr<EventListener>>;

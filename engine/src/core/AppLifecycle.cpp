@@ -2,6 +2,7 @@
 
 #include "eng/Application.hpp"
 #include "eng/Director.hpp"
+#include "eng/EventDispatcher.hpp"
 
 namespace eng {
 
@@ -21,6 +22,11 @@ void AppLifecycle::update() {
         return;
     }
     background_ = background;
+    if (background) {
+        // A phone cancels the touch of an app that leaves; a mouse released after the window
+        // lost its focus must not send a flock either.
+        Director::instance().getEventDispatcher().cancelTouch();
+    }
     if (app_ != nullptr) {
         background ? app_->enterBackground() : app_->enterForeground();
     } else {

@@ -211,6 +211,12 @@ void EventDispatcher::touchEnded(Vec2 location) {
     releaseTouch(location, false);
 }
 
+void EventDispatcher::cancelTouch() {
+    if (touchDown_) {
+        touchCancelled(touch_.getLocation());
+    }
+}
+
 void EventDispatcher::touchCancelled(Vec2 location) {
     releaseTouch(location, true);
 }

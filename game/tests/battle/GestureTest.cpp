@@ -134,6 +134,24 @@ TEST_F(Gesture, CancelledTouchSendsNothingAndLeavesNoSelection) {
     EXPECT_FLOAT_EQ(score(0), 20);
 }
 
+// The window losing its focus (or the app going to the background) mid-drag cancels the
+// gesture: the release that follows, after the game is back, sends nothing.
+TEST_F(Gesture, LeavingTheGameMidDragSendsNothing) {
+    for (const bool minimise : {false, true}) {
+        SCOPED_TRACE(minimise);
+        driver.touchDown(at(0));
+        driver.touchMove(at(1));
+        driver.touchMove(at(4));
+        minimise ? driver.background() : driver.unfocus();
+        EXPECT_EQ(battle->getFireCount(), 0);
+        EXPECT_EQ(highlighted(), 0);
+        minimise ? driver.foreground() : driver.focus();
+        driver.touchUp(at(4));
+        EXPECT_TRUE(battle->getWalkingFlocks().empty());
+        EXPECT_FLOAT_EQ(score(0), 20);
+    }
+}
+
 TEST_F(Gesture, TargetStaysWhileTheFingerRestsOnIt) {
     driver.touchDown(at(2));
     for (float dx : {0.0f, 3.0f, -3.0f, 1.0f}) {
