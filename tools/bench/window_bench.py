@@ -8,7 +8,7 @@ figure also in units of one opaque full-screen 960x540 copy by the software rend
 measured in the same run (frame_bench's BM_FullScreenCopy), so runs on other machines
 compare.
 
-    tools/bench/window_bench.py [--build build/release] [--seconds 10] [--soak 600]
+    tools/bench/window_bench.py [--build build/release] [--seconds 10] [--repeat 3] [--soak 600]
 
 Without a DISPLAY it starts itself again under `xvfb-run -a`.
 """
@@ -133,6 +133,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--seconds", type=float, default=10.0)
+    parser.add_argument("--repeat", type=int, default=3,
+                        help="runs of each steady screen; the median is reported")
     parser.add_argument("--renderer", default="auto", choices=["auto", "gl", "software"])
     parser.add_argument("--soak", type=float, default=0.0,
                         help="also play level 19 over and over for this many seconds")
@@ -163,22 +165,32 @@ def main():
         # Steady screens: a busy battle with the bot, the idle home screen.
         for name, game_args in (("battle, level 19, bot playing", ["--level", "19", "--autoplay"]),
                                 ("home screen, idle", [])):
-            game = Game(args.build, work, name.split(",")[0], game_args, args.renderer)
-            x0 = cpu_ticks(xserver) if xserver else 0
-            game.wait(2.0 + args.seconds)
-            x1 = cpu_ticks(xserver) if xserver else 0
-            rows = game.stop()
-            per_frame, fps, share = steady(rows, 2_000_000_000)
-            first = next(r[0] for r in rows if r[2] == 1) - game.started
-            line(name + ": CPU per presented frame", cost(per_frame))
+            runs = []
+            for rep in range(args.repeat):
+                game = Game(args.build, work, f"{name.split(',')[0]}{rep}", game_args,
+                            args.renderer)
+                x0 = cpu_ticks(xserver) if xserver else 0
+                game.wait(2.0 + args.seconds)
+                x1 = cpu_ticks(xserver) if xserver else 0
+                rows = game.stop()
+                per_frame, fps, share = steady(rows, 2_000_000_000)
+                first = next(r[0] for r in rows if r[2] == 1) - game.started
+                xvfb = (x1 - x0) / hz / (2.0 + args.seconds) * 100
+                runs.append((per_frame, fps, share, xvfb, first, game.peak_kb, game.threads))
+                with open(os.path.join(game.data, "log.txt")) as f:
+                    chosen = [l.strip() for l in f if l.startswith("window: ")]
+            # The run of the median CPU per frame stands for all; the spread is given.
+            runs.sort()
+            per_frame, fps, share, xvfb, first, peak_kb, threads = runs[len(runs) // 2]
+            spread = f" (runs {runs[0][0]:.3f} to {runs[-1][0]:.3f})" if len(runs) > 1 else ""
+            line(name + ": CPU per presented frame", cost(per_frame) + spread)
             line(name + ": frames presented per second", f"{fps:7.1f}")
             line(name + ": game process CPU", f"{share:7.1f} % of a core")
             if xserver:
-                line(name + ": Xvfb CPU", f"{(x1 - x0) / hz / (2.0 + args.seconds) * 100:7.1f} % of a core")
-            line(name + ": peak memory", f"{game.peak_kb / 1024:7.1f} MB, {game.threads} threads")
-            line(name + ": first frame after start", f"{first / 1e6:7.1f} ms")
-            with open(os.path.join(game.data, "log.txt")) as f:
-                chosen = [l.strip() for l in f if l.startswith("window: ")]
+                line(name + ": Xvfb CPU", f"{xvfb:7.1f} % of a core")
+            line(name + ": peak memory", f"{peak_kb / 1024:7.1f} MB, {threads} threads")
+            line(name + ": first frame after start",
+                 f"{first / 1e6:7.1f} ms (worst of the runs {max(r[4] for r in runs) / 1e6:.1f})")
 
         # Transitions: home to the level groups and back (page turns), a won tutorial (tiles).
         script = os.path.join(work, "pages.txt")
