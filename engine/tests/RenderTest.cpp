@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 using namespace eng;
@@ -172,4 +173,58 @@ TEST_F(Render, TransitionsDrawBothScenesPartway) {
         EXPECT_GT(lit, 500) << (tiles ? "tiles" : "page");
     }
     std::filesystem::remove(path);
+}
+
+// Drawing only what changed: after each kind of change a frame redraws a part of the screen
+// around the node, and nothing at all when nothing changed (the lines drawn each frame by a
+// custom command included).
+TEST_F(Render, AFrameRedrawsOnlyAroundWhatChanged) {
+    auto scene = Scene::create();
+    auto layer = eng::create<LineLayer>();
+    scene->addChild(layer);
+    auto sprite = Sprite::create("quad.png");
+    sprite->setScale(10);
+    sprite->setPosition(480, 270);
+    layer->addChild(sprite);
+    Director& d = Director::instance();
+    d.runWithScene(scene);
+    d.setDrawOnlyChanges(true);
+    d.drawFrame();
+    constexpr long long kWhole = 960LL * 540;
+    EXPECT_EQ(d.getRedrawnPixels(), kWhole) << "the first frame";
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool redraws;
+    } cases[] = {
+        {"nothing", [] {}, false},
+        {"moved", [&] { sprite->setPosition(520, 270); }, true},
+        {"moved to where it is", [&] { sprite->setPosition(520, 270); }, false},
+        {"scaled", [&] { sprite->setScale(12); }, true},
+        {"turned", [&] { sprite->setRotation(30); }, true},
+        {"faded", [&] { sprite->setOpacity(128); }, true},
+        {"flipped", [&] { sprite->setFlippedX(true); }, true},
+        {"hidden", [&] { sprite->setVisible(false); }, true},
+        {"shown", [&] { sprite->setVisible(true); }, true},
+        {"another added",
+         [&] {
+             auto other = Sprite::create("quad.png");
+             other->setPosition(100, 100);
+             layer->addChild(other);
+         },
+         true},
+        {"removed", [&] { sprite->removeFromParent(); }, true},
+        {"nothing again", [] {}, false},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        d.drawFrame();
+        const long long redrawn = d.getRedrawnPixels();
+        if (c.redraws) {
+            EXPECT_GT(redrawn, 0) << c.what;
+            EXPECT_LT(redrawn, kWhole / 8) << c.what;
+        } else {
+            EXPECT_EQ(redrawn, 0) << c.what;
+        }
+    }
 }
