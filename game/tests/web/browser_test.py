@@ -393,7 +393,10 @@ def main():
     p.add_argument("--site", default=os.path.join(ROOT, "build/web/site"))
     p.add_argument("--game", default=os.path.join(ROOT, "build/dev/game/lumbrix"))
     p.add_argument("--out", default=os.path.join(ROOT, "build/web/browser-test"))
-    return Checks(p.parse_args()).run()
+    args = p.parse_args()
+    # The native runs start in folders of their own.
+    args.site, args.game, args.out = map(os.path.abspath, (args.site, args.game, args.out))
+    return Checks(args).run()
 
 
 if __name__ == "__main__":
