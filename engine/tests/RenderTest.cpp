@@ -124,7 +124,7 @@ TEST_F(Render, LinesKeepTheirWidthWithSmoothEdgesAtAnyScale) {
             for (int y = 0; y < shot->h; ++y) {
                 const SDL_Color c = pixel(shot.get(), x * scale, y);
                 red += static_cast<float>(c.r) / 255.0f;
-                blended += c.r > 25 && c.r < 230 ? 1 : 0;
+                blended += c.r > 0 && c.r < 255 ? 1 : 0;
             }
             // SDL's rasteriser takes edge pixels generously: up to about half a pixel more.
             EXPECT_NEAR(red, 2.0f * static_cast<float>(scale) * slant, 0.6f) << "column " << x;

@@ -12,6 +12,10 @@ namespace {
 
 // Width in pixels over which an edge fades out: one pixel gives smooth edges at any scale.
 constexpr float kFeather = 1.0f;
+// A line goes out in pieces at most this long (pixels): SDL's software rasteriser visits the
+// whole bounding box of a triangle, which for a long slanted line is most of the screen, and
+// each piece is damage of its own, so a changed line redraws a band rather than a box.
+constexpr float kPieceLength = 32.0f;
 
 SDL_Vertex vertex(Vec2 p, SDL_Color c) {
     return {{p.x, p.y}, c, {0.0f, 0.0f}};
@@ -43,13 +47,23 @@ void LineDrawer::drawLine(Vec2 from, Vec2 to, float width, Color4B color) {
     const SDL_Color clear{color.r, color.g, color.b, 0};
     const Vec2 ci = u * core;
     const Vec2 co = u * outer;
-    // Rows across the line: outer edge, core edge, core edge, outer edge.
-    const SDL_Vertex v[8] = {vertex(a + co, clear), vertex(b + co, clear), vertex(a + ci, solid),
-                             vertex(b + ci, solid), vertex(a - ci, solid), vertex(b - ci, solid),
-                             vertex(a - co, clear), vertex(b - co, clear)};
+    // Rows across the line: outer edge, core edge, core edge, outer edge. Without a core the
+    // two inner rows coincide and their quad is empty.
     const int idx[18] = {0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4, 4, 5, 7, 4, 7, 6};
-    // Without a core the two inner rows coincide and their quad is empty.
-    renderer_.addShape(v, idx);
+    const int pieces = std::max(1, static_cast<int>(std::ceil(len / kPieceLength)));
+    // Neighbouring pieces share their end points exactly, so no pixel of a seam is drawn
+    // twice or missed (the rasteriser's fill rule takes a shared edge once).
+    Vec2 p = a;
+    for (int i = 1; i <= pieces; ++i) {
+        const Vec2 q =
+            i == pieces ? b : a + d * (static_cast<float>(i) / static_cast<float>(pieces));
+        const SDL_Vertex v[8] = {vertex(p + co, clear), vertex(q + co, clear),
+                                 vertex(p + ci, solid), vertex(q + ci, solid),
+                                 vertex(p - ci, solid), vertex(q - ci, solid),
+                                 vertex(p - co, clear), vertex(q - co, clear)};
+        renderer_.addShape(v, idx);
+        p = q;
+    }
 }
 
 void LineDrawer::drawSolidRect(Vec2 origin, Vec2 destination, Color4B color) {

@@ -128,11 +128,13 @@ SDL_Rect opaqueMiddle(const std::uint8_t* pixels, int pitch, int w, int h) {
 } // namespace
 
 Renderer::Renderer() {
+    // Room for a frame of quads, or of line pieces (8 corners and 18 indices each), without
+    // growing in steady play.
     for (auto* v : {&vertices_, &previousVertices_}) {
-        v->reserve(4 * kReserve);
+        v->reserve(8 * kReserve);
     }
     for (auto* v : {&indices_, &previousIndices_}) {
-        v->reserve(6 * kReserve);
+        v->reserve(18 * kReserve);
     }
     for (auto* v : {&shapes_, &previousShapes_}) {
         v->reserve(kReserve);
