@@ -1,5 +1,6 @@
 #include "app/AppDelegate.hpp"
 
+#include "app/ScreenPreload.hpp"
 #include "eng/Director.hpp"
 #include "eng/GLView.hpp"
 #include "eng/Log.hpp"
@@ -38,6 +39,7 @@ bool AppDelegate::launch() {
         return false;
     }
     director.runWithScene(scene);
+    preloadScreenPictures();
     return true;
 }
 

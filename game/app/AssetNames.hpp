@@ -157,6 +157,18 @@ inline constexpr std::array kImages = {
     "gmore/dt/p8.rkjpg",
 };
 
+// Loaded ahead at launch, in the order a player meets them: the menu screens and the
+// battle (the more-games dialog loads its own when opened).
+inline constexpr std::array kScreenLayouts = {
+    kLayoutHome, kLayoutGroups, kLayoutBattleBar, kLayoutWin, kLayoutLose,
+};
+inline constexpr std::array kScreenPictures = {
+    kMusicOn,           kMusicOff,        kBackButton,    kExitButton,
+    kExitButtonPressed, kLevelBackground, kLevelUnlocked, kLevelLocked,
+    kLevelDigits,       kLabelDigits,     kField,         kSheepSheet,
+    kPenBase,           kHighlight,       kCountDigits,   kTutorialHand,
+};
+
 inline constexpr std::array kSounds = {
     kMusicMenu,        kMusicBattle,      kSoundTutorial,    "snd/Sheep_1.mp3",
     "snd/Sheep_2.mp3", "snd/Sheep_3.mp3", "snd/Sheep_4.mp3", kSoundHit,

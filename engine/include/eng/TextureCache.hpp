@@ -22,6 +22,7 @@ public:
                                            const ImageLimits& limits = kAssetImageLimits);
     // Reads and decodes on the loader thread; `done` is called on the main thread (from
     // the frame loop) with the texture or null. A cached picture calls back at the next frame.
+    // Without `done` the picture only goes into the cache: a screen built later finds it.
     void addImageAsync(const std::string& path, std::function<void(RefPtr<Texture>)> done,
                        const ImageLimits& limits = kAssetImageLimits);
     [[nodiscard]] RefPtr<Texture> getTextureForKey(const std::string& path) const;

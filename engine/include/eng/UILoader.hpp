@@ -4,6 +4,7 @@
 #include "eng/RefPtr.hpp"
 
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -17,6 +18,9 @@ public:
     // Same from JSON text; `name` is used in log lines.
     [[nodiscard]] static RefPtr<Node> loadFromString(const std::string& json,
                                                      const std::string& name);
+    // Every picture file the layout's widgets name, in the file's order, each once (empty
+    // after one log line when the file cannot be read or parsed): what to load ahead.
+    [[nodiscard]] static std::vector<std::string> picturesOf(const std::string& file);
 };
 
 } // namespace eng

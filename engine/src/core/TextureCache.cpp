@@ -17,12 +17,12 @@ struct TextureCache::Impl {
         std::string key;
         std::function<void(RefPtr<Texture>)> done;
         ImageLimits limits = kAssetImageLimits;
-        Image image;
-        bool decoded = false;
+        RefPtr<Texture> texture; // null when the picture could not be read or decoded
     };
     std::unordered_map<std::string, RefPtr<Texture>> textures;
 
-    // Loader thread: jobs in, decoded images out. Textures are made on the main thread.
+    // Loader thread: jobs in, textures out (a texture is only its pixels until first drawn,
+    // so it is made there too: the main thread just files it).
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable idle;
@@ -34,12 +34,15 @@ struct TextureCache::Impl {
 
     static void decode(Job& job) {
         const auto bytes = FileUtils::instance().getDataFromFile(job.key);
-        if (!bytes.empty()) {
-            job.decoded = job.image.initWithImageData(bytes.data(), bytes.size(), job.limits);
-            if (!job.decoded) {
-                log("cannot decode image %s", job.key.c_str());
-            }
+        if (bytes.empty()) {
+            return; // the file reader logged why
         }
+        Image image;
+        if (!image.initWithImageData(bytes.data(), bytes.size(), job.limits)) {
+            log("cannot decode image %s", job.key.c_str());
+            return;
+        }
+        job.texture = Texture::createWithImage(std::move(image), job.key);
     }
 
     void run() {
@@ -105,8 +108,9 @@ void TextureCache::addImageAsync(const std::string& path, std::function<void(Ref
     job.limits = limits;
     std::lock_guard lock(impl_->mutex);
     if (impl_->textures.count(job.key) != 0) {
-        job.decoded = true; // delivered from the cache at the next frame
-        impl_->finished.push_back(std::move(job));
+        if (job.done) {
+            impl_->finished.push_back(std::move(job)); // delivered from the cache next frame
+        }
         return;
     }
 #ifdef __EMSCRIPTEN__
@@ -147,12 +151,10 @@ void TextureCache::processAsyncLoads() {
     for (auto& job : done) {
         RefPtr<Texture> t;
         if (const auto it = impl_->textures.find(job.key); it != impl_->textures.end()) {
-            t = it->second;
-        } else if (job.decoded) {
-            t = Texture::createWithImage(std::move(job.image), job.key);
-            if (t) {
-                impl_->textures.emplace(job.key, t);
-            }
+            t = it->second; // loaded meanwhile (or before): one texture per file
+        } else if (job.texture) {
+            t = std::move(job.texture);
+            impl_->textures.emplace(job.key, t);
         }
         if (job.done) {
             job.done(t);

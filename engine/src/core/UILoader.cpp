@@ -9,6 +9,7 @@
 #include "eng/Widget.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <rapidjson/error/en.h>
 #include <string_view>
 #include <utility>
@@ -142,18 +143,8 @@ RefPtr<Node> Builder::build(const Value& w, int depth) {
     return node;
 }
 
-} // namespace
-
-RefPtr<Node> UILoader::load(const std::string& file) {
-    if (!FileUtils::instance().isFileExist(file)) {
-        logError("layout %s: file not found", file.c_str());
-        return nullptr;
-    }
-    return loadFromString(FileUtils::instance().getStringFromFile(file), file);
-}
-
-RefPtr<Node> UILoader::loadFromString(const std::string& json, const std::string& name) {
-    json::Document doc;
+// The layout's root widget, or null after one log line.
+const Value* parseLayout(const std::string& json, const std::string& name, json::Document& doc) {
     if (!json::parse(json, doc)) {
         logError("layout %s: JSON error at offset %zu: %s", name.c_str(), doc.GetErrorOffset(),
                  rapidjson::GetParseError_En(doc.GetParseError()));
@@ -169,8 +160,60 @@ RefPtr<Node> UILoader::loadFromString(const std::string& json, const std::string
         logError("layout %s: no root widget", name.c_str());
         return nullptr;
     }
+    return &root->value;
+}
+
+// The layout's text, or nothing after one log line.
+std::optional<std::string> readLayout(const std::string& file) {
+    if (!FileUtils::instance().isFileExist(file)) {
+        logError("layout %s: file not found", file.c_str());
+        return std::nullopt;
+    }
+    return FileUtils::instance().getStringFromFile(file);
+}
+
+void collectPictures(const Value& w, int depth, std::vector<std::string>& out) {
+    if (depth > kMaxWidgetDepth || !w.IsObject()) {
+        return; // building the layout logs it
+    }
+    for (const char* key : {"image", "normal", "pressed", "disabled", "charMap"}) {
+        if (std::string name = text(w, key);
+            !name.empty() && std::find(out.begin(), out.end(), name) == out.end()) {
+            out.push_back(std::move(name));
+        }
+    }
+    if (const auto it = w.FindMember("children"); it != w.MemberEnd() && it->value.IsArray()) {
+        for (const Value& c : it->value.GetArray()) {
+            collectPictures(c, depth + 1, out);
+        }
+    }
+}
+
+} // namespace
+
+RefPtr<Node> UILoader::load(const std::string& file) {
+    const std::optional<std::string> json = readLayout(file);
+    return json ? loadFromString(*json, file) : nullptr;
+}
+
+RefPtr<Node> UILoader::loadFromString(const std::string& json, const std::string& name) {
+    json::Document doc;
+    const Value* root = parseLayout(json, name, doc);
+    if (root == nullptr) {
+        return nullptr;
+    }
     Builder builder{name};
-    return builder.build(root->value, 1); // an unknown root type was logged by build
+    return builder.build(*root, 1); // an unknown root type was logged by build
+}
+
+std::vector<std::string> UILoader::picturesOf(const std::string& file) {
+    std::vector<std::string> out;
+    const std::optional<std::string> json = readLayout(file);
+    json::Document doc;
+    if (const Value* root = json ? parseLayout(*json, file, doc) : nullptr) {
+        collectPictures(*root, 1, out);
+    }
+    return out;
 }
 
 } // namespace eng
