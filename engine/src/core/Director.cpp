@@ -71,6 +71,7 @@ struct Director::Impl {
     int targetW = 0;
     int targetH = 0;
     unsigned targetEpoch = 0;
+    bool targetsAhead = false;     // made once, in a frame after the first shown
     unsigned drawnEpoch = 0;       // the renderer the last tracked frame went to
     std::vector<SDL_Rect> changed; // what the last frame drew, for the window to show
     bool frameChanged = false;
@@ -87,6 +88,28 @@ struct Director::Impl {
         }
         outTex = inTex = nullptr;
         targetW = targetH = 0;
+    }
+    // The two frame textures of a transition for a frame of w x h (kept from the last one
+    // while the size and the renderer stay); false when they cannot be made.
+    bool makeTargets(SDL_Renderer* sdl, int w, int h) {
+        if (targetW == w && targetH == h && targetEpoch == detail::rendererEpoch() &&
+            outTex != nullptr) {
+            return true;
+        }
+        dropTargets();
+        outTex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        inTex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        targetW = w;
+        targetH = h;
+        targetEpoch = detail::rendererEpoch();
+        transitionTargetsFresh = true;
+        if (outTex == nullptr || inTex == nullptr) {
+            return false;
+        }
+        // Each holds a whole frame, opaque everywhere (drawn over black): copied, not blended.
+        SDL_SetTextureBlendMode(outTex, SDL_BLENDMODE_NONE);
+        SDL_SetTextureBlendMode(inTex, SDL_BLENDMODE_NONE);
+        return true;
     }
 };
 
@@ -324,26 +347,11 @@ bool Director::renderFrame() {
     SDL_Renderer* sdl = impl_->view->getRenderer();
     const int w = static_cast<int>(frame.width);
     const int h = static_cast<int>(frame.height);
-    if (impl_->targetW != w || impl_->targetH != h ||
-        impl_->targetEpoch != detail::rendererEpoch() || impl_->outTex == nullptr) {
+    if (!impl_->makeTargets(sdl, w, h)) {
+        logError("transition: cannot make frame textures: %s", SDL_GetError());
         impl_->dropTargets();
-        impl_->outTex =
-            SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        impl_->inTex =
-            SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        impl_->targetW = w;
-        impl_->targetH = h;
-        impl_->targetEpoch = detail::rendererEpoch();
-        impl_->transitionTargetsFresh = true;
-        if (impl_->outTex == nullptr || impl_->inTex == nullptr) {
-            logError("transition: cannot make frame textures: %s", SDL_GetError());
-            impl_->dropTargets();
-            renderScene(impl_->running.get(), nullptr);
-            return true;
-        }
-        // Each holds a whole frame, opaque everywhere (drawn over black): copied, not blended.
-        SDL_SetTextureBlendMode(impl_->outTex, SDL_BLENDMODE_NONE);
-        SDL_SetTextureBlendMode(impl_->inTex, SDL_BLENDMODE_NONE);
+        renderScene(impl_->running.get(), nullptr);
+        return true;
     }
     if (drawOnlyChanges_) {
         // Each scene keeps its own picture: only what changed in it is drawn again.
@@ -436,6 +444,17 @@ void Director::drawFrame() {
         return;
     }
     impl_->pixelsLost = false;
+    if (!impl_->targetsAhead && presentedFrames_ > 0 && !impl_->transition && impl_->view &&
+        impl_->view->getRenderer() != nullptr) {
+        // The transition textures are made in a frame after the first shown, not in the one a
+        // transition starts in, which also builds the next screen.
+        impl_->targetsAhead = true;
+        const Size frame = impl_->view->getFrameSize();
+        if (!impl_->makeTargets(impl_->view->getRenderer(), static_cast<int>(frame.width),
+                                static_cast<int>(frame.height))) {
+            impl_->dropTargets(); // the transition tries again, and logs it
+        }
+    }
     if (!renderFrame() || !impl_->frameChanged) {
         return;
     }
@@ -502,6 +521,7 @@ void Director::reset() {
     }
     impl_->dispatcher.removeAllEventListeners();
     impl_->dropTargets();
+    impl_->targetsAhead = false;
     impl_->view = nullptr;
     impl_->enterObserver = nullptr;
     animating_ = true;
