@@ -42,4 +42,8 @@ void setLogSink(LogSink sink, void* user) {
     channel().setSink(sink, user);
 }
 
+void ensureLog() {
+    (void)channel();
+}
+
 } // namespace eng

@@ -29,4 +29,8 @@ void setLogToStderr(bool enabled);
 using LogSink = void (*)(const std::string& line, void* user);
 void setLogSink(LogSink sink, void* user);
 
+// Sets the log up now: a static made after this call is destroyed before the log, so its
+// destructor and its threads can still log at exit.
+void ensureLog();
+
 } // namespace eng

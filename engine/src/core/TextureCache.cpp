@@ -80,7 +80,12 @@ TextureCache& TextureCache::instance() {
     return cache;
 }
 
-TextureCache::TextureCache() : impl_(std::make_unique<Impl>()) {}
+TextureCache::TextureCache() : impl_(std::make_unique<Impl>()) {
+    // The loader thread reads files and logs until it is stopped here at exit: both must
+    // outlive the cache.
+    (void)FileUtils::instance();
+    ensureLog();
+}
 
 TextureCache::~TextureCache() = default;
 
