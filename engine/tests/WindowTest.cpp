@@ -22,7 +22,7 @@ protected:
 
 TEST_F(WindowTest, AWindowTakesTheRunsTitleAndGoesFullscreenAndBack) {
     GLView::setDefaultWindow(
-        {"Lumbrix", "quad.png", WindowSpec::kCentred, WindowSpec::kCentred, false});
+        {"Lumbrix", "quad.png", WindowLook::kCentred, WindowLook::kCentred, false});
     RefPtr<GLView> view = GLView::createWindow("My Game", 800, 450);
     GLView::setDefaultWindow({});
     ASSERT_TRUE(view);

@@ -28,7 +28,7 @@ struct ContextAttributes {
 
 // How a window opens. The runner fills it from the command line and the place the window had
 // when the game last closed.
-struct WindowSpec {
+struct WindowLook {
     static constexpr int kCentred = -1;
     std::string title; // empty: the view's name
     std::string icon;  // image asset the desktop shows for the window; empty: none
@@ -68,7 +68,7 @@ public:
     // The mode and size that create() uses (the runner sets them from the run options), and
     // how its window opens.
     static void setDefaultMode(bool offscreen, int width, int height);
-    static void setDefaultWindow(WindowSpec spec);
+    static void setDefaultWindow(WindowLook look);
     // The renderer windows are made with (offscreen views always draw in software).
     static void setRendererChoice(RendererChoice choice);
     // With the automatic choice: asks, in a child process forked before SDL's video is up,

@@ -52,11 +52,11 @@ bool togglesFullscreen(const SDL_Keysym& key) {
 // display any more; --size and --fullscreen override what was remembered.
 void prepareWindow(const RunOptions& options, const std::string& placeFile) {
     const std::optional<WindowPlace> place = detail::loadWindowPlace(placeFile);
-    WindowSpec spec;
-    spec.title = options.windowTitle;
-    spec.icon = options.windowIcon;
+    WindowLook look;
+    look.title = options.windowTitle;
+    look.icon = options.windowIcon;
     // Asking for a size asks for a window of that size.
-    spec.fullscreen = options.fullscreen || (place && place->fullscreen && !options.sizeGiven);
+    look.fullscreen = options.fullscreen || (place && place->fullscreen && !options.sizeGiven);
     int width = options.width;
     int height = options.height;
     if (place) {
@@ -72,14 +72,14 @@ void prepareWindow(const RunOptions& options, const std::string& placeFile) {
             if (SDL_GetDisplayUsableBounds(i, &bounds) == 0 &&
                 SDL_IntersectRect(&wanted, &bounds, &shared) == SDL_TRUE && shared.w >= 64 &&
                 shared.h >= 64) {
-                spec.x = place->x;
-                spec.y = place->y;
+                look.x = place->x;
+                look.y = place->y;
                 break;
             }
         }
     }
     GLView::setDefaultMode(false, width, height);
-    GLView::setDefaultWindow(std::move(spec));
+    GLView::setDefaultWindow(std::move(look));
 }
 
 // The script in real time: waits pass on the wall clock, other commands run at once.

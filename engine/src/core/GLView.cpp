@@ -21,7 +21,7 @@ namespace {
 bool g_defaultOffscreen = true;
 int g_defaultWidth = 960;
 int g_defaultHeight = 540;
-WindowSpec g_window;
+WindowLook g_window;
 ContextAttributes g_attrs;
 RendererChoice g_choice = RendererChoice::Auto;
 unsigned g_epoch = 1;
@@ -98,8 +98,8 @@ void GLView::setDefaultMode(bool offscreen, int width, int height) {
     g_defaultHeight = std::max(16, height);
 }
 
-void GLView::setDefaultWindow(WindowSpec spec) {
-    g_window = std::move(spec);
+void GLView::setDefaultWindow(WindowLook look) {
+    g_window = std::move(look);
 }
 
 void GLView::setRendererChoice(RendererChoice choice) {
@@ -260,7 +260,7 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
     view->name_ = name;
     // SDL's "centred" is an unsigned bit pattern that fits an int.
     const auto position = [](int p) {
-        return p == WindowSpec::kCentred ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : p;
+        return p == WindowLook::kCentred ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : p;
     };
     const std::string& title = g_window.title.empty() ? name : g_window.title;
     view->window_ =
@@ -275,7 +275,7 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
     if (!g_window.fullscreen) {
         SDL_GetWindowPosition(view->window_, &view->windowed_.x, &view->windowed_.y);
     } else if (SDL_Rect display;
-               g_window.x == WindowSpec::kCentred &&
+               g_window.x == WindowLook::kCentred &&
                SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(view->window_), &display) == 0) {
         // Opened fullscreen: where leaving fullscreen will centre it.
         view->windowed_.x = display.x + (display.w - width) / 2;

@@ -158,6 +158,22 @@ class Checks:
         self.browser.wait_for("typeof Module !== 'undefined' && Module.calledRun === true",
                               what="the game to start")
 
+    def open_home(self, settle):
+        """A fresh page with a trace, once its home screen plays the menu music."""
+        self.open_page("?trace=/trace.txt")
+        self.wait_trace("audio playMusic snd/bg0.mp3")
+        time.sleep(settle)
+
+    def open_more_games(self):
+        # The more-games badge swings at the right edge, halfway up.
+        self.open_home(0.5)
+        self.click(self.pixel((WIDTH - 60, HEIGHT / 2)))
+
+    def click(self, point):
+        self.browser.mouse("mouseMoved", *point)
+        self.browser.mouse("mousePressed", *point)
+        self.browser.mouse("mouseReleased", *point)
+
     def wait_log(self, text, timeout=30.0):
         deadline = time.time() + timeout
         while not any(text in line for line in self.browser.console):
@@ -250,9 +266,7 @@ class Checks:
     def tutorial_won_by_drag(self):
         # The page of the previous check, on its home screen: Play with the mouse...
         play = self.pixel(self.where(self.home, 101))
-        self.browser.mouse("mouseMoved", *play)
-        self.browser.mouse("mousePressed", *play)
-        self.browser.mouse("mouseReleased", *play)
+        self.click(play)
         self.wait_trace("scene replaced transition=pageturn")
         time.sleep(1.5)
         self.shot("tutorial.png")
@@ -292,13 +306,7 @@ class Checks:
         assert value == 1, f"data_lvl in the page's file: {value}"
 
     def more_games_filled(self):
-        self.open_page("?trace=/trace.txt")
-        self.wait_trace("audio playMusic snd/bg0.mp3")
-        time.sleep(0.5)
-        button = self.pixel((WIDTH - 60, HEIGHT / 2))
-        self.browser.mouse("mouseMoved", *button)
-        self.browser.mouse("mousePressed", *button)
-        self.browser.mouse("mouseReleased", *button)
+        self.open_more_games()
         self.wait_log("getNetAppResponse end")
         # Twenty records, then their icons, each saved to the data folder and shown.
         deadline = time.time() + 30
@@ -319,26 +327,16 @@ class Checks:
         # one line, and the dialog keeps its built-in icons.
         self.promo.terminate()
         self.promo.wait()
-        self.open_page("?trace=/trace.txt")
-        self.wait_trace("audio playMusic snd/bg0.mp3")
-        time.sleep(0.5)
-        button = self.pixel((WIDTH - 60, HEIGHT / 2))
-        self.browser.mouse("mouseMoved", *button)
-        self.browser.mouse("mousePressed", *button)
-        self.browser.mouse("mouseReleased", *button)
+        self.open_more_games()
         self.wait_log("----- -getNetAppResponse data isnull return!")
         self.wait_trace("http reply tag=getHttp_handshake code=0 ok=0 bytes=0")
         self.shot("more-games-offline.png")
 
     def back_key_and_hidden_tab(self):
         # Escape is the back key: the level groups go back home.
-        self.open_page("?trace=/trace.txt")
-        self.wait_trace("audio playMusic snd/bg0.mp3")
-        time.sleep(0.3)
+        self.open_home(0.3)
         groups = self.pixel(self.where(self.home, 102))
-        self.browser.mouse("mouseMoved", *groups)
-        self.browser.mouse("mousePressed", *groups)
-        self.browser.mouse("mouseReleased", *groups)
+        self.click(groups)
         self.wait_trace("scene replaced transition=pageturn duration=0.80 backward=0")
         time.sleep(1.0)  # the page turn takes input once it has run
         self.browser.key("keyDown", "Escape", "Escape", 27)
