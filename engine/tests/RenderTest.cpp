@@ -228,3 +228,107 @@ TEST_F(Render, AFrameRedrawsOnlyAroundWhatChanged) {
         }
     }
 }
+
+// A turned picture drawn again in a pose it had before comes from a copy of that pose, laid
+// into the frame with SDL's own blending arithmetic: pixel for pixel what SDL draws, into a
+// window's framebuffer (no alpha) and offscreen (alpha), faded, opaque, partly off the frame.
+TEST_F(Render, TurnedPicturesFromCopiesOfTheirPosesMatchSDLsOwnDrawing) {
+    // A picture whose alpha runs through every step, for the blending to show its rounding.
+    const auto soft = scratchFile("soft");
+    {
+        SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 24, 16, 32, SDL_PIXELFORMAT_RGBA32));
+        ASSERT_TRUE(s);
+        for (int y = 0; y < 16; ++y) {
+            auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
+            for (int x = 0; x < 24; ++x) {
+                const Uint8 rgba[4] = {static_cast<Uint8>(x * 10), static_cast<Uint8>(y * 15), 200,
+                                       static_cast<Uint8>((x * 11 + y * 29) % 256)};
+                std::memcpy(row + x * 4, rgba, 4);
+            }
+        }
+        ASSERT_EQ(IMG_SavePNG(s.get(), soft.c_str()), 0);
+    }
+    const struct {
+        const char* file;
+        float x, y, scale;
+        std::uint8_t opacity;
+    } looks[] = {
+        {soft.c_str(), 200.3f, 300.7f, 5.0f, 255},
+        {soft.c_str(), 420.5f, 200.25f, 3.3f, 170},
+        {"quad.png", 800.6f, 120.4f, 17.0f, 255}, // opaque: copied, not blended
+        {"quad.png", 650.0f, 350.0f, 12.0f, 90},
+        {soft.c_str(), 5.0f, 530.0f, 6.0f, 200}, // partly off the frame's left and top
+    };
+    const float angles[] = {0.7f, 13.1f, 29.0f, 47.5f, 91.3f, 180.2f, 271.9f, -33.3f};
+    Director& d = Director::instance();
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "window" : "offscreen");
+        d.reset();
+        RefPtr<GLView> view;
+        if (window) {
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+            GLView::setRendererChoice(RendererChoice::Software);
+            view = GLView::createWindow("turned", 960, 540);
+            GLView::setRendererChoice(RendererChoice::Auto);
+        } else {
+            view = GLView::createOffscreen("turned", 960, 540);
+        }
+        ASSERT_TRUE(view);
+        ASSERT_NE(view->getFrameSurface(), nullptr);
+        view->setDesignResolutionSize(960, 540, ResolutionPolicy::FixedHeight);
+        d.setOpenGLView(view);
+        auto scene = Scene::create();
+        auto back = Sprite::create("quad.png"); // the four colours blended across the screen
+        back->setScale(240, 135);
+        back->setPosition(480, 270);
+        scene->addChild(back);
+        std::vector<RefPtr<Sprite>> turned;
+        for (const auto& look : looks) {
+            auto s = Sprite::create(look.file);
+            ASSERT_TRUE(s);
+            s->setPosition(look.x, look.y);
+            s->setScale(look.scale);
+            s->setOpacity(look.opacity);
+            scene->addChild(s);
+            turned.push_back(s);
+        }
+        d.runWithScene(scene);
+        const auto pixels = [&] {
+            std::vector<Uint32> out(960 * 540);
+            EXPECT_EQ(SDL_RenderReadPixels(view->getRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                           out.data(), 960 * 4),
+                      0);
+            return out;
+        };
+        // Two swings through the same angles: the second takes every pose from its copy.
+        int fromCopies = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const float angle : angles) {
+                for (std::size_t k = 0; k < turned.size(); ++k) {
+                    turned[k]->setRotation(angle + 7.0f * static_cast<float>(k));
+                }
+                d.setDrawOnlyChanges(true);
+                d.drawFrame();
+                const auto tracked = pixels();
+                fromCopies += pass == 1 ? d.getRenderer().getTurnedCopiesDrawn() : 0;
+                d.setDrawOnlyChanges(false);
+                d.drawFrame();
+                const auto whole = pixels();
+                std::size_t differing = 0;
+                for (std::size_t p = 0; p < whole.size(); ++p) {
+                    differing += tracked[p] != whole[p] ? 1 : 0;
+                }
+                ASSERT_EQ(differing, 0u) << "pass " << pass << ", angle " << angle;
+            }
+        }
+        // All but a turn so slight that its corners cut to an upright rectangle, which SDL
+        // draws as a blit.
+        EXPECT_GE(fromCopies, static_cast<int>(std::size(angles) * std::size(looks)) - 2);
+        d.reset();
+        view.reset();
+        if (window) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+    }
+    std::filesystem::remove(soft);
+}

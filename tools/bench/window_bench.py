@@ -23,6 +23,9 @@ import tempfile
 import time
 
 SCREEN = "1280x720x24"
+# Steady screens are measured after this many seconds: the swinging more-games badge draws
+# its poses from kept copies from its third swing on (a swing back and forth is 2.8 s).
+WARM_UP = 6.0
 # The groups button of the home screen, the victory screen's replay button.
 GROUPS_BUTTON = 102
 REPLAY_AT = (482, 154)
@@ -170,12 +173,12 @@ def main():
                 game = Game(args.build, work, f"{name.split(',')[0]}{rep}", game_args,
                             args.renderer)
                 x0 = cpu_ticks(xserver) if xserver else 0
-                game.wait(2.0 + args.seconds)
+                game.wait(WARM_UP + args.seconds)
                 x1 = cpu_ticks(xserver) if xserver else 0
                 rows = game.stop()
-                per_frame, fps, share = steady(rows, 2_000_000_000)
+                per_frame, fps, share = steady(rows, int(WARM_UP * 1e9))
                 first = next(r[0] for r in rows if r[2] == 1) - game.started
-                xvfb = (x1 - x0) / hz / (2.0 + args.seconds) * 100
+                xvfb = (x1 - x0) / hz / (WARM_UP + args.seconds) * 100
                 runs.append((per_frame, fps, share, xvfb, first, game.peak_kb, game.threads))
                 with open(os.path.join(game.data, "log.txt")) as f:
                     chosen = [l.strip() for l in f if l.startswith("window: ")]

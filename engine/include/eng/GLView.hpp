@@ -109,6 +109,10 @@ public:
     [[nodiscard]] bool keepsItsPixels() const {
         return window_ == nullptr || windowSurface_ != nullptr;
     }
+    // The pixels SDL's software renderer draws the view into (null when it draws otherwise).
+    [[nodiscard]] SDL_Surface* getFrameSurface() const {
+        return window_ == nullptr ? surface_ : windowSurface_;
+    }
     // "software" or the name of SDL's renderer ("opengl", ...).
     [[nodiscard]] std::string getRendererName() const;
     // Shows the drawn frame in the window: all of it, or only `changed` (pixels, top-left

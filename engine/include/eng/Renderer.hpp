@@ -6,6 +6,7 @@
 
 #include <SDL_render.h>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace eng {
 
 class CustomCommand;
 class Texture;
+class TurnedCopies;
 
 // The draw queue of one frame. Nodes queue textured quads and custom commands during the draw
 // pass; the renderer sorts them by global z-order (stable), turns custom commands into
@@ -26,6 +28,7 @@ class Renderer {
 public:
     // Room for a busy screen from the first frame on, so that steady frames never grow it.
     Renderer();
+    ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
     // Draws scaled pictures from `owner`'s scaled copies (both draw through one SDL renderer,
@@ -54,8 +57,9 @@ public:
     void flush();
     // Orders the queued frame and works out, within `area` (pixels), where it differs from
     // the frame drawn before: all of `area` when there is none to compare with. With
-    // `software`, scaled pictures are drawn from scaled copies kept while they are in use.
-    void compare(const SDL_Rect& area, bool software);
+    // `software`, scaled pictures are drawn from scaled copies kept while they are in use;
+    // given `frame`, the surface SDL draws into, turned pictures from copies of their poses.
+    void compare(const SDL_Rect& area, bool software, SDL_Surface* frame = nullptr);
     // After compare(): the pixel rectangles that differ (none when the frame is unchanged).
     [[nodiscard]] std::span<const SDL_Rect> getDamage() const { return damage_; }
     // After compare(): draws the damaged rectangles only, each cleared to black first.
@@ -66,6 +70,8 @@ public:
     void forgetFrame() { hasPrevious_ = false; }
 
     [[nodiscard]] SDL_Renderer* getSDLRenderer() const { return sdl_; }
+    // Turned pictures the last frame drew from copies of their poses.
+    [[nodiscard]] int getTurnedCopiesDrawn() const;
     // World (design units, y up) to pixels (y down).
     [[nodiscard]] Transform getWorldToPixels() const { return worldToPixels_; }
 
@@ -94,6 +100,7 @@ private:
         bool blend;      // false: an opaque picture drawn at full opacity is copied
         bool clipExact;  // an unscaled, unturned blit: a clip cuts it to the same pixels
         bool stretched;  // drawn 1:1 from a scaled copy of `source`
+        bool turned;     // a quad SDL rasterises as triangles
         SDL_Rect source; // texture pixels of a scaled, unturned picture
         SDL_Rect target; // the frame pixels it covers
     };
@@ -119,6 +126,7 @@ private:
     void markStretches();
     [[nodiscard]] const Stretch* stretchFor(const Shape& shape);
     void drawStretched(const Shape& shape);
+    [[nodiscard]] bool drawTurned(const Shape& shape);
     void dropStretches();
 
     SDL_Renderer* sdl_ = nullptr;
@@ -139,12 +147,16 @@ private:
     std::vector<int> previousIndices_;
     std::vector<char> matched_; // per previous shape
     struct ScaledCopies {
+        ScaledCopies();
+        ~ScaledCopies();
         std::vector<Stretch> list;
         std::uint64_t frame = 0; // frames kept so far, by every renderer sharing the copies
+        std::unique_ptr<TurnedCopies> turned;
     };
     ScaledCopies ownCopies_;
     ScaledCopies* copies_ = &ownCopies_; // non-owning: these or a sharing renderer's
     bool software_ = false;
+    SDL_Surface* frame_ = nullptr; // non-owning: the view's pixels, while drawn into directly
 };
 
 } // namespace eng

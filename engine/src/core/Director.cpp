@@ -418,7 +418,8 @@ Director::Drawn Director::renderTracked(Renderer& renderer, Scene* scene, SDL_Te
     if (scene != nullptr) {
         scene->visit(renderer, Transform::identity(), 255);
     }
-    renderer.compare(area, keeps);
+    // Drawn straight into, the view's own pixels take turned pictures from their copies.
+    renderer.compare(area, keeps, target == nullptr ? view.getFrameSurface() : nullptr);
     const auto damage = renderer.getDamage();
     if (damage.empty()) {
         return Drawn::Nothing;

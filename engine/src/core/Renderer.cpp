@@ -1,6 +1,7 @@
 #include "eng/Renderer.hpp"
 
 #include "core/Internal.hpp"
+#include "core/TurnedCopies.hpp"
 #include "eng/CustomCommand.hpp"
 #include "eng/LineDrawer.hpp"
 #include "eng/Texture.hpp"
@@ -126,6 +127,15 @@ SDL_Rect opaqueMiddle(const std::uint8_t* pixels, int pitch, int w, int h) {
 }
 
 } // namespace
+
+Renderer::ScaledCopies::ScaledCopies() : turned(std::make_unique<TurnedCopies>()) {}
+Renderer::ScaledCopies::~ScaledCopies() = default;
+
+Renderer::~Renderer() = default;
+
+int Renderer::getTurnedCopiesDrawn() const {
+    return copies_->turned->getDrawnLastFrame();
+}
 
 Renderer::Renderer() {
     // Room for a frame of quads, or of line pieces (8 corners and 18 indices each), without
@@ -285,6 +295,7 @@ void Renderer::finishShape(Shape& shape) {
     // scaled, flipped or turned may sample differently once clipped, so such a shape is
     // only ever redrawn whole.
     shape.clipExact = false;
+    shape.turned = tex != nullptr && shape.vertexCount == 4 && TurnedCopies::isTurned(v);
     if (tex != nullptr && shape.vertexCount == 4) {
         const float tw = static_cast<float>(tex->getPixelsWide());
         const float th = static_cast<float>(tex->getPixelsHigh());
@@ -534,9 +545,10 @@ void Renderer::dropStretches() {
     }
 }
 
-void Renderer::compare(const SDL_Rect& area, bool software) {
+void Renderer::compare(const SDL_Rect& area, bool software, SDL_Surface* frame) {
     area_ = area;
     software_ = software;
+    frame_ = software ? frame : nullptr;
     resolve();
     markStretches();
     damage_.clear();
@@ -585,6 +597,10 @@ void Renderer::drawShapes(const SDL_Rect* clip) {
             drawStretched(first);
             continue;
         }
+        if (first.turned && frame_ != nullptr && drawTurned(first)) {
+            ++i;
+            continue;
+        }
         // A run of shapes of one texture and blending goes out in one call.
         batchIndices_.clear();
         for (; i < shapes_.size(); ++i) {
@@ -592,7 +608,8 @@ void Renderer::drawShapes(const SDL_Rect* clip) {
             if (!visible(s)) {
                 continue;
             }
-            if (s.texture != first.texture || s.blend != first.blend || s.stretched) {
+            if (s.texture != first.texture || s.blend != first.blend || s.stretched ||
+                (&s != &first && s.turned && frame_ != nullptr)) {
                 break;
             }
             const int base = static_cast<int>(s.firstVertex);
@@ -613,8 +630,20 @@ void Renderer::drawShapes(const SDL_Rect* clip) {
     }
 }
 
+// Laid straight into the frame's pixels, after whatever SDL still has queued before it.
+bool Renderer::drawTurned(const Shape& shape) {
+    SDL_Rect clip{0, 0, frame_->w, frame_->h};
+    if (SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE) {
+        SDL_RenderGetClipRect(sdl_, &clip);
+    }
+    SDL_RenderFlush(sdl_);
+    return copies_->turned->draw(vertices_.data() + shape.firstVertex, *shape.texture, shape.blend,
+                                 frame_, clip);
+}
+
 void Renderer::keepFrame() {
     ++copies_->frame;
+    copies_->turned->endFrame();
     dropStretches();
     std::swap(shapes_, previousShapes_);
     std::swap(vertices_, previousVertices_);
@@ -631,6 +660,7 @@ void Renderer::flush() {
     for (Shape& shape : shapes_) {
         shape.stretched = false;
     }
+    frame_ = nullptr;
     drawShapes(nullptr);
 }
 

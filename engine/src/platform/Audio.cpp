@@ -37,8 +37,11 @@ private:
 
 class MixerBackend final : public AudioBackend {
 public:
-    // Opens the default device; nullptr (with the reason) when there is none.
-    static std::unique_ptr<MixerBackend> open(std::string& why) {
+    // Opens the default device; nullptr (with the reason) when there is none. SDL's audio
+    // subsystem is left up after a failed open, for Audio::shutdown to close: closing it
+    // joins SDL's device-watching thread, which can take 100 ms, and the first frame
+    // should not wait for that.
+    static std::unique_ptr<MixerBackend> open(std::string& why, bool& subsystemLeftUp) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             why = SDL_GetError();
             return nullptr;
@@ -47,7 +50,7 @@ public:
         if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
             why = Mix_GetError();
             Mix_Quit();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            subsystemLeftUp = true;
             return nullptr;
         }
         Mix_AllocateChannels(kChannels);
@@ -149,6 +152,14 @@ struct Audio::Impl {
     std::unique_ptr<AudioBackend> backend = std::make_unique<SilentBackend>();
     Kind kind = Kind::Silent;
     bool noDeviceLogged = false;
+    bool subsystemLeftUp = false; // by a failed open
+
+    void closeSubsystem() {
+        if (subsystemLeftUp) {
+            subsystemLeftUp = false;
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+    }
     // Effect names and the files they resolved to, for the search paths of that generation.
     std::map<std::string, std::string, std::less<>> effectFiles;
     std::uint64_t effectFilesGeneration = 0;
@@ -180,10 +191,11 @@ Audio& Audio::instance() {
 void Audio::start(bool headless) {
     std::lock_guard lock(impl_->mutex);
     impl_->backend.reset();
+    impl_->closeSubsystem();
     impl_->kind = Kind::Silent;
     if (!headless) {
         std::string why;
-        if (auto mixer = MixerBackend::open(why)) {
+        if (auto mixer = MixerBackend::open(why, impl_->subsystemLeftUp)) {
             impl_->backend = std::move(mixer);
             impl_->kind = Kind::Mixer;
             return;
@@ -199,6 +211,7 @@ void Audio::start(bool headless) {
 void Audio::shutdown() {
     std::lock_guard lock(impl_->mutex);
     impl_->backend = std::make_unique<SilentBackend>();
+    impl_->closeSubsystem();
     impl_->kind = Kind::Silent;
 }
 
