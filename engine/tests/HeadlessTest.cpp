@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 using namespace eng;
@@ -82,7 +83,9 @@ TEST_F(Headless, ScriptDrivesTapsKeysAndDumpsTheScene) {
         static_cast<CounterLayer*>(Director::instance().getRunningScene()->getChildren()[0].get());
     EXPECT_EQ(layer->taps_, 2); // the drag started outside the button: no tap
     std::ifstream in(dump);
-    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ostringstream read;
+    read << in.rdbuf();
+    const std::string json = read.str();
     EXPECT_NE(json.find("\"type\": \"CounterLayer\""), std::string::npos);
     EXPECT_NE(json.find("\"text\": \"2\""), std::string::npos);
     EXPECT_NE(json.find("\"image\": \"quad.png\""), std::string::npos);

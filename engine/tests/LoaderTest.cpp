@@ -67,7 +67,11 @@ TEST_F(Loader, LayoutTouchesReachButtonsAndTheBackdropSwallowsTheRest) {
     Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(l,
                                                                                      under.get());
     int played = 0;
-    root->getChildByTag(10)->getChildByTag<Button>(101)->addTouchEventListener(
+    Node* backdrop = root->getChildByTag(10);
+    ASSERT_NE(backdrop, nullptr);
+    auto* play = backdrop->getChildByTag<Button>(101);
+    ASSERT_NE(play, nullptr);
+    play->addTouchEventListener(
         [&](Ref*, TouchEventType t) { played += t == TouchEventType::Ended; });
 
     // Backdrop centre at (480, 270), so its children's origin is the screen's.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,8 +141,9 @@ TEST(IconCache, ADownloadedIconIsSavedShownAndAfterARestartShownWithoutADownload
     std::ifstream in(data.path() + "child.txt");
     std::string shown;
     std::getline(in, shown);
-    const std::string childLog((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    std::ostringstream rest;
+    rest << in.rdbuf();
+    const std::string childLog = rest.str();
     EXPECT_EQ(shown, data.path() + kRedFile);
     EXPECT_NE(childLog.find("exit.size=6000\n"), std::string::npos);
     EXPECT_EQ(server.requestCount(kListTarget), 2u);

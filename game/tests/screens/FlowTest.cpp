@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -545,7 +546,9 @@ TEST(DamagedLayout, ADeeplyNestedHomeLayoutIsSkippedAndTheGameGoesOn) {
     std::string layout;
     {
         std::ifstream in(file);
-        layout.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::ostringstream read;
+        read << in.rdbuf();
+        layout = read.str();
     }
     const auto children = layout.find("\"children\": [");
     ASSERT_NE(children, std::string::npos);

@@ -113,8 +113,9 @@ TEST_F(ResultScreen, ALevelOutsideTheCampaignIsLoggedAndCountedAsTheNearest) {
         eng::Node* label = driver_.findVisibleByTag(c.label);
         ASSERT_NE(label, nullptr);
         if (!c.text.empty()) {
-            ASSERT_NE(dynamic_cast<eng::AtlasLabel*>(label), nullptr);
-            EXPECT_EQ(dynamic_cast<eng::AtlasLabel*>(label)->getString(), c.text);
+            const auto* digits = dynamic_cast<eng::AtlasLabel*>(label);
+            ASSERT_NE(digits, nullptr);
+            EXPECT_EQ(digits->getString(), c.text);
         }
         EXPECT_EQ(data->data_lvl, c.progress);
         useWidth(960);
