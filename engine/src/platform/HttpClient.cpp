@@ -210,14 +210,9 @@ void HttpClient::send(std::shared_ptr<HttpRequest> request) {
     if (!request) {
         return;
     }
-    trace("http GET %s tag=%s", request->url().c_str(), request->tag().c_str());
-    auto t = std::make_unique<Transfer>();
-    t->response.tag = request->tag();
-    t->response.url = request->url();
-    t->maxBody = limits_.maxBody.load();
+    auto t = detail::startTransfer<Transfer>(std::move(request), limits_.maxBody.load());
     t->connectMs = limits_.connectMs.load();
     t->totalMs = limits_.totalMs.load();
-    t->request = std::move(request);
     if (!impl_->worker.joinable()) {
         impl_->start();
     }

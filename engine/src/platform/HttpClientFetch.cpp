@@ -126,12 +126,7 @@ void HttpClient::send(std::shared_ptr<HttpRequest> request) {
     if (!request) {
         return;
     }
-    trace("http GET %s tag=%s", request->url().c_str(), request->tag().c_str());
-    auto t = std::make_unique<Transfer>();
-    t->response.tag = request->tag();
-    t->response.url = request->url();
-    t->maxBody = limits_.maxBody.load();
-    t->request = std::move(request);
+    auto t = detail::startTransfer<Transfer>(std::move(request), limits_.maxBody.load());
 
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);

@@ -8,6 +8,19 @@
 
 namespace eng::detail {
 
+// Both transports begin a request the same way: traced, and its reply told which request it
+// answers, with the body limit of the moment.
+template <class Transfer>
+std::unique_ptr<Transfer> startTransfer(std::shared_ptr<HttpRequest> request, std::size_t maxBody) {
+    trace("http GET %s tag=%s", request->url().c_str(), request->tag().c_str());
+    auto t = std::make_unique<Transfer>();
+    t->response.tag = request->tag();
+    t->response.url = request->url();
+    t->maxBody = maxBody;
+    t->request = std::move(request);
+    return t;
+}
+
 // Both transports (libcurl on a worker, the browser's fetch) hand finished requests to the
 // main thread the same way: each reply is traced, counted delivered, given to the request's
 // callback, and the request (with what its callback holds) is released right there. A
