@@ -285,6 +285,14 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
         view->setIcon(g_window.icon);
     }
     RendererChoice choice = g_choice;
+#ifdef __EMSCRIPTEN__
+    // A page cannot tell what stands behind WebGL (it calls itself "WebKit WebGL"), and a
+    // probe window would leave the page's one canvas at 0 x 0 when it goes: WebGL where the
+    // browser has it, else software.
+    if (choice == RendererChoice::Auto) {
+        choice = RendererChoice::OpenGL;
+    }
+#endif
     if (choice == RendererChoice::Auto && g_probe.pid > 0) {
         choice = RendererChoice::Software; // until the probe answers
     } else if (choice == RendererChoice::Auto) {

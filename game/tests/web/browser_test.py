@@ -8,7 +8,8 @@ Serves the page on 127.0.0.1 and starts the local promotion server on its defaul
 browser profile: a script named in the page's address gives the same log as the native
 headless run of that script; the home screen's pixels match the native offscreen
 rendering; the tutorial is won by a touch drag on the canvas; the progress is still there
-after a reload; the more-games dialog fills from the local server. Screenshots are left in
+after a reload; the more-games dialog fills from the local server; a browser without WebGL
+draws the home screen in software. Screenshots are left in
 --out. Exit code 0 when every check passes.
 """
 
@@ -239,29 +240,49 @@ class Checks:
         assert code == 0, f"the script ended with {code}"
         assert page == native, "the page's log differs from the native run's (see script-*.log)"
 
+    def native_home(self, width):
+        """The native offscreen home screen at width x 540, and the folder of its run."""
+        lines = ["wait 1", "shot home.png", "dump home.json"]
+        _, run = run_native(self.args.game, self.work, lines, (width, HEIGHT))
+        with open(os.path.join(run, "home.png"), "rb") as f:
+            return decode_png(f.read()), run
+
+    def matches_native(self, native, name, what):
+        page = decode_png(self.shot(name))
+        close, mean = compare_pictures(page, native)
+        print(f"     {what} against the native one: {close:.1%} of pixels close, "
+              f"mean difference {mean:.2f}")
+        # Same picture, maybe another rasteriser (WebGL against SDL's software renderer), and
+        # the swinging more-games button at another angle.
+        assert close >= 0.97 and mean <= 6, f"{what} differs from the native one"
+
     def home_screen_pixels(self):
         # 2:1 and 4:3 windows first: the visible area follows the window's shape; the 16:9
         # page stays open for the next check.
         for width in (1080, 720, WIDTH):
-            lines = ["wait 1", "shot home.png", "dump home.json"]
-            _, run = run_native(self.args.game, self.work, lines, (width, HEIGHT))
-            with open(os.path.join(run, "home.png"), "rb") as f:
-                native = decode_png(f.read())
+            native, run = self.native_home(width)
             self.browser.send("Emulation.setDeviceMetricsOverride", width=width, height=HEIGHT,
                               deviceScaleFactor=1, mobile=False)
-            self.open_page("?trace=/trace.txt")
-            self.wait_trace("audio playMusic snd/bg0.mp3")
-            time.sleep(1.0)
-            page = decode_png(self.shot(f"home-{width}x{HEIGHT}.png"))
-            close, mean = compare_pictures(page, native)
-            print(f"     home screen at {width}x{HEIGHT} against the native one: {close:.1%} of "
-                  f"pixels close, mean difference {mean:.2f}")
-            # Same picture, other rasteriser (WebGL against SDL's software renderer) and the
-            # swinging more-games button at another angle.
-            assert close >= 0.97 and mean <= 6, \
-                f"home screen at {width}x{HEIGHT} differs from the native one"
+            self.open_home(1.0)
+            self.matches_native(native, f"home-{width}x{HEIGHT}.png",
+                                f"home screen at {width}x{HEIGHT}")
         with open(os.path.join(run, "home.json")) as f:
             self.home = json.load(f)
+
+    def home_screen_without_webgl(self):
+        # A browser without WebGL: the page draws with SDL's software renderer into a 2D canvas.
+        native, _ = self.native_home(WIDTH)
+        with_webgl = self.browser
+        self.browser = cdp.Browser(WIDTH, HEIGHT, ("--disable-webgl", "--disable-3d-apis"))
+        try:
+            self.browser.send("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT,
+                              deviceScaleFactor=1, mobile=False)
+            self.open_home(1.0)
+            self.wait_log("drawing in software")
+            self.matches_native(native, "home-without-webgl.png", "home screen without WebGL")
+        finally:
+            self.browser.close()
+            self.browser = with_webgl
 
     def tutorial_won_by_drag(self):
         # The page of the previous check, on its home screen: Play with the mouse...
@@ -377,6 +398,7 @@ class Checks:
                        self.back_key_and_hidden_tab)
             self.check("more-games dialog with no server keeps its own icons",
                        self.more_games_without_server)
+            self.check("home screen without WebGL", self.home_screen_without_webgl)
         finally:
             self.browser.close()
             if self.promo.poll() is None:

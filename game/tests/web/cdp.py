@@ -91,7 +91,7 @@ def find_chromium():
 class Browser:
     """One headless Chromium with one page; close() ends it and removes its profile."""
 
-    def __init__(self, width=960, height=540):
+    def __init__(self, width=960, height=540, extra_args=()):
         self.profile = tempfile.mkdtemp(prefix="lumbrix-chromium-")
         args = [find_chromium(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -99,7 +99,7 @@ class Browser:
                 "--use-gl=swiftshader", "--enable-unsafe-swiftshader",
                 f"--window-size={width},{height}", f"--user-data-dir={self.profile}",
                 "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
-                "about:blank"]
+                *extra_args, "about:blank"]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")  # the sandbox refuses to run as root
         self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
