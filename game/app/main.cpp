@@ -116,6 +116,10 @@ std::string findAssets() {
 int printSettings(eng::RunOptions options) {
     options.headless = true; // nothing to show or play
     eng::setLogEcho(options.verbose ? eng::LogEcho::Everything : eng::LogEcho::Problems);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(eng::dataFolderOf(options), ec)) {
+        return 0; // no data folder: nothing stored, and none is made
+    }
     if (!eng::initPlatform(options)) {
         return 1;
     }

@@ -33,6 +33,8 @@ public:
     // The user's data directory for the game: $XDG_DATA_HOME/lumbrix/, else
     // ~/.local/share/lumbrix/ (created when missing).
     [[nodiscard]] static std::string defaultWritablePath();
+    // The same directory, left as it is.
+    [[nodiscard]] static std::string defaultDataFolder();
     // The folder of the running program, ending in '/' (empty when the system cannot say).
     [[nodiscard]] static std::string executableDirectory();
 

@@ -31,6 +31,9 @@ namespace eng {
 // lock goes with the process, however it ends.
 [[nodiscard]] bool claimDataFolder(const RunOptions& options);
 
+// The data folder of a run (--data-dir or the default), looked up without creating it.
+[[nodiscard]] std::string dataFolderOf(const RunOptions& options);
+
 // Called once per frame on the main thread: delivers finished HTTP replies.
 void updatePlatform();
 

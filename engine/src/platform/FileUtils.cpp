@@ -120,6 +120,13 @@ bool FileUtils::isFileExist(const std::string& name) const {
 }
 
 std::string FileUtils::defaultWritablePath() {
+    std::string dir = defaultDataFolder();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return dir;
+}
+
+std::string FileUtils::defaultDataFolder() {
     std::string base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
         base = withSlash(xdg);
@@ -128,10 +135,7 @@ std::string FileUtils::defaultWritablePath() {
     } else {
         base = withSlash(fs::temp_directory_path().string());
     }
-    std::string dir = base + "lumbrix/";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    return dir;
+    return base + "lumbrix/";
 }
 
 std::string FileUtils::executableDirectory() {

@@ -25,6 +25,10 @@ namespace {
 std::atomic<bool> g_up{false};
 } // namespace
 
+std::string dataFolderOf(const RunOptions& options) {
+    return options.dataDir.empty() ? FileUtils::defaultDataFolder() : options.dataDir;
+}
+
 namespace {
 
 std::filesystem::path dataFolder(const RunOptions& options) {

@@ -97,8 +97,12 @@ TEST_F(CommandLine, LogFileStartsWithTheStartHookAndSettingsPrintSorted) {
 // store it cannot read fails the command.
 TEST_F(CommandLine, PrintSettingsLeavesTheDataFolderAsItWas) {
     const auto data = dir_ / "data";
-    std::filesystem::create_directories(data);
     int code = -1;
+    EXPECT_EQ(run("--print-settings", &code), "");
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(std::filesystem::exists(data)) << "a missing data folder was made";
+
+    std::filesystem::create_directories(data);
     EXPECT_EQ(run("--print-settings", &code), "");
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(testfolder::contents(data).empty());
