@@ -19,8 +19,7 @@ constexpr std::uint64_t kSeenFrames = 300;
 // Larger poses are left to SDL: one copy would take much of the room.
 constexpr int kMaxSide = 512;
 
-std::uint64_t hashOf(const void* data, std::size_t size) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
+std::uint64_t addToHash(std::uint64_t h, const void* data, std::size_t size) {
     const auto* p = static_cast<const unsigned char*>(data);
     for (std::size_t i = 0; i < size; ++i) {
         h = (h ^ p[i]) * 0x100000001b3ull;
@@ -108,10 +107,17 @@ bool TurnedCopies::draw(const SDL_Vertex* v, const Texture& texture, bool blend,
         pose.v[i] = static_cast<std::int32_t>(v[i].tex_coord.y * th);
         pose.color[i] = packed(v[i].color);
     }
-    const std::uint64_t hash = hashOf(&pose, sizeof pose);
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    hash = addToHash(hash, &pose.picture, sizeof pose.picture);
+    hash = addToHash(hash, pose.x, sizeof pose.x);
+    hash = addToHash(hash, pose.y, sizeof pose.y);
+    hash = addToHash(hash, pose.u, sizeof pose.u);
+    hash = addToHash(hash, pose.v, sizeof pose.v);
+    hash = addToHash(hash, pose.color, sizeof pose.color);
+    hash = addToHash(hash, &pose.blend, sizeof pose.blend);
     const Copy* copy = nullptr;
     for (Copy& c : copies_) {
-        if (c.hash == hash && std::memcmp(&c.pose, &pose, sizeof pose) == 0) {
+        if (c.hash == hash && c.pose == pose) {
             c.lastFrame = frame_;
             copy = &c;
             break;

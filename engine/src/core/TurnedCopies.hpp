@@ -47,6 +47,7 @@ private:
         std::int32_t v[4];
         std::uint32_t color[4];
         std::uint32_t blend;
+        bool operator==(const Pose&) const = default;
     };
     struct Copy {
         Pose pose;

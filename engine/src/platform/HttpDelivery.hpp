@@ -11,7 +11,8 @@ namespace eng::detail {
 // Both transports begin a request the same way: traced, and its reply told which request it
 // answers, with the body limit of the moment.
 template <class Transfer>
-std::unique_ptr<Transfer> startTransfer(std::shared_ptr<HttpRequest> request, std::size_t maxBody) {
+std::unique_ptr<Transfer> startTransfer(std::shared_ptr<HttpRequest>&& request,
+                                        std::size_t maxBody) {
     trace("http GET %s tag=%s", request->url().c_str(), request->tag().c_str());
     auto t = std::make_unique<Transfer>();
     t->response.tag = request->tag();
