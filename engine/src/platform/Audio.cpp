@@ -7,13 +7,57 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <cstdarg>
+#include <cstdio>
+#include <dlfcn.h>
+#endif
+
 namespace eng {
 
 namespace {
+
+// ALSA's library prints its own complaints on stderr (eight lines where there is no sound
+// card) before SDL says what failed: those made while the device opens go to the log, later
+// ones (SDL's device watching asks again every few seconds) nowhere, and the terminal stays
+// quiet.
+std::atomic<bool> g_alsaHeard{false};
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+__attribute__((format(printf, 5, 6))) void alsaComplaint(const char* /*file*/, int /*line*/,
+                                                         const char* /*function*/, int /*err*/,
+                                                         const char* format, ...) {
+    if (!g_alsaHeard.load()) {
+        return;
+    }
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    log("audio: ALSA: %s", text);
+}
+
+void sendAlsaComplaintsToTheLog() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    // The library SDL loads for ALSA; it stays loaded, as SDL keeps it.
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (alsa == nullptr) {
+        return;
+    }
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+        set(&alsaComplaint);
+    }
+}
+#else
+void sendAlsaComplaintsToTheLog() {}
+#endif
 
 // Keeps the state a player would hear, without a device.
 class SilentBackend final : public AudioBackend {
@@ -195,7 +239,12 @@ void Audio::start(bool headless) {
     impl_->kind = Kind::Silent;
     if (!headless) {
         std::string why;
-        if (auto mixer = MixerBackend::open(why, impl_->subsystemLeftUp)) {
+        static std::once_flag alsaQuiet;
+        std::call_once(alsaQuiet, sendAlsaComplaintsToTheLog);
+        g_alsaHeard = true;
+        auto mixer = MixerBackend::open(why, impl_->subsystemLeftUp);
+        g_alsaHeard = false;
+        if (mixer) {
             impl_->backend = std::move(mixer);
             impl_->kind = Kind::Mixer;
             return;

@@ -184,6 +184,20 @@ TEST_F(CommandLine, TheTerminalStaysQuietAndTheDataFolderKeepsTwoRunsOfLog) {
     EXPECT_EQ(errors(), "script " + script.string() + ":2: no visible node with tag 999\n");
 }
 
+// A window where ALSA finds no sound card: ALSA's own complaints go to the log, and the
+// terminal hears one line at most, that the game runs silent.
+TEST_F(CommandLine, NoSoundCardCostsTheTerminalOneLineAtMost) {
+    const auto script = dir_ / "script.txt";
+    std::ofstream(script) << "wait 0.2\n";
+    int code = -1;
+    run("--script " + script.string(), &code,
+        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=alsa " + std::string(LUMBRIX_BINARY));
+    EXPECT_EQ(code, 0);
+    const std::string said = errors();
+    EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
+    EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
 // Two games on one data folder would write their progress over each other's: while one runs
 // (a window on SDL's dummy display, waiting in real time), a second one stops at once with
 // one line, leaving the first one's log where it is; once the first has ended, a game starts.
