@@ -56,7 +56,7 @@ bool PlayerBot::init(Lumbrix* battleIn) {
 }
 
 void PlayerBot::update(float dt) {
-    clock += dt;
+    clock += eng::toTicks(dt); // a frame's seconds are a whole number of ticks
     if (battle->isDecided()) {
         return;
     }

@@ -14,9 +14,10 @@
 // with a fixed clock plays out the same every time.
 class PlayerBot : public eng::Node {
 public:
-    // Seconds between two decisions, and between two touch events of one gesture.
-    static constexpr float kThinkInterval = 1.0f;
-    static constexpr float kGestureStep = 0.08f;
+    // Between two decisions (1 s), and between two touch events of one gesture (0.08 s), in
+    // engine ticks, so that the bot's clock adds up exactly frame by frame.
+    static constexpr eng::Ticks kThinkInterval = eng::kTicksPerSecond;
+    static constexpr eng::Ticks kGestureStep = eng::kTicksPerSecond * 8 / 100;
 
     // Adds a bot to the battle scene (it lives as long as the scene). Null, with a log line,
     // when the scene holds no battle layer.
@@ -50,9 +51,9 @@ private:
     eng::RefPtr<Lumbrix> battle;
     Plan plan;
     int nextEvent = -1; // index into plan.pens of the next touch event; -1 when idle
-    float clock = 0.0f;
-    float nextThink = 0.5f;
-    float nextEventAt = 0.0f;
+    eng::Ticks clock = 0;
+    eng::Ticks nextThink = eng::kTicksPerSecond / 2;
+    eng::Ticks nextEventAt = 0;
     int gestures = 0;
     std::array<int, Lumbrix::kMaxPens> order{}; // scratch for ranking pens
 };

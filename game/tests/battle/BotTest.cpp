@@ -110,9 +110,9 @@ TEST_F(BotBattle, FixedClockBattlesReachThePinnedStates) {
         std::uint64_t hash;
     } cases[] = {
         {0, 0x37f82b6216d4095eull},  // the tutorial
-        {5, 0x9a81d9fe43769949ull},  // group 0
-        {27, 0x1aafb9fac4fd75a1ull}, // group 1: faster enemy growth
-        {47, 0xc3c2bc0b72a2a36full}, // group 2
+        {5, 0x87d030a8835154f8ull},  // group 0
+        {27, 0x441fc18d7f7654a5ull}, // group 1: faster enemy growth
+        {47, 0xab9f23bfbda8e2acull}, // group 2
     };
     for (const auto& c : cases) {
         const Result r = playWithBot(c.level, 30.0f, false);
