@@ -129,6 +129,27 @@ TEST_F(CommandLine, UnwritableLogFileStopsTheStart) {
     EXPECT_NE(errors().find("cannot open log file"), std::string::npos);
 }
 
+// A command line the game cannot take stops it with exit code 2, saying what is wrong and
+// where to look, each line named by the program.
+TEST_F(CommandLine, AnOptionThatWillNotDoSaysWhyAndPointsAtHelp) {
+    const struct {
+        const char* options;
+        const char* why;
+    } cases[] = {
+        {"--bogus", "lumbrix: unknown option --bogus\n"},
+        {"--size 12", "lumbrix: --size needs WIDTHxHEIGHT in pixels, e.g. 1280x720\n"},
+        {"--renderer vulkan", "lumbrix: --renderer needs auto, gl or software\n"},
+        {"--epoch soon", "lumbrix: --epoch needs a whole number of seconds\n"},
+        {"--headless --log", "lumbrix: --log needs a value\n"},
+    };
+    for (const auto& c : cases) {
+        int code = -1;
+        EXPECT_EQ(run(c.options, &code), "") << c.options;
+        EXPECT_EQ(code, 2) << c.options;
+        EXPECT_EQ(errors(), std::string(c.why) + "lumbrix: try --help\n") << c.options;
+    }
+}
+
 TEST_F(CommandLine, HelpListsEveryOptionOnALineOfItsOwn) {
     int code = -1;
     const std::string help = run("--help", &code);
