@@ -68,6 +68,9 @@ public:
     // One script line (comments and blank lines do nothing). False with `error` set on a bad
     // line or a failed command.
     bool runLine(std::string_view line, std::string& error);
+    // The same, except that a wait of frames is left to the caller: `frames` (of 1/60 s) is
+    // set to it, for a window loop that waits them on the wall clock. Waits for HTTP are done.
+    bool runLine(std::string_view line, std::string& error, long& frames);
     // A whole script file; stops at Director::end(). Returns the exit code: 0, or 1 after one
     // line "script FILE:N: ..." on stderr and the log.
     [[nodiscard]] int runScript(const std::string& path);

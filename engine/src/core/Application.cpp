@@ -102,21 +102,15 @@ public:
         waiting_ -= dt;
         while (waiting_ <= 0 && next_ < lines_.size()) {
             const std::string& line = lines_[next_++];
-            std::string_view trimmed = line;
-            trimmed.remove_prefix(std::min(trimmed.find_first_not_of(" \t"), trimmed.size()));
-            if (trimmed.starts_with("wait ")) {
-                try {
-                    waiting_ = toTicks(std::stod(std::string(trimmed.substr(5))));
-                    continue;
-                } catch (...) {
-                }
-            }
+            // Read as the headless driver reads it; only its waits pass on the wall clock.
             std::string error;
-            if (!driver.runLine(line, error)) {
+            long frames = 0;
+            if (!driver.runLine(line, error, frames)) {
                 logError("script %s:%zu: %s", path_.c_str(), next_, error.c_str());
                 failed_ = true;
                 return false;
             }
+            waiting_ = frames * (kTicksPerSecond / 60);
         }
         return waiting_ > 0 || next_ < lines_.size();
     }

@@ -285,11 +285,20 @@ std::string HeadlessDriver::dumpScene() const {
 }
 
 bool HeadlessDriver::runLine(std::string_view line, std::string& error) {
+    long frames = 0;
+    if (!runLine(line, error, frames)) {
+        return false;
+    }
+    stepFrames(frames);
+    return true;
+}
+
+bool HeadlessDriver::runLine(std::string_view line, std::string& error, long& frames) {
     Wait wait;
     if (!runCommand(line, error, wait)) {
         return false;
     }
-    stepFrames(wait.frames);
+    frames = wait.frames; // a line waits for frames or for HTTP, never both
     if (!wait.httpWord.empty() && !waitForHttp(wait.httpSeconds)) {
         error = stillInFlight(wait.httpWord);
         return false;

@@ -205,6 +205,25 @@ TEST_F(CommandLine, TheTerminalStaysQuietAndTheDataFolderKeepsTwoRunsOfLog) {
     EXPECT_EQ(errors(), "script " + script.string() + ":2: no visible node with tag 999\n");
 }
 
+// A script reads the same in a window as headless: a wait that will not do fails both alike.
+TEST_F(CommandLine, AWindowReadsItsScriptAsAHeadlessRunDoes) {
+    const auto script = dir_ / "script.txt";
+    for (const char* wait : {"wait 1.5x", "wait -1"}) {
+        std::ofstream(script) << "wait 0.1\n" << wait << "\n";
+        const std::string said = "script " + script.string() +
+                                 ":2: bad \"wait\" line, expected: wait SECONDS or wait http "
+                                 "SECONDS\n";
+        int code = -1;
+        run("--headless --script " + script.string(), &code);
+        EXPECT_EQ(code, 1) << wait;
+        EXPECT_EQ(errors(), said) << wait;
+        run("--script " + script.string(), &code,
+            "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(LUMBRIX_BINARY));
+        EXPECT_EQ(code, 1) << wait;
+        EXPECT_EQ(errors(), said) << wait;
+    }
+}
+
 // A window where ALSA finds no sound card: ALSA's own complaints go to the log, and the
 // terminal hears one line at most, that the game runs silent.
 TEST_F(CommandLine, NoSoundCardCostsTheTerminalOneLineAtMost) {
