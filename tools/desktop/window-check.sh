@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the desktop conventions through in a real window under Xvfb with a window manager
 # (openbox), checks each one and retakes the window pictures in docs/img/desktop/:
-# title and icon, F11 and Alt+Enter, the focus pause, the window's place kept between runs.
+# title and icon, F11 and Alt+Enter, the focus pause, the window's place kept between runs
+# (maximised too).
 # usage: tools/desktop/window-check.sh [GAME_BINARY]     (default: build/dev/game/lumbrix)
 # Installs its X tools with scripts/setup.sh window.
 set -euo pipefail
@@ -93,6 +94,19 @@ placed=$(geometry "$wid")
 stop
 start run2.log
 check "the next window opens where the last one closed ($placed)" test "$(geometry "$wid")" = "$placed"
+# Resized alone, then maximised: the next window opens maximised and goes back to that size.
+xdotool windowsize "$wid" 700 420
+sleep 0.5
+sized=$(geometry "$wid")
+wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
+sleep 1
+stop
+start run2b.log
+check "a window closed maximised opens maximised" \
+  bash -c "xprop -id $wid _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT"
+wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
+sleep 1
+check "and goes back to the place it had before ($sized)" test "$(geometry "$wid")" = "$sized"
 stop
 SDL_AUDIODRIVER=dummy "$game" --data-dir "$work/data" --log "$work/run3.log" --no-focus-pause &
 pid=$!

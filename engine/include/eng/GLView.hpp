@@ -35,16 +35,18 @@ struct WindowLook {
     int x = kCentred;  // screen position of the window's top left
     int y = kCentred;
     bool fullscreen = false;
+    bool maximised = false;
 };
 
-// Where a window is, to open it there next time: its size and position when not fullscreen
-// (also while fullscreen: where it goes back to), and whether it is fullscreen.
+// Where a window is, to open it there next time: its size and position when neither
+// fullscreen nor maximised (also while it is: where it goes back to), and whether it is.
 struct WindowPlace {
     int x = 0;
     int y = 0;
     int width = 0;
     int height = 0;
     bool fullscreen = false;
+    bool maximised = false;
 };
 
 enum class ResolutionPolicy {

@@ -57,6 +57,7 @@ void prepareWindow(const RunOptions& options, const std::string& placeFile) {
     look.icon = options.windowIcon;
     // Asking for a size asks for a window of that size.
     look.fullscreen = options.fullscreen || (place && place->fullscreen && !options.sizeGiven);
+    look.maximised = place && place->maximised && !options.sizeGiven;
     int width = options.width;
     int height = options.height;
     if (place) {

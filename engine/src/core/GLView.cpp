@@ -266,7 +266,8 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
     view->window_ =
         SDL_CreateWindow(title.c_str(), position(g_window.x), position(g_window.y), width, height,
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN |
-                             (g_window.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+                             (g_window.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
+                             (g_window.maximised ? SDL_WINDOW_MAXIMIZED : 0));
     if (view->window_ == nullptr) {
         logError("window: cannot create it: %s", SDL_GetError());
         return nullptr;
@@ -438,10 +439,10 @@ void GLView::onWindowResized(int width, int height) {
         if (!makeWindowRenderer(RendererChoice::Software)) {
             logError("window: no framebuffer at %dx%d", width, height);
         }
-        return;
+    } else {
+        width_ = std::max(1, width);
+        height_ = std::max(1, height);
     }
-    width_ = std::max(1, width);
-    height_ = std::max(1, height);
     rememberWindowedPlace();
 }
 
@@ -481,7 +482,11 @@ void GLView::setFullscreen(bool fullscreen) {
     int w = width_;
     int h = height_;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
+    // Right after the switch the window may still report the size it had: the place to go
+    // back to stays the one remembered above, until the window tells its new size itself.
+    const WindowPlace windowed = windowed_;
     onWindowResized(w, h);
+    windowed_ = windowed;
 }
 
 bool GLView::isFullscreen() const {
@@ -494,6 +499,7 @@ WindowPlace GLView::getWindowPlace() const {
     }
     WindowPlace place = windowed_;
     place.fullscreen = isFullscreen();
+    place.maximised = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
     return place;
 }
 

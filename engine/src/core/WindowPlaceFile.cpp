@@ -15,7 +15,7 @@
 namespace eng::detail {
 namespace {
 
-// Far more than five short lines: anything longer is not ours.
+// Far more than six short lines: anything longer is not ours.
 constexpr std::streamsize kMaxFileSize = 256;
 
 bool parseInt(std::string_view text, int& out) {
@@ -53,16 +53,20 @@ std::optional<WindowPlace> loadWindowPlace(const std::string& path) {
     };
     WindowPlace place;
     int fullscreen = -1;
-    ok = ok && values.size() == 5 && get("x", place.x) && get("y", place.y) &&
-         get("width", place.width) && get("height", place.height) && get("fullscreen", fullscreen);
+    int maximised = 0; // files of earlier versions do not say
+    ok = ok && get("x", place.x) && get("y", place.y) && get("width", place.width) &&
+         get("height", place.height) && get("fullscreen", fullscreen) &&
+         (values.size() == 5 || (values.size() == 6 && get("maximised", maximised)));
     ok = ok && place.width >= 16 && place.height >= 16 && place.width <= 16384 &&
-         place.height <= 16384 && (fullscreen == 0 || fullscreen == 1);
+         place.height <= 16384 && (fullscreen == 0 || fullscreen == 1) &&
+         (maximised == 0 || maximised == 1);
     if (!ok) {
         log("window place %s is damaged; the window opens in the middle at its usual size",
             path.c_str());
         return std::nullopt;
     }
     place.fullscreen = fullscreen == 1;
+    place.maximised = maximised == 1;
     return place;
 }
 
@@ -71,7 +75,8 @@ void saveWindowPlace(const std::string& path, const WindowPlace& place) {
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << "x=" << place.x << "\ny=" << place.y << "\nwidth=" << place.width
-            << "\nheight=" << place.height << "\nfullscreen=" << (place.fullscreen ? 1 : 0) << "\n";
+            << "\nheight=" << place.height << "\nfullscreen=" << (place.fullscreen ? 1 : 0)
+            << "\nmaximised=" << (place.maximised ? 1 : 0) << "\n";
         out.close();
         if (!out) {
             log("window place %s: cannot be written", temporary.c_str());

@@ -8,7 +8,8 @@
 namespace eng::detail {
 
 // The window's place between runs, in a small file of its own in the data folder: lines
-// "x=", "y=", "width=", "height=", "fullscreen=" with whole numbers.
+// "x=", "y=", "width=", "height=", "fullscreen=", "maximised=" with whole numbers (files of
+// earlier versions lack the last one).
 inline constexpr const char* kWindowPlaceFile = "window.txt";
 
 // Nothing when the file is missing; nothing after one log line when it is damaged.
