@@ -1,7 +1,7 @@
 // Steady frames of the engine: a scene with 60 walking sprites, counters that change on a
-// timer, a button and a layer drawing lines through a custom command. After a warm-up a frame
-// (timers, actions, drawing, and a held touch moving) must not touch the heap; a run that
-// sees an allocation reports it as an error.
+// timer, a button, a swinging badge and a layer drawing lines through a custom command. After a
+// warm-up a frame (timers, actions, drawing, and a held touch moving) must not touch the heap; a
+// run that sees an allocation reports it as an error.
 #include "HeapCounter.hpp"
 #include "eng/Audio.hpp"
 #include "eng/Engine.hpp"
@@ -69,6 +69,13 @@ public:
         auto button = eng::Button::create("quad.png", "quad.png", "");
         button->setPosition(480, 60);
         addChild(button, 20);
+        // A badge swinging back and forth, as the more-games button does (one swing a second).
+        auto badge = eng::Sprite::createWithSpriteFrameName("red.png");
+        badge->setPosition(900, 270);
+        badge->setScale(6.0f);
+        badge->runAction(eng::RepeatForever::create(eng::Sequence::create(
+            {eng::RotateTo::create(0.5f, 30.0f), eng::RotateTo::create(0.5f, -30.0f)})));
+        addChild(badge, 20);
         return true;
     }
 
@@ -86,7 +93,8 @@ private:
 
 class SteadyScene {
 public:
-    SteadyScene() {
+    // Warmed up drawing as the frames measured will (only the changes, or whole).
+    explicit SteadyScene(bool onlyChanges) {
         auto& director = eng::Director::instance();
         director.reset();
         auto view = eng::GLView::createOffscreen("frame bench", 960, 540);
@@ -106,6 +114,7 @@ public:
         touch->onTouchMoved = [this](eng::Touch& t, eng::Event&) { last_ = t.getLocation(); };
         director.getEventDispatcher().addEventListenerWithSceneGraphPriority(touch, layer_.get());
         director.runWithScene(scene);
+        director.setDrawOnlyChanges(onlyChanges);
         director.getEventDispatcher().touchBegan({100, 100});
         // Long enough for every sequence to pass all its steps and every buffer to grow.
         for (int i = 0; i < 240; ++i) {
@@ -138,8 +147,7 @@ private:
 };
 
 void run(benchmark::State& state, bool draw, bool onlyChanges = false) {
-    SteadyScene scene;
-    eng::Director::instance().setDrawOnlyChanges(onlyChanges);
+    SteadyScene scene(onlyChanges);
     const long before = eng::bench::heapAllocations.load();
     for (auto _ : state) {
         scene.frame(draw);
