@@ -46,9 +46,13 @@ public:
 };
 
 void reportAllocations(benchmark::State& state, long before) {
+    const long made = eng::bench::heapAllocations.load() - before;
     state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(eng::bench::heapAllocations.load() - before),
-                           benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
+    if (made != 0) {
+        state.SkipWithError(
+            ("steady frames made " + std::to_string(made) + " heap allocations").c_str());
+    }
 }
 
 // One frame of the benchmark's level per iteration, with what the frames allocated and the
