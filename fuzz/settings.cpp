@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -36,8 +36,9 @@ std::map<std::string, std::string> folder() {
     std::map<std::string, std::string> out;
     for (const auto& entry : fs::directory_iterator(dir)) {
         std::ifstream in(entry.path(), std::ios::binary);
-        out[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in),
-                                                 std::istreambuf_iterator<char>()};
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        out[entry.path().filename().string()] = bytes.str();
     }
     return out;
 }

@@ -5,7 +5,7 @@
 #include "eng/Trace.hpp"
 
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -192,8 +192,9 @@ std::unique_ptr<JavaHost> loadScriptedJavaHost(const std::string& path) {
         logError("java host: cannot read %s", path.c_str());
         return nullptr;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto host = parseScriptedJavaHost(text);
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto host = parseScriptedJavaHost(text.str());
     if (!host) {
         logError("java host: %s is not a host file", path.c_str());
     }
