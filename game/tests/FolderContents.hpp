@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace testfolder {
@@ -16,8 +16,9 @@ inline std::map<std::string, std::size_t> contents(const std::filesystem::path& 
     std::map<std::string, std::size_t> out;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         std::ifstream in(entry.path(), std::ios::binary);
-        out[entry.path().filename().string()] = std::hash<std::string>{}(
-            {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        out[entry.path().filename().string()] = std::hash<std::string>{}(bytes.str());
     }
     return out;
 }

@@ -104,8 +104,7 @@ std::optional<std::vector<std::uint8_t>> inflate(const std::uint8_t* data, std::
 
 std::vector<std::uint8_t> pack(const std::uint8_t* data, std::size_t size) {
     uLongf bound = compressBound(static_cast<uLong>(size));
-    std::vector<std::uint8_t> out;
-    out.insert(out.end(), kMagic, kMagic + 4);
+    std::vector<std::uint8_t> out(kMagic, kMagic + 4);
     appendLe32(out, kVersion);
     appendLe32(out, static_cast<std::uint32_t>(size));
     out.resize(kHeaderSize + bound);
