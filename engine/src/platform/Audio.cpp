@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
+#include <string>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <cstdarg>
@@ -23,10 +25,12 @@ namespace eng {
 namespace {
 
 // ALSA's library prints its own complaints on stderr (eight lines where there is no sound
-// card) before SDL says what failed: those made while the device opens go to the log, later
-// ones (SDL's device watching asks again every few seconds) nowhere, and the terminal stays
-// quiet.
+// card) before SDL says what failed: those made while the device opens go to the log, each
+// once, later ones (SDL's device watching asks again every few seconds) nowhere, and the
+// terminal stays quiet.
 std::atomic<bool> g_alsaHeard{false};
+std::mutex g_alsaSaidMutex;
+std::set<std::string, std::less<>> g_alsaSaid; // while the device opens
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 __attribute__((format(printf, 5, 6))) void alsaComplaint(const char* /*file*/, int /*line*/,
@@ -40,7 +44,10 @@ __attribute__((format(printf, 5, 6))) void alsaComplaint(const char* /*file*/, i
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    log("audio: ALSA: %s", text);
+    std::lock_guard lock(g_alsaSaidMutex);
+    if (g_alsaSaid.emplace(text).second) {
+        log("audio: ALSA: %s", text);
+    }
 }
 
 void sendAlsaComplaintsToTheLog() {
@@ -244,6 +251,10 @@ void Audio::start(bool headless) {
         g_alsaHeard = true;
         auto mixer = MixerBackend::open(why, impl_->subsystemLeftUp);
         g_alsaHeard = false;
+        {
+            std::lock_guard said(g_alsaSaidMutex);
+            g_alsaSaid.clear();
+        }
         if (mixer) {
             impl_->backend = std::move(mixer);
             impl_->kind = Kind::Mixer;
