@@ -8,13 +8,16 @@
 #include <unistd.h>
 #include <vector>
 
+// The folder of the engine tests' data (TestPaths.cpp).
+[[nodiscard]] std::string engineTestData();
+
 // An offscreen 960x540 view, the test data on the search path, and the log and trace lines
 // of the test collected.
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::Director::instance().reset();
-        eng::FileUtils::instance().setSearchPaths({std::string(ENG_TEST_DATA) + "/"});
+        eng::FileUtils::instance().setSearchPaths({engineTestData() + "/"});
         useView(960, 540);
         eng::setLogToStderr(false);
         eng::setLogSink(

@@ -23,6 +23,9 @@
 
 namespace screens_test {
 
+// The game's assets in the source tree (TestPaths.cpp).
+[[nodiscard]] const char* screensTestAssets();
+
 class InProcess : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -33,7 +36,7 @@ protected:
         eng::RunOptions options;
         options.headless = true;
         options.dataDir = dir_.string();
-        options.assetsDir = LUMBRIX_ASSETS;
+        options.assetsDir = screensTestAssets();
         eng::setLogToStderr(false);
         ASSERT_TRUE(eng::initPlatform(options));
     }
@@ -49,7 +52,7 @@ protected:
         eng::setLogSink([](const std::string& l, void*) { current_->log_.push_back(l); }, nullptr);
         eng::setTraceSink([](const std::string& l, void*) { current_->trace_.push_back(l); },
                           nullptr);
-        eng::FileUtils::instance().setSearchPaths({LUMBRIX_ASSETS});
+        eng::FileUtils::instance().setSearchPaths({screensTestAssets()});
         useWidth(960);
     }
     void TearDown() override {
@@ -98,7 +101,7 @@ protected:
         const std::filesystem::path overrides = dir_ / "overrides";
         std::filesystem::create_directories(overrides);
         std::ofstream(overrides / name) << json;
-        eng::FileUtils::instance().setSearchPaths({overrides.string(), LUMBRIX_ASSETS});
+        eng::FileUtils::instance().setSearchPaths({overrides.string(), screensTestAssets()});
     }
 
     inline static std::filesystem::path dir_;
