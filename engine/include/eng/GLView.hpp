@@ -135,6 +135,8 @@ private:
     [[nodiscard]] bool makeOffscreenSurface(int width, int height);
     void setIcon(const std::string& asset);
     void rememberWindowedPlace();
+    // The frame takes the window's new size (a software framebuffer is made again).
+    void takeSize(int width, int height);
     [[nodiscard]] bool makeWindowRenderer(RendererChoice choice);
     [[nodiscard]] bool makeFramebufferRenderer();
     void dropRenderer();

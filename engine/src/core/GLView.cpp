@@ -432,6 +432,11 @@ float GLView::getScale() const {
 }
 
 void GLView::onWindowResized(int width, int height) {
+    takeSize(width, height);
+    rememberWindowedPlace();
+}
+
+void GLView::takeSize(int width, int height) {
     if (windowSurface_ != nullptr) {
         // The framebuffer of the old size is gone: a new one, and a renderer drawing into it.
         dropRenderer();
@@ -443,7 +448,6 @@ void GLView::onWindowResized(int width, int height) {
         width_ = std::max(1, width);
         height_ = std::max(1, height);
     }
-    rememberWindowedPlace();
 }
 
 void GLView::onWindowMoved() {
@@ -484,9 +488,7 @@ void GLView::setFullscreen(bool fullscreen) {
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     // Right after the switch the window may still report the size it had: the place to go
     // back to stays the one remembered above, until the window tells its new size itself.
-    const WindowPlace windowed = windowed_;
-    onWindowResized(w, h);
-    windowed_ = windowed;
+    takeSize(w, h);
 }
 
 bool GLView::isFullscreen() const {

@@ -1,5 +1,6 @@
 #include "eng/Renderer.hpp"
 
+#include "core/HashBytes.hpp"
 #include "core/Internal.hpp"
 #include "core/TurnedCopies.hpp"
 #include "eng/CustomCommand.hpp"
@@ -51,23 +52,6 @@ SDL_Rect cut(const SDL_Rect& a, const SDL_Rect& b) {
 
 long long areaOf(const SDL_Rect& r) {
     return static_cast<long long>(r.w) * r.h;
-}
-
-// A quick hash of raw bytes, eight at a time: it only rules shapes out, equal ones are then
-// compared byte for byte.
-std::uint64_t hashBytes(std::uint64_t h, const void* data, std::size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, p + i, 8);
-        h = (h ^ word) * 0x9e3779b97f4a7c15ull;
-        h ^= h >> 29;
-    }
-    for (; i < size; ++i) {
-        h = (h ^ p[i]) * 0x100000001b3ull;
-    }
-    return h;
 }
 
 bool whole(float v) {
@@ -348,9 +332,9 @@ void Renderer::finishShape(Shape& shape) {
         }
     }
     std::uint64_t h = 0xcbf29ce484222325ull;
-    h = hashBytes(h, &shape.key, sizeof shape.key);
-    h = hashBytes(h, v, sizeof(SDL_Vertex) * shape.vertexCount);
-    h = hashBytes(h, indices_.data() + shape.firstIndex, sizeof(int) * shape.indexCount);
+    h = detail::hashBytes(h, &shape.key, sizeof shape.key);
+    h = detail::hashBytes(h, v, sizeof(SDL_Vertex) * shape.vertexCount);
+    h = detail::hashBytes(h, indices_.data() + shape.firstIndex, sizeof(int) * shape.indexCount);
     shape.hash = h;
     shapes_.push_back(shape);
 }

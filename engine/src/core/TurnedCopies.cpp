@@ -1,5 +1,6 @@
 #include "core/TurnedCopies.hpp"
 
+#include "core/HashBytes.hpp"
 #include "eng/Texture.hpp"
 
 #include <SDL.h>
@@ -18,14 +19,6 @@ constexpr std::uint64_t kKeepFrames = 300;
 constexpr std::uint64_t kSeenFrames = 300;
 // Larger poses are left to SDL: one copy would take much of the room.
 constexpr int kMaxSide = 512;
-
-std::uint64_t addToHash(std::uint64_t h, const void* data, std::size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-        h = (h ^ p[i]) * 0x100000001b3ull;
-    }
-    return h;
-}
 
 std::uint32_t packed(const SDL_Color& c) {
     return (std::uint32_t{c.a} << 24) | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) |
@@ -77,9 +70,6 @@ bool TurnedCopies::draw(const SDL_Vertex* v, const Texture& texture, bool blend,
         (f->Amask != 0 && f->Aloss != 0) || SDL_MUSTLOCK(frame)) {
         return false;
     }
-    if (!isTurned(v)) {
-        return false;
-    }
     // SDL cuts each corner to a whole pixel (towards zero) and each texture coordinate to a
     // whole texel before it rasterises.
     std::int32_t ix[4];
@@ -108,13 +98,13 @@ bool TurnedCopies::draw(const SDL_Vertex* v, const Texture& texture, bool blend,
         pose.color[i] = packed(v[i].color);
     }
     std::uint64_t hash = 0xcbf29ce484222325ull;
-    hash = addToHash(hash, &pose.picture, sizeof pose.picture);
-    hash = addToHash(hash, pose.x, sizeof pose.x);
-    hash = addToHash(hash, pose.y, sizeof pose.y);
-    hash = addToHash(hash, pose.u, sizeof pose.u);
-    hash = addToHash(hash, pose.v, sizeof pose.v);
-    hash = addToHash(hash, pose.color, sizeof pose.color);
-    hash = addToHash(hash, &pose.blend, sizeof pose.blend);
+    hash = detail::hashBytes(hash, &pose.picture, sizeof pose.picture);
+    hash = detail::hashBytes(hash, pose.x, sizeof pose.x);
+    hash = detail::hashBytes(hash, pose.y, sizeof pose.y);
+    hash = detail::hashBytes(hash, pose.u, sizeof pose.u);
+    hash = detail::hashBytes(hash, pose.v, sizeof pose.v);
+    hash = detail::hashBytes(hash, pose.color, sizeof pose.color);
+    hash = detail::hashBytes(hash, &pose.blend, sizeof pose.blend);
     const Copy* copy = nullptr;
     for (Copy& c : copies_) {
         if (c.hash == hash && c.pose == pose) {

@@ -27,8 +27,8 @@ public:
     // A quad SDL rasterises as triangles: its corners, cut to whole pixels, are not an
     // upright rectangle (those SDL draws as blits).
     [[nodiscard]] static bool isTurned(const SDL_Vertex* v);
-    // Draws the quad `v` (corners in order, triangles 0-1-2 and 0-2-3) of `texture` into
-    // `frame` within `clip`, from the copy of its pose. False when there is no copy (yet),
+    // Draws the quad `v` (isTurned; corners in order, triangles 0-1-2 and 0-2-3) of `texture`
+    // into `frame` within `clip`, from the copy of its pose. False when there is no copy (yet),
     // or the quad is not one this can draw: the caller draws it through SDL.
     [[nodiscard]] bool draw(const SDL_Vertex* v, const Texture& texture, bool blend,
                             SDL_Surface* frame, const SDL_Rect& clip);

@@ -29,15 +29,6 @@ std::string dataFolderOf(const RunOptions& options) {
     return options.dataDir.empty() ? FileUtils::defaultDataFolder() : options.dataDir;
 }
 
-namespace {
-
-std::filesystem::path dataFolder(const RunOptions& options) {
-    return options.dataDir.empty() ? std::filesystem::path(FileUtils::defaultWritablePath())
-                                   : std::filesystem::path(options.dataDir);
-}
-
-} // namespace
-
 bool claimDataFolder(const RunOptions& options) {
 #ifdef __EMSCRIPTEN__
     (void)options; // a page's storage belongs to its one tab
@@ -47,7 +38,7 @@ bool claimDataFolder(const RunOptions& options) {
     if (claimed) {
         return true;
     }
-    const std::filesystem::path dir = dataFolder(options);
+    const std::filesystem::path dir = dataFolderOf(options);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const std::string lock = (dir / "instance.lock").string();
@@ -92,7 +83,7 @@ bool openRunLog(const RunOptions& options) {
         return true;
     }
     namespace fs = std::filesystem;
-    const fs::path dir = dataFolder(options);
+    const fs::path dir = dataFolderOf(options);
     std::error_code ec;
     fs::create_directories(dir, ec);
     const fs::path current = dir / "log.txt";
