@@ -173,6 +173,8 @@ int main(int argc, char** argv) {
     }
     options->windowTitle = "Lumbrix";
     options->windowIcon = lumbrix::assets::kWindowIcon;
+    options->windowMinWidth = AppDelegate::kSmallestWindowWidth;
+    options->windowMinHeight = AppDelegate::kSmallestWindowHeight;
     if (game.autoplay) {
         // Every battle the player reaches, however it starts, gets its bot.
         eng::Director::instance().setSceneEnterObserver([](eng::Scene& scene) {

@@ -128,6 +128,7 @@ private:
     void enterScene(Scene& scene);
     [[nodiscard]] bool renderFrame();
     void renderChanges();
+    void showFrame();
     enum class Drawn { Nothing, Whole, Part };
     Drawn renderTracked(Renderer& renderer, Scene* scene, SDL_Texture* target);
     void renderScene(Scene* scene, SDL_Texture* target);

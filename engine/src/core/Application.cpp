@@ -55,6 +55,8 @@ void prepareWindow(const RunOptions& options, const std::string& placeFile) {
     WindowLook look;
     look.title = options.windowTitle;
     look.icon = options.windowIcon;
+    look.minWidth = options.windowMinWidth;
+    look.minHeight = options.windowMinHeight;
     // Asking for a size asks for a window of that size.
     look.fullscreen = options.fullscreen || (place && place->fullscreen && !options.sizeGiven);
     look.maximised = place && place->maximised && !options.sizeGiven;

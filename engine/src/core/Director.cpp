@@ -28,12 +28,17 @@ struct SceneFit {
     float height;
 };
 
-// A scene built for the view's current visible size fills the frame; one built before the
-// window changed size keeps its aspect, scaled to fit and centred between black bars.
+// A scene built for the view's current visible size fills the frame when the frame has a
+// shape the scenes are laid out for. One built before the window changed size, or a frame of
+// another shape, keeps the scene's aspect, scaled to fit and centred between black bars.
 SceneFit fitScene(const GLView& view, const Scene* scene) {
     const Size frame = view.getFrameSize();
-    const Size built = scene != nullptr ? scene->getLayoutSize() : Size{};
-    if (built.width <= 0.0f || built.height <= 0.0f || built == view.getVisibleSize()) {
+    const Size visible = view.getVisibleSize();
+    Size built = scene != nullptr ? scene->getLayoutSize() : Size{};
+    if (built.width <= 0.0f || built.height <= 0.0f) {
+        built = visible;
+    }
+    if (built == visible && view.isVisibleAreaWholeFrame()) {
         return {view.getScale(), 0.0f, 0.0f, frame.width, frame.height};
     }
     const float s = std::min(frame.width / built.width, frame.height / built.height);
@@ -456,18 +461,23 @@ void Director::drawFrame() {
             impl_->dropTargets(); // the transition tries again, and logs it
         }
     }
-    if (!renderFrame() || !impl_->frameChanged) {
+    if (renderFrame()) {
+        showFrame();
+    }
+}
+
+// What the last render drew goes to the window: the damaged rectangles, or all of it.
+void Director::showFrame() {
+    if (!impl_->frameChanged || impl_->view->isOffscreen()) {
         return;
     }
-    if (!impl_->view->isOffscreen()) {
-        if (impl_->changed.empty()) {
-            const Size frame = impl_->view->getFrameSize();
-            impl_->changed.push_back(
-                {0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height)});
-        }
-        impl_->view->present(impl_->changed);
-        ++presentedFrames_;
+    if (impl_->changed.empty()) {
+        const Size frame = impl_->view->getFrameSize();
+        impl_->changed.push_back(
+            {0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height)});
     }
+    impl_->view->present(impl_->changed);
+    ++presentedFrames_;
 }
 
 void Director::invalidateFrame() {
@@ -496,9 +506,8 @@ bool Director::saveScreenshot(const std::string& path) {
         logError("screenshot %s: %s", path.c_str(), SDL_GetError());
     }
     SDL_FreeSurface(shot);
-    if (!impl_->view->isOffscreen()) {
-        impl_->view->present({});
-    }
+    // The next frame compares with this one, so what changed in it must reach the window now.
+    showFrame();
     return ok;
 }
 

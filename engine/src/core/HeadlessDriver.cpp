@@ -12,6 +12,7 @@
 #include "eng/Scene.hpp"
 #include "eng/TextureCache.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -107,6 +108,25 @@ void dumpNode(Writer& w, const Node& node) {
     w.Double(std::round(static_cast<double>(p.x) * 100.0) / 100.0);
     w.Key("y");
     w.Double(std::round(static_cast<double>(p.y) * 100.0) / 100.0);
+    if (const Size size = node.getContentSize(); size.width > 0.0f && size.height > 0.0f) {
+        // What the node covers, in world units: left, bottom, right, top.
+        const Vec2 corners[] = {node.convertToWorldSpace({0.0f, 0.0f}),
+                                node.convertToWorldSpace({size.width, 0.0f}),
+                                node.convertToWorldSpace({0.0f, size.height}),
+                                node.convertToWorldSpace({size.width, size.height})};
+        Vec2 low = corners[0];
+        Vec2 high = corners[0];
+        for (const Vec2& c : corners) {
+            low = {std::min(low.x, c.x), std::min(low.y, c.y)};
+            high = {std::max(high.x, c.x), std::max(high.y, c.y)};
+        }
+        w.Key("box");
+        w.StartArray();
+        for (const float v : {low.x, low.y, high.x, high.y}) {
+            w.Double(std::round(static_cast<double>(v) * 100.0) / 100.0);
+        }
+        w.EndArray();
+    }
     w.Key("z");
     w.Int(node.getLocalZOrder());
     w.Key("visible");
