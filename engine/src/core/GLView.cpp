@@ -263,8 +263,16 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
         return p == WindowLook::kCentred ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : p;
     };
     const std::string& title = g_window.title.empty() ? name : g_window.title;
-    width = std::max(width, g_window.minWidth);
-    height = std::max(height, g_window.minHeight);
+#ifdef __EMSCRIPTEN__
+    // A page's canvas is as large as the page makes it: no smallest size of our own.
+    const int minWidth = 0;
+    const int minHeight = 0;
+#else
+    const int minWidth = g_window.minWidth;
+    const int minHeight = g_window.minHeight;
+#endif
+    width = std::max(width, minWidth);
+    height = std::max(height, minHeight);
     view->window_ =
         SDL_CreateWindow(title.c_str(), position(g_window.x), position(g_window.y), width, height,
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN |
@@ -274,11 +282,10 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
         logError("window: cannot create it: %s", SDL_GetError());
         return nullptr;
     }
-    view->minWidth_ = g_window.minWidth;
-    view->minHeight_ = g_window.minHeight;
-    if (g_window.minWidth > 0 || g_window.minHeight > 0) {
-        SDL_SetWindowMinimumSize(view->window_, std::max(1, g_window.minWidth),
-                                 std::max(1, g_window.minHeight));
+    view->minWidth_ = minWidth;
+    view->minHeight_ = minHeight;
+    if (minWidth > 0 || minHeight > 0) {
+        SDL_SetWindowMinimumSize(view->window_, std::max(1, minWidth), std::max(1, minHeight));
     }
     view->windowed_ = {g_window.x, g_window.y, width, height, false};
     if (!g_window.fullscreen) {
