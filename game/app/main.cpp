@@ -5,6 +5,7 @@
 #include "battle/PlayerBot.hpp"
 #include "eng/Director.hpp"
 #include "eng/FileUtils.hpp"
+#include "eng/HeadlessDriver.hpp"
 #include "eng/Log.hpp"
 #include "eng/Platform.hpp"
 #include "eng/RunOptions.hpp"
@@ -89,8 +90,11 @@ void printHelp() {
         "  --print-settings      print every stored setting as key=value, sorted, and exit\n"
         "  --version             print the version and exit\n"
         "  --help                print this list and exit\n"
+        "%s\n"
+        "The commands of a --script FILE, one a line (# starts a comment):\n"
         "%s",
-        Lumbrix::kLastLevel, eng::runOptionsHelp().c_str());
+        Lumbrix::kLastLevel, eng::runOptionsHelp().c_str(),
+        eng::HeadlessDriver::scriptHelp().c_str());
 }
 
 // An installed game keeps its assets in share/lumbrix beside bin/; the binary in its build

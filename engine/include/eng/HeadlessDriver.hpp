@@ -73,6 +73,9 @@ public:
     // stderr and the log.
     [[nodiscard]] int runScript(const std::string& path);
 
+    // One line per script command form ("  tap X Y or tap #TAG"), for --help.
+    [[nodiscard]] static std::string scriptHelp();
+
     // The same script run a piece at a time, for a frame loop that hands control back
     // between passes (a browser page, a window): load it, then call runScriptFrames once a
     // pass. The frames stepped, and so the log, are the same as runScript's.
