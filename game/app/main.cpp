@@ -1,6 +1,6 @@
 // The desktop start hook: builds the one application object and hands it to the engine.
 #include "app/AppDelegate.hpp"
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "battle/Lumbrix.hpp"
 #include "battle/PlayerBot.hpp"
 #include "eng/Director.hpp"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "battle/LevelModel.hpp"
 #include "battle/RunModel.hpp"
 #include "battle/SpriteModel.hpp"
+#include "state/LevelModel.hpp"
 
 #include <array>
 #include <eng/CustomCommand.hpp>

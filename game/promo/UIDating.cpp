@@ -1,6 +1,6 @@
 #include "promo/UIDating.hpp"
 
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "eng/Button.hpp"
 #include "eng/Director.hpp"
 #include "eng/EventDispatcher.hpp"
@@ -20,8 +20,8 @@
 #include "promo/PromoConfig.hpp"
 #include "promo/SdkHost.hpp"
 #include "promo/ServerUrl.hpp"
-#include "screens/ScreenPattern.hpp"
 #include "state/GameData.hpp"
+#include "ui/ScreenPattern.hpp"
 
 #include <cmath>
 #include <cstdio>
