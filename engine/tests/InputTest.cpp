@@ -150,6 +150,31 @@ TEST_F(Input, EveryKeyListenerOfTheSceneHearsTheBackKey) {
     EXPECT_EQ(heard.size(), 3u);
 }
 
+TEST_F(Input, AKeyStoppedByTheTopmostListenerGoesNoFurther) {
+    Layer& layer = runLayer();
+    std::vector<std::string> heard;
+    auto dialog = Layer::create();
+    layer.addChild(dialog, 120);
+    auto screenKeys = KeyListener::create();
+    screenKeys->onKeyReleased = [&](int code, Event&) {
+        heard.push_back("screen " + std::to_string(code));
+    };
+    dispatcher().addEventListenerWithSceneGraphPriority(screenKeys, &layer);
+    auto dialogKeys = KeyListener::create();
+    dialogKeys->onKeyReleased = [&](int code, Event& e) {
+        heard.push_back("dialog " + std::to_string(code));
+        e.stopPropagation();
+        e.getCurrentTarget()->removeFromParent(); // closes, and the screen must not hear it
+    };
+    dispatcher().addEventListenerWithSceneGraphPriority(dialogKeys, dialog.get());
+    dialog = nullptr;
+
+    driver.keyBack();
+    EXPECT_EQ(heard, (std::vector<std::string>{"dialog 6"}));
+    driver.keyBack(); // the dialog is gone: the screen hears the next one
+    EXPECT_EQ(heard.back(), "screen 6");
+}
+
 TEST_F(Input, ButtonReportsBeganMovedAndEndedInsideOrCancelledOutside) {
     Layer& layer = runLayer();
     auto button = Button::create("quad.png"); // 4x4, scaled up to 40x40

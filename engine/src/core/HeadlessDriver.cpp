@@ -252,6 +252,11 @@ void HeadlessDriver::keyBack() {
     input().keyReleased(KeyCode::Back);
 }
 
+void HeadlessDriver::keyEnter() {
+    input().keyPressed(KeyCode::Enter);
+    input().keyReleased(KeyCode::Enter);
+}
+
 void HeadlessDriver::background() {
     lifecycle_.setMinimised(true);
 }
@@ -385,10 +390,10 @@ bool HeadlessDriver::runCommand(std::string_view line, std::string& error, Wait&
         return true;
     }
     if (cmd == "key") {
-        if (w.size() != 2 || w[1] != "back") {
-            return usage("key back");
+        if (w.size() != 2 || (w[1] != "back" && w[1] != "enter")) {
+            return usage("key back|enter");
         }
-        keyBack();
+        w[1] == "back" ? keyBack() : keyEnter();
         return true;
     }
     if (cmd == "background" || cmd == "foreground" || cmd == "unfocus" || cmd == "focus") {

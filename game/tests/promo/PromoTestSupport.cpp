@@ -7,6 +7,7 @@
 #include "eng/Log.hpp"
 #include "eng/Platform.hpp"
 #include "eng/Trace.hpp"
+#include "promo/ServerUrl.hpp"
 #include "promo/UIDtBtn.hpp"
 
 #include <arpa/inet.h>
@@ -403,6 +404,7 @@ Game::Game(Options options) : capture_(std::make_unique<Capture>()) {
     }
     run.hostFile = tempDir_ + "host.json";
     EXPECT_TRUE(eng::initPlatform(run));
+    lumbrix::setServerUrl(options.serverUrl);
 
     auto view = eng::GLView::createOffscreen("promo-test", options.width, 540);
     view->setDesignResolutionSize(960, 540, eng::ResolutionPolicy::FixedHeight);

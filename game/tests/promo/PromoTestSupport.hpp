@@ -25,7 +25,7 @@
 
 namespace promotest {
 
-// The port of the test programs' server address (see CMakeLists.txt).
+// The port of the test program's server address (see CMakeLists.txt).
 inline constexpr int kPort = 18474;
 inline const std::string kBase = "http://127.0.0.1:18474";
 inline const std::string kListTarget = "/vistro_do.jsp?Action=getMore&ArgLen=2&Arg2=0&Arg1=0";
@@ -129,6 +129,8 @@ public:
         std::map<std::string, std::string> replacedAssets;
         // False when another process of the same test holds the port.
         bool holdPort = true;
+        // The promotion server's address for the run (the test server's by default).
+        std::string serverUrl = kBase + "/";
     };
     Game();
     explicit Game(Options options);
