@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     }
     // The start hook's line is the log's first, so the run's log opens before anything else.
     if (!eng::openRunLog(*options)) {
-        return 1;
+        return eng::secondStartWasShown() ? 0 : 1;
     }
     AppDelegate::logStartHook();
     const lumbrix::DesktopConfig config = lumbrix::readDesktopConfig(

@@ -48,6 +48,19 @@ bool togglesFullscreen(const SDL_Keysym& key) {
            ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0);
 }
 
+// Asked by a second start: a minimised window is restored, and the window raised.
+void bringToFront(GLView* view) {
+    SDL_Window* window = view != nullptr ? view->getWindow() : nullptr;
+    if (window == nullptr) {
+        return;
+    }
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0) {
+        SDL_RestoreWindow(window);
+    }
+    SDL_RaiseWindow(window);
+    log("instance: a second start asked for the window; brought it to the front");
+}
+
 // The window opens where it was when the game last closed, unless that place is on no
 // display any more; --size and --fullscreen override what was remembered.
 void prepareWindow(const RunOptions& options, const std::string& placeFile) {
@@ -172,6 +185,8 @@ int runWindow(Application& app, const RunOptions& options) {
         return 1;
     }
     FrameLog frameLog(options.frameLog);
+    // A second start on this data folder brings this window to the front.
+    const Uint32 secondStart = listenForSecondStarts(options);
     director.setDrawOnlyChanges(true);
     bool hidden = false; // minimised or unmapped
     const double seconds = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -187,6 +202,10 @@ int runWindow(Application& app, const RunOptions& options) {
         SDL_Event e;
         while (SDL_PollEvent(&e) != 0) {
             EventDispatcher& input = director.getEventDispatcher();
+            if (secondStart != 0 && e.type == secondStart) {
+                bringToFront(view);
+                continue;
+            }
             switch (e.type) {
             case SDL_QUIT:
                 director.end();
@@ -317,6 +336,7 @@ bool startApplication(Application& app, const RunOptions& options) {
 }
 
 void stopApplication() {
+    stopListeningForSecondStarts();
     Director::instance().reset();
     shutdownPlatform();
     SDL_Quit();
@@ -324,7 +344,7 @@ void stopApplication() {
 
 int runApplication(Application& app, const RunOptions& options) {
     if (!openRunLog(options)) {
-        return 1;
+        return secondStartWasShown() ? 0 : 1;
     }
     RunOptions platform = options;
     platform.logFile.clear(); // already open

@@ -84,12 +84,15 @@ public:
         bool dropConnection = false;
     };
 
-    explicit TestServer(bool listen = true);
+    // Port 0: a free port of the system's choosing (see base()).
+    explicit TestServer(bool listen = true, int port = kPort);
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
 
     void route(const std::string& target, Reply reply);
+    // "http://127.0.0.1:PORT", the port it listens on.
+    [[nodiscard]] std::string base() const;
     // Request targets received so far, in order of arrival.
     [[nodiscard]] std::vector<std::string> requests() const;
     [[nodiscard]] std::size_t requestCount(const std::string& target) const;
@@ -98,6 +101,7 @@ private:
     void serve();
     void answer(int fd);
     int fd_ = -1;
+    int port_ = 0;
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::map<std::string, Reply> routes_;
