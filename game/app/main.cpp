@@ -82,7 +82,12 @@ void printHelp() {
         "  --print-settings      print every stored setting as key=value, sorted, and exit\n"
         "  --version             print the version and exit\n"
         "  --help                print this list and exit\n"
-        "%s",
+        "%s\n"
+        "Files:\n"
+        "  The data folder, ~/.local/share/lumbrix/ ($XDG_DATA_HOME/lumbrix/ when that is set,\n"
+        "  or --data-dir), keeps the settings, the log, downloaded icons and the window's place.\n"
+        "  Its lumbrix.conf may hold \"promo-server = URL\" and \"app-page = URL\", where\n"
+        "  {package} stands for a promoted app's package name.\n",
         Lumbrix::kLastLevel, lumbrix::serverUrl().empty() ? "none" : lumbrix::serverUrl().c_str(),
         eng::runOptionsHelp().c_str());
 }

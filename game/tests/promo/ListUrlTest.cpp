@@ -19,6 +19,11 @@ const std::string kQuery = "/vistro_do.jsp?Action=getMore&ArgLen=2&Arg2=0&Arg1=0
 // 347 characters: the request URL is exactly 399.
 const std::string kLongBase = kBase + "/" + std::string(324, 'a');
 
+// Named in the test's output by its case, not by its bytes.
+void PrintTo(const UrlCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ListUrl : public testing::TestWithParam<UrlCase> {};
 
 TEST_P(ListUrl, TheRequestGoesToTheAddressOrNowhere) {
