@@ -40,9 +40,11 @@ namespace eng {
 // A second start: asks the windowed game holding the run's data folder to show its window.
 // True when it said it would (it was listening and answered within a second).
 [[nodiscard]] bool askRunningGameToShow(const RunOptions& options);
-// The windowed game's side: from now on such a request arrives as an SDL event of the type
-// returned (0 when nobody can be heard, after a log line), until stopListeningForSecondStarts.
-[[nodiscard]] std::uint32_t listenForSecondStarts(const RunOptions& options);
+// The windowed game's side: from now on such a request arrives as an SDL event for which
+// isSecondStartEvent is true (never, after a log line, when nobody can be heard), until
+// stopListeningForSecondStarts.
+void listenForSecondStarts(const RunOptions& options);
+[[nodiscard]] bool isSecondStartEvent(std::uint32_t sdlEventType);
 void stopListeningForSecondStarts();
 
 // The data folder of a run (--data-dir or the default), looked up without creating it.

@@ -170,20 +170,27 @@ bool askRunningGameToShow(const RunOptions& options) {
 #endif
 }
 
-std::uint32_t listenForSecondStarts(const RunOptions& options) {
+namespace {
+std::uint32_t g_eventType = 0; // main thread only
+} // namespace
+
+void listenForSecondStarts(const RunOptions& options) {
 #ifdef __linux__
     const std::uint32_t type = SDL_RegisterEvents(1);
-    if (type == static_cast<std::uint32_t>(-1) || !listener().start(dataFolderOf(options), type)) {
-        return 0;
+    if (type != static_cast<std::uint32_t>(-1) && listener().start(dataFolderOf(options), type)) {
+        g_eventType = type;
     }
-    return type;
 #else
     (void)options;
-    return 0;
 #endif
 }
 
+bool isSecondStartEvent(std::uint32_t sdlEventType) {
+    return g_eventType != 0 && sdlEventType == g_eventType;
+}
+
 void stopListeningForSecondStarts() {
+    g_eventType = 0;
 #ifdef __linux__
     listener().stop();
 #endif
