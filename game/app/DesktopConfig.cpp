@@ -5,7 +5,7 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 
 #ifndef __EMSCRIPTEN__
 #include <fcntl.h>
@@ -113,8 +113,9 @@ DesktopConfig readDesktopConfig(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         if (errno != ENOENT) {
-            eng::logError("config %s: cannot be read (%s); not used", path.c_str(),
-                          errno == ELOOP ? "a symbolic link" : std::strerror(errno));
+            const std::string why =
+                errno == ELOOP ? "a symbolic link" : std::generic_category().message(errno);
+            eng::logError("config %s: cannot be read (%s); not used", path.c_str(), why.c_str());
         }
         return {};
     }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #ifdef __linux__
@@ -85,7 +86,7 @@ public:
         if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
             ::listen(fd_, 4) != 0) {
             log("instance: cannot listen for a second start (%s); it will not find this window",
-                std::strerror(errno));
+                std::generic_category().message(errno).c_str());
             stop();
             return false;
         }

@@ -327,6 +327,7 @@ TEST(DesktopConfig, BadLinesAreSkippedOneLineEachAndTheRestIsUsed) {
     EXPECT_EQ(config.promoServer, "https://promo.example.net/");
     EXPECT_EQ(config.appPage, "https://x.example/p?id={package}");
     std::vector<std::string> named;
+    named.reserve(lines.size());
     for (const auto& line : lines) {
         named.push_back(line.substr(0, line.find(':', std::string("config test.conf:").size())));
     }
