@@ -52,6 +52,7 @@ public:
     [[nodiscard]] Node* findVisibleByTag(int tag) const;
     // Key pressed and released.
     void keyBack();
+    void keyEnter();
     // The window is minimised / restored.
     void background();
     void foreground();

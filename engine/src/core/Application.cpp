@@ -98,6 +98,8 @@ int runWindow(Application& app, const RunOptions& options) {
     setup.script = options.script;
     setup.frameLog = options.frameLog;
     FrameLoop loop(driver, std::move(setup));
+    // A second start on this data folder brings this window to the front.
+    listenForSecondStarts(options);
     const int code = loop.run(waitInWindow);
     const GLView* view = Director::instance().getOpenGLView();
     if (view != nullptr && !view->isOffscreen()) {
@@ -158,6 +160,7 @@ bool startApplication(Application& app, const RunOptions& options) {
 }
 
 void stopApplication() {
+    stopListeningForSecondStarts();
     Director::instance().reset();
     shutdownPlatform();
     SDL_Quit();
@@ -165,7 +168,7 @@ void stopApplication() {
 
 int runApplication(Application& app, const RunOptions& options) {
     if (!openRunLog(options)) {
-        return 1;
+        return secondStartWasShown() ? 0 : 1;
     }
     RunOptions platform = options;
     platform.logFile.clear(); // already open

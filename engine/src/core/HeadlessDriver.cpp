@@ -256,6 +256,11 @@ void HeadlessDriver::keyBack() {
     input().keyReleased(KeyCode::Back);
 }
 
+void HeadlessDriver::keyEnter() {
+    input().keyPressed(KeyCode::Enter);
+    input().keyReleased(KeyCode::Enter);
+}
+
 void HeadlessDriver::background() {
     lifecycle_.setMinimised(true);
 }
@@ -391,10 +396,10 @@ bool runDrag(Line& line) {
 }
 
 bool runKey(Line& line) {
-    if (line.words[1] != "back") {
+    if (line.words[1] != "back" && line.words[1] != "enter") {
         return line.bad();
     }
-    line.driver.keyBack();
+    line.words[1] == "back" ? line.driver.keyBack() : line.driver.keyEnter();
     return true;
 }
 
@@ -434,7 +439,7 @@ constexpr Command kCommands[] = {
     {"up", 3, 3, "up X Y", runTouch<&HeadlessDriver::touchUp>},
     {"tap", 2, 3, "tap X Y or tap #TAG", runTap},
     {"drag", 5, kAnyNumber, "drag X1 Y1 X2 Y2 [X3 Y3 ...]", runDrag},
-    {"key", 2, 2, "key back", runKey},
+    {"key", 2, 2, "key back or key enter", runKey},
     {"background", 1, 1, "background", runLifecycle<&HeadlessDriver::background>},
     {"foreground", 1, 1, "foreground", runLifecycle<&HeadlessDriver::foreground>},
     {"unfocus", 1, 1, "unfocus", runLifecycle<&HeadlessDriver::unfocus>},
