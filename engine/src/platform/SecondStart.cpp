@@ -26,12 +26,12 @@
 namespace eng {
 namespace {
 
+#ifdef __linux__
+
 constexpr std::string_view kAsk = "raise\n";
 constexpr std::string_view kDone = "ok\n";
 constexpr int kReplyMillis = 1000;
 constexpr int kReadMillis = 200;
-
-#ifdef __linux__
 
 // "\0lumbrix-" and a hash of the folder's absolute path: one name per data folder.
 sockaddr_un addressFor(const std::string& dataFolder, socklen_t& length) {
