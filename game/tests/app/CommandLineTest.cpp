@@ -164,6 +164,8 @@ TEST_F(CommandLine, HelpListsEveryOptionOnALineOfItsOwn) {
           "--host FILE.json", "--renderer KIND", "--frame-log FILE"}) {
         EXPECT_NE(help.find("\n  " + std::string(option) + " "), std::string::npos) << option;
     }
+    // The script's commands too, from the driver's own table.
+    EXPECT_NE(help.find("\n  tap X Y or tap #TAG\n"), std::string::npos) << help;
     EXPECT_EQ(run("--version", &code), "lumbrix " LUMBRIX_VERSION "\n");
     EXPECT_EQ(code, 0);
 }
