@@ -1,6 +1,7 @@
 // The game in a real window (run under xvfb-run) at shapes the layouts are not made for: a
-// phone held upright, the smallest 16:9 window and a 21:9 monitor. Each screen must show
-// whole inside black bars, as the scene dumps and the window's own pictures tell, and the
+// phone held upright, the smallest 16:9 window and a 21:9 monitor (and headless at the same
+// sizes). Each screen must show whole inside black bars, as the scene dumps and the pictures
+// tell, and the
 // window must not go below its smallest size or lose its clicks to the bars.
 
 #include "GameRun.hpp"
@@ -150,15 +151,20 @@ struct Shape {
 
 constexpr const char* kScreens[] = {"home", "groups", "levels", "battle"};
 
+// In windows side by side, and headless at the same --size.
 TEST(WindowShapes, EveryScreenShowsWholeBetweenBarsInPortraitSmallAndUltrawideWindows) {
-    const Shape shapes[] = {{450, 800, 720}, {640, 360, 960}, {2560, 1080, 1280}};
+    const Shape shapes[] = {{450, 800, 720}, {640, 360, 960}, {2560, 1080, 1280},
+                            {450, 800, 720}, {640, 360, 960}, {2560, 1080, 1280}};
+    const std::size_t windows = 3; // the first three; the others headless
     std::vector<std::unique_ptr<GameRun>> runs;
     std::vector<std::future<int>> codes;
     for (const Shape& shape : shapes) {
         runs.push_back(std::make_unique<GameRun>());
         GameRun& run = *runs.back();
         run.seed(25);
-        run.useWindow();
+        if (runs.size() <= windows) {
+            run.useWindow();
+        }
         // The three windows play side by side.
         codes.push_back(std::async(std::launch::async, [&run, shape] {
             return run.run({"wait 0.8", "shot home.png", "dump home.json", "tap #102", "wait 1",
@@ -170,7 +176,8 @@ TEST(WindowShapes, EveryScreenShowsWholeBetweenBarsInPortraitSmallAndUltrawideWi
     }
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const Shape& shape = shapes[i];
-        SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+        SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) +
+                     (i < windows ? " in a window" : " headless"));
         ASSERT_EQ(codes[i].get(), 0);
         for (const std::string screen : kScreens) {
             SCOPED_TRACE(screen);
