@@ -1,8 +1,7 @@
 // The game in a real window (run under xvfb-run) at shapes the layouts are not made for: a
 // phone held upright, the smallest 16:9 window and a 21:9 monitor (and headless at the same
 // sizes). Each screen must show whole inside black bars, as the scene dumps and the pictures
-// tell, and the
-// window must not go below its smallest size or lose its clicks to the bars.
+// tell, and the window must not go below its smallest size or lose its clicks to the bars.
 
 #include "GameRun.hpp"
 #include "eng/Image.hpp"
