@@ -28,7 +28,8 @@ public:
     void write(bool problem, const char* format, va_list args)
         __attribute__((format(printf, 3, 0)));
 
-    // Opens (truncating) the file; an empty path closes it. False when it cannot be opened.
+    // Opens (truncating) the file; an empty path closes it. False (errno set) when it cannot
+    // be opened, a pipe that nobody reads included.
     [[nodiscard]] bool setFile(const std::string& path);
     void setEcho(LogEcho echo);
     void setSink(Sink sink, void* user);

@@ -22,7 +22,8 @@ void setLogEcho(LogEcho echo);
 void setLogToStderr(bool enabled);
 
 // Opens (truncating) the file that receives every later message; an empty path closes it.
-// Returns false when the file cannot be opened.
+// Returns false (errno set) when the file cannot be opened, a pipe that nobody reads
+// included (it is never waited on).
 [[nodiscard]] bool setLogFile(const std::string& path);
 
 // Tests can watch the log: every message is also handed to the sink while it is set.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -150,6 +151,72 @@ TEST_F(CommandLine, AnOptionThatWillNotDoSaysWhyAndPointsAtHelp) {
         EXPECT_EQ(run(c.options, &code), "") << c.options;
         EXPECT_EQ(code, 2) << c.options;
         EXPECT_EQ(errors(), std::string(c.why) + "lumbrix: try --help\n") << c.options;
+    }
+}
+
+// The run's own lines never go over a file the game keeps, whatever name leads there: the
+// start is refused with one line and exit code 2, and the data folder stays as it was.
+TEST_F(CommandLine, ALogOrTraceOverAFileTheGameKeepsIsRefused) {
+    namespace fs = std::filesystem;
+    const auto data = dir_ / "data";
+    int code = -1;
+    run("--headless --epoch 1700000000", &code);
+    ASSERT_EQ(code, 0);
+    for (const char* kept : {"window.txt", "http12700118474iconsx3png.png"}) {
+        std::ofstream(data / kept) << "kept";
+    }
+    fs::create_symlink(data / "settings.sqlite", dir_ / "link.txt");
+    fs::create_symlink(data / "settings.sqlite-journal", dir_ / "dangling.txt");
+    fs::create_hard_link(data / "settings.sqlite", dir_ / "second-name.txt");
+    const std::string store = (data / "settings.sqlite").string();
+    const struct {
+        std::string options;
+        std::string option; // as the refusal names it
+        std::string file;
+        std::string kept;
+    } cases[] = {
+        {"--headless", "--log", store, store},
+        {"--print-settings", "--log", store, store},
+        {"--headless", "--trace", store + "-wal", store + "-wal"},
+        {"--headless", "--frame-log", store + "-shm", store + "-shm"},
+        {"--headless", "--log", (data / "instance.lock").string(),
+         (data / "instance.lock").string()},
+        {"--headless", "--trace", (data / "window.txt").string(), (data / "window.txt").string()},
+        {"--headless", "--log", (data / "http12700118474iconsx3png.png").string(),
+         (data / "http12700118474iconsx3png.png").string()},
+        {"--headless", "--log", (data / "../data/./settings.sqlite").string(), store},
+        {"--headless", "--log", (dir_ / "link.txt").string(), store},
+        {"--headless", "--trace", (dir_ / "dangling.txt").string(), store + "-journal"},
+        {"--headless", "--log", (dir_ / "second-name.txt").string(), store},
+    };
+    const auto before = testfolder::contents(data);
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.options + " " + c.option + " " + c.file, &code), "") << c.file;
+        EXPECT_EQ(code, 2) << c.file;
+        EXPECT_EQ(errors(), "lumbrix: " + c.option + " " + c.file +
+                                " would write over the game's own " + c.kept +
+                                "; name another file\n");
+        EXPECT_EQ(testfolder::contents(data), before) << c.file;
+    }
+    // Beside the kept files a log is welcome.
+    run("--headless --log " + (data / "my-log.txt").string(), &code);
+    EXPECT_EQ(code, 0) << errors();
+}
+
+// A pipe that nobody reads would hold the start for ever: refused at once with one line.
+TEST_F(CommandLine, ALogOrTracePipeWithNoReaderIsRefusedAtOnce) {
+    const auto pipe = dir_ / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const char* option : {"--log", "--trace"}) {
+        int code = -1;
+        const auto start = std::chrono::steady_clock::now();
+        run("--headless " + std::string(option) + " " + pipe.string(), &code,
+            "timeout 20 " + std::string(LUMBRIX_BINARY));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << option;
+        EXPECT_EQ(code, 1) << option;
+        EXPECT_EQ(errors(), std::string("cannot open ") + (option[2] == 'l' ? "log" : "trace") +
+                                " file " + pipe.string() + ": no process reads that pipe\n")
+            << option;
     }
 }
 
