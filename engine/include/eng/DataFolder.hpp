@@ -17,4 +17,13 @@ namespace eng {
 // second name of one (a hard link). Empty when all of them will do.
 [[nodiscard]] std::string runFileProblem(const RunOptions& options);
 
+// Whether `path` is a symbolic link whose target lies outside `folder` (links followed to
+// the end, a missing target included).
+[[nodiscard]] bool linkLeadsOut(const std::string& path, const std::string& folder);
+
+// Opens one of the game's own files for writing without following a link in its place
+// (O_NOFOLLOW). A link there is removed, with one line naming `what`, and the open tried
+// again: what the link pointed at is never touched. -1 (errno set) when it cannot be opened.
+[[nodiscard]] int openOwnFile(const std::string& path, int flags, int mode, const char* what);
+
 } // namespace eng

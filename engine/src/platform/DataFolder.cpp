@@ -61,6 +61,12 @@ std::string keptFileNamedBy(const std::string& file, const fs::path& folder) {
     return {};
 }
 
+// Whether `file` lies anywhere under `folder` (both as `destination` gives them).
+bool inside(const fs::path& file, const fs::path& folder) {
+    const auto [f, p] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+    return f == folder.end() && p != file.end();
+}
+
 } // namespace
 
 bool isKeptFileName(std::string_view name) {
@@ -89,6 +95,29 @@ std::string runFileProblem(const RunOptions& options) {
         }
     }
     return {};
+}
+
+bool linkLeadsOut(const std::string& path, const std::string& folder) {
+    std::error_code ec;
+    return fs::is_symlink(path, ec) && !inside(destination(path), destination(folder));
+}
+
+int openOwnFile(const std::string& path, int flags, int mode, const char* what) {
+    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    std::error_code ec;
+    if (fd >= 0 || errno != ELOOP || !fs::is_symlink(path, ec)) {
+        return fd;
+    }
+    const fs::path target = fs::read_symlink(path, ec);
+    if (::unlink(path.c_str()) != 0) {
+        logError("%s %s is a link to %s and cannot be removed; not written", what, path.c_str(),
+                 target.c_str());
+        errno = ELOOP;
+        return -1;
+    }
+    logError("%s %s was a link to %s; replaced it with a file of its own", what, path.c_str(),
+             target.c_str());
+    return ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
 } // namespace eng

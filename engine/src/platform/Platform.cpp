@@ -66,9 +66,9 @@ bool claimDataFolder(const RunOptions& options) {
     std::filesystem::create_directories(dir, ec);
     const std::string lock = (dir / "instance.lock").string();
     // Kept open for the whole run: the lock lives as long as its descriptor.
-    int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = openOwnFile(lock, O_RDWR | O_CREAT, 0644, "lock file");
     if (fd < 0) {
-        fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(lock.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     }
     if (fd < 0) {
         claimed = true;
@@ -109,8 +109,13 @@ bool openRunLog(const RunOptions& options) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     const fs::path current = dir / "log.txt";
-    if (fs::exists(current, ec)) {
+    if (fs::exists(fs::symlink_status(current, ec))) {
         fs::rename(current, dir / "log.old.txt", ec);
+    }
+    // Never a log written through a link: one that stayed (the old log could not go aside)
+    // is removed.
+    if (fs::is_symlink(current, ec) && fs::remove(current, ec)) {
+        logError("log file %s was a link; removed it", current.c_str());
     }
     if (!setLogFile(current.string())) {
         logError("cannot open log file %s; this run keeps no log", current.c_str());

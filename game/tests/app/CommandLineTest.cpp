@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -124,6 +126,131 @@ TEST_F(CommandLine, PrintSettingsLeavesTheDataFolderAsItWas) {
     EXPECT_EQ(run("--print-settings", &code), "");
     EXPECT_NE(code, 0);
     EXPECT_EQ(testfolder::contents(data), before);
+}
+
+// Stores --print-settings must read although they hold no table yet (a first launch killed
+// before it made one): nothing is stored, so nothing is printed, and the command succeeds.
+TEST_F(CommandLine, PrintSettingsReadsAStoreWithNoTableYet) {
+    const auto file = dir_ / "data/settings.sqlite";
+    std::filesystem::create_directories(file.parent_path());
+    for (const char* sql : {"", "PRAGMA journal_mode=WAL"}) {
+        std::filesystem::remove(file);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        std::ofstream(file, std::ios::binary | std::ios::app).flush(); // an empty file at least
+        int code = -1;
+        EXPECT_EQ(run("--print-settings", &code), "") << sql;
+        EXPECT_EQ(code, 0) << sql << ": " << errors();
+        EXPECT_EQ(errors(), "") << sql;
+    }
+}
+
+// The game's binary as an ordinary user: as it is when the tests run as one; as root (which
+// may write anywhere), through setpriv as nobody. Empty, with `why` set, where neither can be.
+std::string asOrdinaryUser(std::string& why) {
+    if (geteuid() != 0) {
+        return LUMBRIX_BINARY;
+    }
+    const std::string setpriv = "setpriv --reuid=65534 --regid=65534 --clear-groups -- ";
+    if (std::system((setpriv + "test -x " LUMBRIX_BINARY " 2>/dev/null").c_str()) != 0) {
+        why = "runs as root, and setpriv cannot run the game as nobody here (no setpriv, no "
+              "right to change user, or a build tree only root can read)";
+        return {};
+    }
+    return setpriv + LUMBRIX_BINARY;
+}
+
+// A data folder the player may read but not write, with a temporary folder for a copy of the
+// store and without one: the game plays with the stored progress, and --print-settings prints
+// it, the folder left as it was.
+TEST_F(CommandLine, AReadOnlyDataFolderAsAnOrdinaryUserPlaysWithTheStoredProgress) {
+    namespace fs = std::filesystem;
+    std::string why;
+    const std::string user = asOrdinaryUser(why);
+    if (user.empty()) {
+        GTEST_SKIP() << why;
+    }
+    // The tutorial won: progress 1.
+    const auto script = dir_ / "win.txt";
+    std::ofstream(script) << "wait 1\ntap #101\nwait 1.5\n"
+                          << "drag 230 241 645 250\nwait 5\ndrag 230 241 645 250\nwait 5\n"
+                          << "drag 230 241 645 250\nwait 5\n";
+    int code = -1;
+    run("--headless --epoch 1700000000 --script " + script.string(), &code);
+    ASSERT_EQ(code, 0) << errors();
+    ASSERT_NE(run("--print-settings", &code).find("\ndata_lvl=1\n"), std::string::npos);
+
+    const auto data = dir_ / "data";
+    const auto logs = dir_ / "logs";
+    fs::create_directory(logs);
+    fs::permissions(logs, fs::perms::all);
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    const auto before = testfolder::contents(data);
+    for (const auto& entry : fs::directory_iterator(data)) {
+        fs::permissions(entry.path(),
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
+    fs::permissions(data, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    for (const char* temporary : {"", "TMPDIR=/nonexistent/lumbrix-no-temporary-folder "}) {
+        SCOPED_TRACE(*temporary == '\0' ? "a temporary folder" : "no temporary folder");
+        const std::string game = "env " + std::string(temporary) + user;
+        EXPECT_NE(run("--print-settings", &code, game).find("\ndata_lvl=1\n"), std::string::npos);
+        EXPECT_EQ(code, 0) << errors();
+        run("--headless --epoch 1700000000 --log " + (logs / "log.txt").string(), &code, game);
+        EXPECT_EQ(code, 0) << errors();
+        const auto lines = logLines("logs/log.txt");
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             "settings: cannot write " + (data / "settings.sqlite").string() +
+                                 " (no write permission); playing with its 9 stored settings, "
+                                 "changes will not be kept"),
+                  1);
+        fs::remove(logs / "log.txt");
+    }
+    fs::permissions(data, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(testfolder::contents(data), before);
+}
+
+// Links planted in the data folder in place of the game's own files, to files elsewhere or to
+// names elsewhere that do not exist yet: a game in a window writes its store, lock, log and
+// window place, and nothing outside the folder is written or made.
+TEST_F(CommandLine, NothingIsWrittenThroughALinkOutOfTheDataFolder) {
+    namespace fs = std::filesystem;
+    const auto data = dir_ / "data";
+    const auto outside = dir_ / "outside";
+    const auto script = dir_ / "script.txt";
+    std::ofstream(script) << "wait 0.2\n";
+    const char* names[] = {"settings.sqlite", "settings.sqlite-wal", "settings.sqlite-shm",
+                           "instance.lock",   "window.txt.new",      "log.txt"};
+    for (const bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "links to names that do not exist" : "links to files");
+        fs::remove_all(data);
+        fs::remove_all(outside);
+        fs::create_directories(data);
+        fs::create_directories(outside);
+        for (const char* name : names) {
+            if (!dangling) {
+                std::ofstream(outside / name) << "not the game's";
+            }
+            fs::create_symlink(outside / name, data / name);
+        }
+        const auto before = testfolder::contents(outside);
+        int code = -1;
+        run("--script " + script.string(), &code,
+            "SDL_VIDEODRIVER=dummy " + std::string(LUMBRIX_BINARY));
+        EXPECT_EQ(code, 0) << errors();
+        EXPECT_EQ(testfolder::contents(outside), before);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data / "settings.sqlite")));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data / "window.txt")));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data / "instance.lock")));
+        EXPECT_FALSE(logLines("data/log.txt").empty());
+        EXPECT_NE(run("--print-settings", &code).find("isFirstTime=false\n"), std::string::npos);
+    }
 }
 
 TEST_F(CommandLine, UnwritableLogFileStopsTheStart) {
