@@ -594,3 +594,42 @@ TEST_F(CommandLine, TheWindowOpensAtTheSizeAndModeItHadWhenTheGameClosed) {
             << damaged;
     }
 }
+
+// A remembered place is anyone's to edit: it is fitted to the display the window opens on (the
+// stand-in display is 1024x768), pulled onto it when partly off, and the fitted place is what
+// the game writes back. One line tells when the size would not fit.
+TEST_F(CommandLine, ARememberedPlaceIsFittedToTheDisplay) {
+    const auto script = dir_ / "script.txt";
+    std::ofstream(script) << "wait 0.1\n";
+    const auto placeFile = dir_ / "data/window.txt";
+    std::filesystem::create_directories(placeFile.parent_path());
+    const struct {
+        const char* remembered; // x, y, width, height
+        const char* written;    // what the game keeps afterwards
+        int lines;              // "does not fit" lines
+    } cases[] = {
+        {"x=0\ny=0\nwidth=16384\nheight=16384\n", "x=0\ny=0\nwidth=1024\nheight=768\n", 1},
+        {"x=10\ny=20\nwidth=3000\nheight=400\n", "x=0\ny=20\nwidth=1024\nheight=400\n", 1},
+        {"x=900\ny=700\nwidth=800\nheight=450\n", "x=224\ny=318\nwidth=800\nheight=450\n", 0},
+        {"x=100\ny=50\nwidth=800\nheight=450\n", "x=100\ny=50\nwidth=800\nheight=450\n", 0},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(placeFile, std::ios::binary | std::ios::trunc)
+            << c.remembered << "fullscreen=0\n";
+        int code = -1;
+        const auto start = std::chrono::steady_clock::now();
+        run("--script " + script.string(), &code,
+            "SDL_VIDEODRIVER=dummy " + std::string(LUMBRIX_BINARY));
+        EXPECT_EQ(code, 0) << errors();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(readText(placeFile), std::string(c.written) + "fullscreen=0\nmaximised=0\n")
+            << c.remembered;
+        const auto log = logLines("data/log.txt");
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const std::string& l) {
+                                    return l.find("does not fit the display") != std::string::npos;
+                                }),
+                  c.lines)
+            << c.remembered;
+    }
+}
