@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace eng {
 
@@ -29,6 +31,12 @@ void setLogToStderr(bool enabled);
 // Tests can watch the log: every message is also handed to the sink while it is set.
 using LogSink = void (*)(const std::string& line, void* user);
 void setLogSink(LogSink sink, void* user);
+
+// Text from outside (a server's reply, a URL, a host's string) as a log line shows it: control
+// characters written as \xNN, so that it stays one line, and only its first `limit` bytes,
+// followed by "... (N bytes)" when there are more.
+inline constexpr std::size_t kLoggedTextLimit = 2048;
+[[nodiscard]] std::string logText(std::string_view text, std::size_t limit = kLoggedTextLimit);
 
 // Sets the log up now: a static made after this call is destroyed before the log, so its
 // destructor and its threads can still log at exit.
