@@ -463,6 +463,35 @@ TEST_F(CommandLine, ASecondGameOnTheSameDataFolderStopsWhileTheFirstRuns) {
     EXPECT_EQ(code, 0) << errors();
 }
 
+// A screen picture that does not decode is read ahead by the loader and then asked for by the
+// home screen: decoded once, one line.
+TEST_F(CommandLine, AScreenPictureThatDoesNotDecodeCostsOneLine) {
+    namespace fs = std::filesystem;
+    const auto assets = dir_ / "assets";
+    // The assets as links, but for the broken picture.
+    for (const auto& entry : fs::recursive_directory_iterator(LUMBRIX_SOURCE_ASSETS)) {
+        const auto to = assets / fs::relative(entry.path(), LUMBRIX_SOURCE_ASSETS);
+        if (entry.is_directory()) {
+            fs::create_directories(to);
+        } else {
+            fs::create_directories(to.parent_path());
+            fs::create_symlink(entry.path(), to);
+        }
+    }
+    const auto broken = assets / "comm/musicOn.rekba";
+    fs::remove(broken);
+    std::ofstream(broken, std::ios::binary) << std::string(6000, '\x5a');
+    const auto script = dir_ / "script.txt";
+    std::ofstream(script) << "wait 1\n";
+    int code = -1;
+    run("--headless --assets " + assets.string() + " --script " + script.string() + " --log " +
+            (dir_ / "log.txt").string(),
+        &code);
+    EXPECT_EQ(code, 0) << errors();
+    const auto lines = logLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "cannot decode image " + broken.string()), 1);
+}
+
 // The installed layout: bin/lumbrix finds share/lumbrix beside it. A copy of the binary with
 // no assets beside it says so instead of showing a black window.
 TEST_F(CommandLine, ACopiedBinaryUsesTheAssetsBesideItOrSaysThatThereAreNone) {
