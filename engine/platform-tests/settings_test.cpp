@@ -238,9 +238,10 @@ TEST_F(SettingsStore, ACompanionThatIsNoFileGoesAsideAndTheStoreIsReadAsItIs) {
         settings.close();
         EXPECT_EQ(settings.getInt("data_lvl"), 6);
         ASSERT_EQ(log.lines().size(), 1u) << log.lines()[1];
-        EXPECT_TRUE(log.lines()[0].starts_with("settings: " + file + c.suffix + " is " + c.kind +
-                                               ", not a file; moved it to " + file + c.suffix +
-                                               ".aside-"))
+        const std::string name = file + c.suffix;
+        std::string said = "settings: ";
+        said.append(name).append(" is ").append(c.kind).append(", not a file; moved it to ");
+        EXPECT_EQ(log.lines()[0].rfind(said.append(name).append(".aside-"), 0), 0u)
             << log.lines()[0];
         EXPECT_EQ(filesIn(outside.path()), elsewhere);
         EXPECT_FALSE(std::filesystem::exists(outside / "missing"));

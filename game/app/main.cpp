@@ -1,16 +1,18 @@
 // The desktop start hook: builds the one application object and hands it to the engine.
-#include "app/AppDelegate.hpp"
-#include "app/AssetNames.hpp"
+#include "app/DesktopApp.hpp"
+#include "app/DesktopConfig.hpp"
+#include "assets/AssetNames.hpp"
 #include "battle/Lumbrix.hpp"
 #include "battle/PlayerBot.hpp"
 #include "eng/DataFolder.hpp"
 #include "eng/Director.hpp"
 #include "eng/FileUtils.hpp"
+#include "eng/HeadlessDriver.hpp"
 #include "eng/Log.hpp"
 #include "eng/Platform.hpp"
 #include "eng/RunOptions.hpp"
 #include "eng/Settings.hpp"
-#include "state/SoundManager.hpp"
+#include "promo/ServerUrl.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -21,29 +23,12 @@
 
 namespace {
 
-// On a phone the Java host pauses the music when its activity pauses and resumes it when the
-// activity comes back, through the game's sound entry. On the desktop and in a browser page
-// nobody else is there to do it, so the shell plays that part when the window goes to the
-// background (minimised, or not focused; a hidden tab) and comes back.
-class DesktopApp : public AppDelegate {
-public:
-    using AppDelegate::AppDelegate;
-
-    void enterBackground() override {
-        AppDelegate::enterBackground();
-        Java_com_tarvolen_lumbrix_LumbrixActivity_ControlSound(nullptr, nullptr, 0);
-    }
-    void enterForeground() override {
-        AppDelegate::enterForeground();
-        Java_com_tarvolen_lumbrix_LumbrixActivity_ControlSound(nullptr, nullptr, 1);
-    }
-};
-
 struct GameOptions {
     enum class Mode { Play, Help, Version, PrintSettings };
     Mode mode = Mode::Play;
     std::optional<int> level; // start this battle instead of the home screen
     bool autoplay = false;    // a bot plays the player's side
+    std::optional<std::string> promoServer;
 };
 
 bool parseLevel(const std::string& text, int& level) {
@@ -63,6 +48,13 @@ bool parseGameOptions(const std::vector<std::string>& extra, GameOptions& out) {
             out.mode = GameOptions::Mode::Version;
         } else if (arg == "--autoplay") {
             out.autoplay = true;
+        } else if (arg == "--promo-server") {
+            if (i + 1 >= extra.size() || !lumbrix::isServerUrl(extra[i + 1])) {
+                std::fprintf(stderr, "lumbrix: --promo-server needs an http:// or https:// "
+                                     "address (or \"\" for none)\n");
+                return false;
+            }
+            out.promoServer = extra[++i];
         } else if (arg == "--level") {
             int level = 0;
             if (i + 1 >= extra.size() || !parseLevel(extra[i + 1], level)) {
@@ -87,11 +79,22 @@ void printHelp() {
         "Escape goes back, F11 or Alt+Enter toggles fullscreen.\n\n"
         "  --level N             start the battle of level N (0 to %d), not the home screen\n"
         "  --autoplay            a bot plays your side\n"
+        "  --promo-server URL    where the more-games list comes from (\"\" for none; default:\n"
+        "                        the data folder's lumbrix.conf, else %s)\n"
         "  --print-settings      print every stored setting as key=value, sorted, and exit\n"
         "  --version             print the version and exit\n"
         "  --help                print this list and exit\n"
+        "%s\n"
+        "Files:\n"
+        "  The data folder, ~/.local/share/lumbrix/ ($XDG_DATA_HOME/lumbrix/ when that is set,\n"
+        "  or --data-dir), keeps the settings, the log, downloaded icons and the window's place.\n"
+        "  Its lumbrix.conf may hold \"promo-server = URL\" and \"app-page = URL\", where\n"
+        "  {package} stands for a promoted app's package name.\n"
+        "\n"
+        "Script commands (--script FILE, one a line; # starts a comment):\n"
         "%s",
-        Lumbrix::kLastLevel, eng::runOptionsHelp().c_str());
+        Lumbrix::kLastLevel, lumbrix::serverUrl().empty() ? "none" : lumbrix::serverUrl().c_str(),
+        eng::runOptionsHelp().c_str(), eng::HeadlessDriver::scriptHelp().c_str());
 }
 
 // An installed game keeps its assets in share/lumbrix beside bin/; the binary in its build
@@ -168,9 +171,21 @@ int main(int argc, char** argv) {
     }
     // The start hook's line is the log's first, so the run's log opens before anything else.
     if (!eng::openRunLog(*options)) {
-        return 1;
+        return eng::secondStartWasShown() ? 0 : 1;
     }
     AppDelegate::logStartHook();
+    const lumbrix::DesktopConfig config = lumbrix::readDesktopConfig(
+        (std::filesystem::path(eng::dataFolderOf(*options)) / lumbrix::kDesktopConfigFile)
+            .string());
+    if (const auto& server = game.promoServer ? game.promoServer : config.promoServer) {
+        lumbrix::setServerUrl(*server);
+    }
+#ifndef __EMSCRIPTEN__
+    // The window is its own host; a headless run keeps none unless --host names one.
+    if (!options->headless && options->hostFile.empty()) {
+        lumbrix::useInGameHost(config.appPage.value_or(lumbrix::kDefaultAppPage));
+    }
+#endif
     if (options->assetsDir.empty()) {
         options->assetsDir = findAssets();
         if (options->assetsDir.empty()) {

@@ -1,6 +1,6 @@
 #include "promo/UIDating.hpp"
 
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "eng/Button.hpp"
 #include "eng/Director.hpp"
 #include "eng/EventDispatcher.hpp"
@@ -20,8 +20,8 @@
 #include "promo/PromoConfig.hpp"
 #include "promo/SdkHost.hpp"
 #include "promo/ServerUrl.hpp"
-#include "screens/ScreenPattern.hpp"
 #include "state/GameData.hpp"
+#include "ui/ScreenPattern.hpp"
 
 #include <array>
 #include <cmath>
@@ -353,10 +353,15 @@ void UIDating::loadNetApp() {
     }
     eng::log("loadNetApp.totalsize2:%i", totalsize);
     eng::log("loadNetApp...request from server!");
-    eng::log("loadNetApp.request  server=%s", serverUrl);
+    const std::string& server = serverUrl();
+    eng::log("loadNetApp.request  server=%s", server.c_str());
+    if (server.empty()) {
+        eng::log("loadNetApp...no promotion server is set; no request sent");
+        return;
+    }
 
     char url[kLongestUrl + 1];
-    const int length = std::snprintf(url, sizeof url, kListQuery, serverUrl);
+    const int length = std::snprintf(url, sizeof url, kListQuery, server.c_str());
     if (length < 0 || length > kLongestUrl) {
         eng::log("loadNetApp...url of %i characters is longer than %i; no request sent", length,
                  kLongestUrl);

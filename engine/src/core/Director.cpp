@@ -76,6 +76,7 @@ struct Director::Impl {
     std::vector<SDL_Rect> changed; // what the last frame drew, for the window to show
     bool frameChanged = false;
     bool pixelsLost = false; // drawn again even while stopped
+    RefPtr<Node> overlay;    // over the running scene, outside it
 
     void dropTargets() {
         if (targetEpoch == detail::rendererEpoch()) {
@@ -307,6 +308,25 @@ void Director::applyPendingScene() {
     enterScene(*next);
 }
 
+void Director::visitOverlay(Renderer& renderer, const Scene* scene) {
+    // Over the running scene only: a transition's two pictures go without it.
+    if (impl_->overlay && scene == impl_->running.get() && !impl_->transition) {
+        impl_->overlay->visit(renderer, Transform::identity(), 255);
+    }
+}
+
+void Director::setOverlay(const RefPtr<Node>& node) {
+    if (impl_->overlay == node) {
+        return;
+    }
+    impl_->overlay = node;
+    invalidateFrame(); // shown (or taken away) at once, even on a frozen frame
+}
+
+Node* Director::getOverlay() const {
+    return impl_->overlay.get();
+}
+
 void Director::renderScene(Scene* scene, SDL_Texture* target) {
     GLView& view = *impl_->view;
     SDL_Renderer* sdl = view.getRenderer();
@@ -321,6 +341,7 @@ void Director::renderScene(Scene* scene, SDL_Texture* target) {
         SDL_RenderSetClipRect(sdl, &clip);
         impl_->renderer.begin(sdl, fit.scale, fit.left, fit.top + fit.height);
         scene->visit(impl_->renderer, Transform::identity(), 255);
+        visitOverlay(impl_->renderer, scene);
         impl_->renderer.flush();
         SDL_RenderSetClipRect(sdl, nullptr);
     }
@@ -417,6 +438,7 @@ Director::Drawn Director::renderTracked(Renderer& renderer, Scene* scene, SDL_Te
     renderer.begin(sdl, fit.scale, fit.left, fit.top + fit.height);
     if (scene != nullptr) {
         scene->visit(renderer, Transform::identity(), 255);
+        visitOverlay(renderer, scene);
     }
     // Drawn straight into, the view's own pixels take turned pictures from their copies.
     renderer.compare(area, keeps, target == nullptr ? view.getFrameSurface() : nullptr);
@@ -521,6 +543,7 @@ void Director::reset() {
         }
     }
     impl_->dispatcher.removeAllEventListeners();
+    impl_->overlay = nullptr;
     impl_->dropTargets();
     impl_->targetsAhead = false;
     impl_->view = nullptr;

@@ -72,7 +72,7 @@ bool inside(const fs::path& file, const fs::path& folder) {
 bool isKeptFileName(std::string_view name) {
     return name.starts_with(Settings::kFileName) || name == "instance.lock" ||
            name.starts_with("window.txt") || name.starts_with(".icon-") || name.ends_with(".png") ||
-           name.ends_with(".jpg");
+           name.ends_with(".jpg") || name.ends_with(".conf");
 }
 
 std::string runFileProblem(const RunOptions& options) {
@@ -90,8 +90,9 @@ std::string runFileProblem(const RunOptions& options) {
             continue;
         }
         if (const std::string kept = keptFileNamedBy(file, folder); !kept.empty()) {
-            return std::string(option) + " " + file + " would write over the game's own " + kept +
-                   "; name another file";
+            std::string problem = option;
+            problem.append(" ").append(file).append(" would write over the game's own ");
+            return problem.append(kept).append("; name another file");
         }
     }
     return {};

@@ -10,6 +10,7 @@
 #include "eng/Settings.hpp"
 #include "eng/Trace.hpp"
 
+#include <SDL.h>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -24,6 +25,7 @@
 namespace eng {
 namespace {
 std::atomic<bool> g_up{false};
+bool g_secondStartShown = false;
 
 // Opens the file of the run's log or trace lines; false after one line saying why. A pipe
 // that nobody reads is refused rather than waited on.
@@ -78,13 +80,32 @@ bool claimDataFolder(const RunOptions& options) {
         const bool held = errno == EWOULDBLOCK;
         ::close(fd);
         if (held) {
+            // A player starting the game again wants to see it: the running window is asked
+            // to come to the front; a headless start only says why it stops.
+            if (!options.headless && askRunningGameToShow(options)) {
+                logError("another game is running on the data folder %s: brought its window to "
+                         "the front",
+                         dir.c_str());
+                g_secondStartShown = true;
+                return false;
+            }
             logError("another game is running on the data folder %s: close it first", dir.c_str());
+            if (!options.headless) {
+                const std::string text = "Lumbrix is already running on the data folder " +
+                                         dir.string() + ". Close it first.";
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Lumbrix", text.c_str(),
+                                         nullptr);
+            }
             return false;
         }
     }
     claimed = true;
     return true;
 #endif
+}
+
+bool secondStartWasShown() {
+    return g_secondStartShown;
 }
 
 bool openRunLog(const RunOptions& options) {

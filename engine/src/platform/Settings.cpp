@@ -164,7 +164,7 @@ const char* kindOf(fs::file_type type) {
 // when it could not be moved.
 std::string moveToFreeName(const std::string& from, const std::string& base) {
     for (int n = 1; n <= 1000; ++n) {
-        const std::string to = n == 1 ? base : base + "-" + std::to_string(n);
+        std::string to = n == 1 ? base : base + "-" + std::to_string(n);
         if (moveWithoutReplacing(from, to)) {
             return to;
         }
@@ -192,7 +192,8 @@ void setAsideWhatIsNoFile(const std::string& file) {
         const fs::file_type type = fs::symlink_status(name, ec).type() == fs::file_type::symlink
                                        ? fs::file_type::symlink
                                        : found.type();
-        const std::string aside = moveToFreeName(name, name + ".aside-" + seconds);
+        std::string base = name;
+        const std::string aside = moveToFreeName(name, base.append(".aside-").append(seconds));
         const char* after =
             *suffix == '\0' ? "a fresh store is made" : "the store is read as it is";
         if (aside.empty()) {

@@ -312,6 +312,8 @@ TEST_F(CommandLine, ALogOrTraceOverAFileTheGameKeepsIsRefused) {
         {"--headless", "--log", (data / "http12700118474iconsx3png.png").string(),
          (data / "http12700118474iconsx3png.png").string()},
         {"--headless", "--log", (data / "../data/./settings.sqlite").string(), store},
+        {"--headless", "--trace", (data / "lumbrix.conf").string(),
+         (data / "lumbrix.conf").string()},
         {"--headless", "--log", (dir_ / "link.txt").string(), store},
         {"--headless", "--trace", (dir_ / "dangling.txt").string(), store + "-journal"},
         {"--headless", "--log", (dir_ / "second-name.txt").string(), store},
@@ -358,6 +360,8 @@ TEST_F(CommandLine, HelpListsEveryOptionOnALineOfItsOwn) {
           "--host FILE.json", "--renderer KIND", "--frame-log FILE"}) {
         EXPECT_NE(help.find("\n  " + std::string(option) + " "), std::string::npos) << option;
     }
+    // The script's commands too, from the driver's own table.
+    EXPECT_NE(help.find("\n  tap X Y or tap #TAG\n"), std::string::npos) << help;
     EXPECT_EQ(run("--version", &code), "lumbrix " LUMBRIX_VERSION "\n");
     EXPECT_EQ(code, 0);
 }

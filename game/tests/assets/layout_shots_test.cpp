@@ -2,7 +2,7 @@
 // (4:3, 16:9, 2:1 and the widest the backgrounds cover). The pictures are checked by pixels;
 // with LUMBRIX_LAYOUT_SHOTS set to a folder they are also kept there as PNG files
 // (tools/assets/layout-shots.sh writes docs/img/layouts/ that way).
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "eng/AtlasLabel.hpp"
 #include "eng/Button.hpp"
 #include "eng/Director.hpp"
