@@ -9,7 +9,8 @@ namespace eng {
 
 // Whether `name` is a file the game keeps in its data folder: the settings store with its
 // companions and the copies of damaged ones, the lock, the window's place, downloaded icons
-// and their temporary files, and the player's configuration (".conf"). Logs may lie beside them; nothing else is written over them.
+// and their temporary files, and the player's configuration (".conf"). Logs may lie beside
+// them; nothing else is written over them.
 [[nodiscard]] bool isKeptFileName(std::string_view name);
 
 // Why the files named for the run's own lines (--log, --trace, --frame-log) will not do:
