@@ -347,6 +347,19 @@ TEST_F(CommandLine, ALogOrTracePipeWithNoReaderIsRefusedAtOnce) {
                                 " file " + pipe.string() + ": no process reads that pipe\n")
             << option;
     }
+    // A window's frame log is only an aid: the window plays on without it, at once.
+    const auto script = dir_ / "script.txt";
+    std::ofstream(script) << "wait 0.1\n";
+    int code = -1;
+    const auto start = std::chrono::steady_clock::now();
+    run("--frame-log " + pipe.string() + " --script " + script.string(), &code,
+        "timeout 20 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+            std::string(LUMBRIX_BINARY));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(readText(dir_ / "data" / "log.txt")
+                  .find("frame log " + pipe.string() + ": cannot be written"),
+              std::string::npos);
 }
 
 TEST_F(CommandLine, HelpListsEveryOptionOnALineOfItsOwn) {
