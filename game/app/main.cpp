@@ -4,6 +4,7 @@
 #include "assets/AssetNames.hpp"
 #include "battle/Lumbrix.hpp"
 #include "battle/PlayerBot.hpp"
+#include "eng/DataFolder.hpp"
 #include "eng/Director.hpp"
 #include "eng/FileUtils.hpp"
 #include "eng/HeadlessDriver.hpp"
@@ -147,6 +148,13 @@ int main(int argc, char** argv) {
     GameOptions game;
     if (!options || !parseGameOptions(options->extra, game)) {
         std::fprintf(stderr, "lumbrix: try --help\n");
+        return 2;
+    }
+    // The log and the trace never go over the player's saved game or the other kept files.
+    if (const std::string problem = eng::runFileProblem(*options);
+        !problem.empty() && game.mode != GameOptions::Mode::Help &&
+        game.mode != GameOptions::Mode::Version) {
+        std::fprintf(stderr, "lumbrix: %s\n", problem.c_str());
         return 2;
     }
     switch (game.mode) {
