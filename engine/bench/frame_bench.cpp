@@ -179,15 +179,15 @@ void BM_SteadyChangedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyChangedFrame)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
-// The unit frame costs are given in: one opaque picture of 960x540 copied over the whole
-// frame by the software renderer, as a window draws its background.
-void BM_FullScreenCopy(benchmark::State& state) {
+// One opaque picture of 960x540 copied over the whole frame by the software renderer, from
+// a texture of `format` into a frame of ARGB8888 (a window's).
+void copyOverFrame(benchmark::State& state, Uint32 format) {
     SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, 960, 540, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = frame != nullptr ? SDL_CreateSoftwareRenderer(frame) : nullptr;
-    SDL_Texture* picture = renderer != nullptr
-                               ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
-                                                   SDL_TEXTUREACCESS_STATIC, 960, 540)
-                               : nullptr;
+    SDL_Texture* picture =
+        renderer != nullptr
+            ? SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, 960, 540)
+            : nullptr;
     if (picture == nullptr) {
         state.SkipWithError(SDL_GetError());
     } else {
@@ -208,7 +208,20 @@ void BM_FullScreenCopy(benchmark::State& state) {
     }
     SDL_FreeSurface(frame);
 }
+
+// A picture as the game's pictures are kept (RGBA), converted to the frame's order on the way:
+// the unit of the older figures.
+void BM_FullScreenCopy(benchmark::State& state) {
+    copyOverFrame(state, SDL_PIXELFORMAT_RGBA32);
+}
 BENCHMARK(BM_FullScreenCopy)->Unit(benchmark::kMicrosecond);
+
+// A picture already in the frame's pixel order: a plain blit, row by row. The unit frame
+// costs are given in, measured in the same run.
+void BM_FullScreenBlit(benchmark::State& state) {
+    copyOverFrame(state, SDL_PIXELFORMAT_ARGB8888);
+}
+BENCHMARK(BM_FullScreenBlit)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

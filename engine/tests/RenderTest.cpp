@@ -45,6 +45,82 @@ private:
     CustomCommand lines_;
 };
 
+// A picture whose alpha runs through every step, for the blending to show its rounding, with
+// a wholly opaque middle (copied, not blended, where it is drawn at full opacity).
+void writeSoftPicture(const std::string& path) {
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 24, 16, 32, SDL_PIXELFORMAT_RGBA32));
+    ASSERT_TRUE(s);
+    for (int y = 0; y < 16; ++y) {
+        auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < 24; ++x) {
+            const bool middle = x >= 6 && x < 18 && y >= 4 && y < 12;
+            const Uint8 rgba[4] = {static_cast<Uint8>(x * 10), static_cast<Uint8>(y * 15), 200,
+                                   middle ? Uint8{255}
+                                          : static_cast<Uint8>((x * 11 + y * 29) % 256)};
+            std::memcpy(row + x * 4, rgba, 4);
+        }
+    }
+    ASSERT_EQ(IMG_SavePNG(s.get(), path.c_str()), 0);
+}
+
+// A 960x540 view drawn in software, handed to the director: a window's framebuffer (no
+// alpha; SDL's dummy video) or offscreen pixels (alpha).
+struct SoftwareView {
+    explicit SoftwareView(bool inWindow) : window(inWindow) {
+        if (window) {
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+            GLView::setRendererChoice(RendererChoice::Software);
+            view = GLView::createWindow("software", 960, 540);
+            GLView::setRendererChoice(RendererChoice::Auto);
+        } else {
+            view = GLView::createOffscreen("software", 960, 540);
+        }
+        if (view) {
+            view->setDesignResolutionSize(960, 540, ResolutionPolicy::FixedHeight);
+            Director::instance().setOpenGLView(view);
+        }
+    }
+    ~SoftwareView() {
+        Director::instance().reset();
+        view.reset();
+        if (window) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+    }
+    SoftwareView(const SoftwareView&) = delete;
+    SoftwareView& operator=(const SoftwareView&) = delete;
+    bool window;
+    RefPtr<GLView> view;
+};
+
+std::vector<Uint32> framePixels(GLView& view) {
+    std::vector<Uint32> out(960 * 540);
+    EXPECT_EQ(SDL_RenderReadPixels(view.getRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                   out.data(), 960 * 4),
+              0);
+    return out;
+}
+
+// The frame drawn only where it changed (`afterTracked` runs then), then whole by SDL itself:
+// the pixels that differ.
+std::size_t trackedAgainstWhole(GLView& view, const std::function<void()>& afterTracked = {}) {
+    Director& d = Director::instance();
+    d.setDrawOnlyChanges(true);
+    d.drawFrame();
+    const auto tracked = framePixels(view);
+    if (afterTracked) {
+        afterTracked();
+    }
+    d.setDrawOnlyChanges(false);
+    d.drawFrame();
+    const auto whole = framePixels(view);
+    std::size_t differing = 0;
+    for (std::size_t p = 0; p < whole.size(); ++p) {
+        differing += tracked[p] != whole[p] ? 1 : 0;
+    }
+    return differing;
+}
+
 } // namespace
 
 using Render = EngineTest;
@@ -233,21 +309,8 @@ TEST_F(Render, AFrameRedrawsOnlyAroundWhatChanged) {
 // into the frame with SDL's own blending arithmetic: pixel for pixel what SDL draws, into a
 // window's framebuffer (no alpha) and offscreen (alpha), faded, opaque, partly off the frame.
 TEST_F(Render, TurnedPicturesFromCopiesOfTheirPosesMatchSDLsOwnDrawing) {
-    // A picture whose alpha runs through every step, for the blending to show its rounding.
     const auto soft = scratchFile("soft");
-    {
-        SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 24, 16, 32, SDL_PIXELFORMAT_RGBA32));
-        ASSERT_TRUE(s);
-        for (int y = 0; y < 16; ++y) {
-            auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
-            for (int x = 0; x < 24; ++x) {
-                const Uint8 rgba[4] = {static_cast<Uint8>(x * 10), static_cast<Uint8>(y * 15), 200,
-                                       static_cast<Uint8>((x * 11 + y * 29) % 256)};
-                std::memcpy(row + x * 4, rgba, 4);
-            }
-        }
-        ASSERT_EQ(IMG_SavePNG(s.get(), soft.c_str()), 0);
-    }
+    writeSoftPicture(soft);
     const struct {
         const char* file;
         float x, y, scale;
@@ -260,23 +323,12 @@ TEST_F(Render, TurnedPicturesFromCopiesOfTheirPosesMatchSDLsOwnDrawing) {
         {soft.c_str(), 5.0f, 530.0f, 6.0f, 200}, // partly off the frame's left and top
     };
     const float angles[] = {0.7f, 13.1f, 29.0f, 47.5f, 91.3f, 180.2f, 271.9f, -33.3f};
-    Director& d = Director::instance();
     for (const bool window : {false, true}) {
         SCOPED_TRACE(window ? "window" : "offscreen");
-        d.reset();
-        RefPtr<GLView> view;
-        if (window) {
-            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
-            GLView::setRendererChoice(RendererChoice::Software);
-            view = GLView::createWindow("turned", 960, 540);
-            GLView::setRendererChoice(RendererChoice::Auto);
-        } else {
-            view = GLView::createOffscreen("turned", 960, 540);
-        }
-        ASSERT_TRUE(view);
-        ASSERT_NE(view->getFrameSurface(), nullptr);
-        view->setDesignResolutionSize(960, 540, ResolutionPolicy::FixedHeight);
-        d.setOpenGLView(view);
+        Director::instance().reset();
+        SoftwareView software(window);
+        ASSERT_TRUE(software.view);
+        ASSERT_NE(software.view->getFrameSurface(), nullptr);
         auto scene = Scene::create();
         auto back = Sprite::create("quad.png"); // the four colours blended across the screen
         back->setScale(240, 135);
@@ -292,14 +344,7 @@ TEST_F(Render, TurnedPicturesFromCopiesOfTheirPosesMatchSDLsOwnDrawing) {
             scene->addChild(s);
             turned.push_back(s);
         }
-        d.runWithScene(scene);
-        const auto pixels = [&] {
-            std::vector<Uint32> out(960 * 540);
-            EXPECT_EQ(SDL_RenderReadPixels(view->getRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                           out.data(), 960 * 4),
-                      0);
-            return out;
-        };
+        Director::instance().runWithScene(scene);
         // Two swings through the same angles: the second takes every pose from its copy.
         int fromCopies = 0;
         for (int pass = 0; pass < 2; ++pass) {
@@ -307,27 +352,94 @@ TEST_F(Render, TurnedPicturesFromCopiesOfTheirPosesMatchSDLsOwnDrawing) {
                 for (std::size_t k = 0; k < turned.size(); ++k) {
                     turned[k]->setRotation(angle + 7.0f * static_cast<float>(k));
                 }
-                d.setDrawOnlyChanges(true);
-                d.drawFrame();
-                const auto tracked = pixels();
-                fromCopies += pass == 1 ? d.getRenderer().getTurnedCopiesDrawn() : 0;
-                d.setDrawOnlyChanges(false);
-                d.drawFrame();
-                const auto whole = pixels();
-                std::size_t differing = 0;
-                for (std::size_t p = 0; p < whole.size(); ++p) {
-                    differing += tracked[p] != whole[p] ? 1 : 0;
-                }
-                ASSERT_EQ(differing, 0u) << "pass " << pass << ", angle " << angle;
+                ASSERT_EQ(
+                    trackedAgainstWhole(
+                        *software.view,
+                        [&] {
+                            fromCopies +=
+                                pass == 1
+                                    ? Director::instance().getRenderer().getTurnedCopiesDrawn()
+                                    : 0;
+                        }),
+                    0u)
+                    << "pass " << pass << ", angle " << angle;
             }
         }
         // All but a turn so slight that its corners cut to an upright rectangle, which SDL
         // draws as a blit.
         EXPECT_GE(fromCopies, static_cast<int>(std::size(angles) * std::size(looks)) - 2);
-        d.reset();
-        view.reset();
-        if (window) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    std::filesystem::remove(soft);
+}
+
+// A scaled or mirrored picture comes from a copy scaled (and mirrored) as SDL does it, copied
+// 1:1; where it is opaque and untinted, from a copy in the frame's own pixel order. Pixel for
+// pixel what SDL draws: whole pictures and parts of one, mirrored either way or not at all,
+// scaled up, down or not, faded, moving, cut by the frame's edge, into a window's framebuffer
+// (no alpha), offscreen (alpha) and into a page turn's two pictures.
+TEST_F(Render, ScaledAndMirroredPicturesFromCopiesMatchSDLsOwnDrawing) {
+    const auto soft = scratchFile("soft");
+    writeSoftPicture(soft);
+    const Rect whole{0, 0, 24, 16};
+    const Rect part{3, 2, 15, 11}; // a frame of a sheet
+    const struct {
+        const char* file;
+        Rect rect;
+        bool flipX, flipY;
+        float scale;
+        std::uint8_t opacity;
+        float x, y;
+    } looks[] = {
+        {soft.c_str(), whole, true, false, 1.0f, 255, 100, 100},        // mirrored only
+        {soft.c_str(), part, true, false, 1.0f, 255, 200, 100},         // a part, mirrored only
+        {soft.c_str(), part, true, false, 0.6f, 255, 300, 100},         // a part, mirrored, smaller
+        {soft.c_str(), whole, false, true, 2.5f, 255, 400, 300},        // upside down, larger
+        {soft.c_str(), whole, true, true, 3.3f, 150, 600, 300},         // both ways, faded
+        {soft.c_str(), part, false, false, 4.0f, 255, 200, 400},        // scaled: its middle copied
+        {"quad.png", {0, 0, 2, 2}, false, false, 17.0f, 255, 800, 120}, // opaque
+        {"quad.png", {0, 0, 2, 2}, true, false, 12.0f, 255, 700, 450},  // opaque, mirrored
+        {soft.c_str(), whole, true, false, 6.0f, 200, 5, 530},          // cut by the frame's corner
+    };
+    const auto sceneOf = [&](std::vector<RefPtr<Sprite>>& sprites) {
+        auto scene = Scene::create();
+        auto back = Sprite::create("quad.png"); // opaque, scaled: a plain copy
+        back->setScale(240, 135);
+        back->setPosition(480, 270);
+        scene->addChild(back);
+        for (const auto& look : looks) {
+            auto s =
+                Sprite::createWithTexture(TextureCache::instance().addImage(look.file), look.rect);
+            s->setFlippedX(look.flipX);
+            s->setFlippedY(look.flipY);
+            s->setScale(look.scale);
+            s->setOpacity(look.opacity);
+            s->setPosition(look.x, look.y);
+            scene->addChild(s);
+            sprites.push_back(s);
+        }
+        return scene;
+    };
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "window" : "offscreen");
+        Director::instance().reset();
+        SoftwareView software(window);
+        ASSERT_TRUE(software.view);
+        std::vector<RefPtr<Sprite>> sprites;
+        Director::instance().runWithScene(sceneOf(sprites));
+        for (int frame = 0; frame < 12; ++frame) {
+            for (const auto& s : sprites) {
+                s->setPosition(s->getPosition() + Vec2{2.5f, frame % 2 == 0 ? 1.0f : -1.0f});
+            }
+            ASSERT_EQ(trackedAgainstWhole(*software.view), 0u) << "frame " << frame;
+        }
+        std::vector<RefPtr<Sprite>> next;
+        Director::instance().replaceScene(TransitionPageTurn::create(0.3f, sceneOf(next), false));
+        for (int frame = 0; frame < 18; ++frame) {
+            Director::instance().tick(1.0f / 60.0f);
+            for (const auto& s : next) {
+                s->setPosition(s->getPosition() - Vec2{1.5f, 0.0f});
+            }
+            ASSERT_EQ(trackedAgainstWhole(*software.view), 0u) << "page turn frame " << frame;
         }
     }
     std::filesystem::remove(soft);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <eng/Director.hpp>
 
 namespace {
 
@@ -209,6 +210,8 @@ void Lumbrix::update(float dt) {
             arrived.push_back(r);
         }
     }
+    // For the window benchmark: what a frame costs against the flocks it shows.
+    eng::Director::instance().setFrameLogCount(static_cast<int>(walking.size()));
     if (arrived.empty()) {
         return;
     }

@@ -7,6 +7,7 @@
 #include "state/GameData.hpp"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <eng/Director.hpp>
 #include <eng/GLView.hpp>
@@ -14,13 +15,15 @@
 #include <eng/Scene.hpp>
 #include <filesystem>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // A battle of the given level with the bot playing, warmed up for `warmUp` seconds.
 class RunningBattle {
 public:
-    RunningBattle(int level, float warmUp) {
+    RunningBattle(int level, float warmUp, bool bot = true) {
         auto view = eng::GLView::create("battle bench");
         view->setDesignResolutionSize(960, 540, eng::ResolutionPolicy::FixedHeight);
         eng::Director::instance().setOpenGLView(view);
@@ -31,7 +34,9 @@ public:
             }
         }
         eng::Director::instance().runWithScene(scene);
-        PlayerBot::attach(*scene);
+        if (bot) {
+            PlayerBot::attach(*scene);
+        }
         driver.advance(warmUp);
     }
     ~RunningBattle() {
@@ -115,6 +120,92 @@ void BM_BattleDrawnFrame(benchmark::State& state) {
     reportAllocations(state, before);
 }
 BENCHMARK(BM_BattleDrawnFrame)->Arg(19)->Iterations(120);
+
+// The same drawn as a window draws: only what changed since the frame before. Besides the
+// mean: the pixels drawn again, and each frame's time against the flocks walking in it (the
+// least-squares line: a frame without flocks, each flock).
+void BM_BattleChangedFrame(benchmark::State& state) {
+    RunningBattle run(static_cast<int>(state.range(0)), 10.0f);
+    auto& director = eng::Director::instance();
+    director.setDrawOnlyChanges(true);
+    director.drawFrame();
+    std::vector<std::pair<double, double>> frames; // flocks, microseconds
+    frames.reserve(static_cast<std::size_t>(state.max_iterations));
+    const long before = eng::bench::heapAllocations.load();
+    long long redrawn = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        run.driver.step();
+        director.drawFrame();
+        const std::chrono::duration<double, std::micro> took =
+            std::chrono::steady_clock::now() - start;
+        redrawn += director.getRedrawnPixels();
+        frames.emplace_back(static_cast<double>(run.battle->getWalkingFlocks().size()),
+                            took.count());
+    }
+    reportAllocations(state, before);
+    director.setDrawOnlyChanges(false);
+    state.counters["pixels"] =
+        benchmark::Counter(static_cast<double>(redrawn), benchmark::Counter::kAvgIterations);
+    double mx = 0;
+    double my = 0;
+    for (const auto& [x, y] : frames) {
+        mx += x / static_cast<double>(frames.size());
+        my += y / static_cast<double>(frames.size());
+    }
+    double sxx = 0;
+    double sxy = 0;
+    for (const auto& [x, y] : frames) {
+        sxx += (x - mx) * (x - mx);
+        sxy += (x - mx) * (y - my);
+    }
+    const double slope = sxx > 0 ? sxy / sxx : 0;
+    state.counters["us_per_flock"] = slope;
+    state.counters["us_without"] = my - slope * mx;
+    state.counters["flocks"] = mx;
+}
+BENCHMARK(BM_BattleChangedFrame)->Arg(19)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// What walking flocks alone cost: level 19 with the enemy teams held back and no bot, the
+// given number of flocks sent between pens far apart, each frame drawn as a window draws it.
+// The difference between the counts is the cost of a flock.
+void BM_FlocksWalking(benchmark::State& state) {
+    RunningBattle run(19, 0.0f, false);
+    Lumbrix& battle = *run.battle;
+    battle.setIspause(true);
+    auto& director = eng::Director::instance();
+    director.setDrawOnlyChanges(true);
+    const int pens = battle.getPenCount();
+    int sent = 0;
+    for (int a = 0; a < pens && sent < state.range(0); ++a) {
+        for (int b = 0; b < pens && sent < state.range(0); ++b) {
+            SpriteModel* from = battle.getPen(a);
+            SpriteModel* to = battle.getPen(b);
+            if ((from->getPosition() - to->getPosition()).length() > 400.0f) {
+                battle.goTo(from, to, -1);
+                ++sent;
+            }
+        }
+    }
+    run.driver.step();
+    director.drawFrame();
+    const long before = eng::bench::heapAllocations.load();
+    for (auto _ : state) {
+        run.driver.step();
+        director.drawFrame();
+    }
+    reportAllocations(state, before);
+    director.setDrawOnlyChanges(false);
+    state.counters["flocks"] = static_cast<double>(battle.getWalkingFlocks().size());
+}
+// Two seconds: every flock is still on its way at the end.
+BENCHMARK(BM_FlocksWalking)
+    ->Arg(0)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(32)
+    ->Iterations(120)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -31,11 +31,13 @@ GROUPS_BUTTON = 102
 REPLAY_AT = (482, 154)
 
 
-def copy_unit_us(build):
-    """CPU time of one opaque 960x540 copy, in microseconds (median of three)."""
+def unit_us(build, benchmark="BM_FullScreenCopy"):
+    """CPU time of one of frame_bench's full-screen units, in microseconds (median of three):
+    BM_FullScreenCopy (an RGBA picture, converted on the way) or BM_FullScreenBlit (a plain
+    blit of a picture in the frame's own pixel order)."""
     bench = os.path.join(build, "engine", "bench", "frame_bench")
     out = subprocess.run(
-        [bench, "--benchmark_filter=BM_FullScreenCopy", "--benchmark_format=json",
+        [bench, f"--benchmark_filter={benchmark}$", "--benchmark_format=json",
          "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"],
         check=True, capture_output=True, text=True).stdout
     for b in json.loads(out)["benchmarks"]:
@@ -44,11 +46,30 @@ def copy_unit_us(build):
     raise RuntimeError("no median in frame_bench's output")
 
 
+def copy_unit_us(build):
+    """CPU time of one opaque 960x540 copy, in microseconds (median of three)."""
+    return unit_us(build, "BM_FullScreenCopy")
+
+
 def cpu_ticks(pid):
     """utime + stime of a process, in clock ticks."""
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return int(fields[11]) + int(fields[12])
+
+
+def audio_thread_ticks(pid):
+    """utime + stime of SDL's audio threads of a process, in clock ticks."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/comm") as f:
+                if not f.read().startswith("SDLAudio"):
+                    continue
+            total += cpu_ticks(f"{pid}/task/{task}")
+        except OSError:
+            continue
+    return total
 
 
 def status_kb(pid, key):
@@ -90,8 +111,14 @@ class Game:
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.peak_kb = 0
         self.threads = 0
+        self.cpu_samples = []
 
     def sample(self):
+        try:  # for the audio thread's share: (when, process CPU, audio threads' CPU)
+            self.cpu_samples.append((time.monotonic(), cpu_ticks(self.proc.pid),
+                                     audio_thread_ticks(self.proc.pid)))
+        except OSError:
+            pass
         self.peak_kb = max(self.peak_kb, status_kb(self.proc.pid, "VmHWM"))
         self.threads = max(self.threads, status_kb(self.proc.pid, "Threads"))
         return status_kb(self.proc.pid, "VmRSS")
@@ -107,12 +134,20 @@ class Game:
             self.sample()
             self.proc.terminate()  # SDL turns it into a quit: the frame log is closed
         self.proc.wait(timeout=20)
-        rows = []
-        with open(self.log) as f:
-            for line in f:
-                wall, cpu, shown, transition = (int(v) for v in line.split())
-                rows.append((wall, cpu, shown, transition))
-        return rows
+        with open(self.log + ".cpu", "w") as f:
+            json.dump({"started": self.started / 1e9, "samples": self.cpu_samples}, f)
+        return read_frame_log(self.log)
+
+
+def read_frame_log(path):
+    """The frame log's lines: wall clock, CPU, shown, transition (and the game's count for the
+    frame, 0 where the log has none)."""
+    rows = []
+    with open(path) as f:
+        for line in f:
+            values = [int(v) for v in line.split()]
+            rows.append(tuple(values[:4]) + (values[4] if len(values) > 4 else 0,))
+    return rows
 
 
 def steady(rows, skip_ns):
@@ -130,6 +165,142 @@ def transition_frames(rows):
     running = [(b[1] - a[1]) / 1e6 for a, b in zip(rows, rows[1:]) if b[3] == 1]
     starting = [(b[1] - a[1]) / 1e6 for a, b in zip(rows, rows[1:]) if b[3] == 2]
     return running, starting
+
+
+# What the frames should cost, in blits (BM_FullScreenBlit of the same run).
+BATTLE_BLITS = 3.0
+BATTLE_P99_BLITS = 8.0
+FLOCK_US = 3.0
+IDLE_BLITS = 1.0
+TRANSITION_MS = 6.0
+AUDIO_SHARE = 1.0  # % of the game's CPU
+HEADLESS_SPEED = 20000.0
+# The more-games badge swings back and forth every 2.8 s; idle figures take whole swings.
+SWING = 2.8
+
+
+def after_warm_up(rows, skip_ns):
+    return [r for r in rows if r[0] >= rows[0][0] + skip_ns]
+
+
+def battle_fit(rows):
+    """Each presented frame's CPU (us) against the flocks walking in it: the least-squares
+    line (us for a frame without flocks, us per flock), the 99th percentile (us) and the
+    flocks seen (mean, most)."""
+    pairs = [((b[1] - a[1]) / 1e3, b[4]) for a, b in zip(rows, rows[1:]) if b[2] == 1]
+    n = len(pairs)
+    if n < 2:
+        return None
+    mean_x = sum(x for _, x in pairs) / n
+    mean_y = sum(y for y, _ in pairs) / n
+    sxx = sum((x - mean_x) ** 2 for _, x in pairs)
+    slope = sum((x - mean_x) * (y - mean_y) for y, x in pairs) / sxx if sxx > 0 else 0.0
+    costs = sorted(y for y, _ in pairs)
+    p99 = costs[min(n - 1, int(0.99 * n))]
+    return mean_y - slope * mean_x, slope, p99, mean_x, max(x for _, x in pairs)
+
+
+def per_game_frame(rows):
+    """CPU per 1/60 s of the game's clock (ms) over whole swings of the badge, and frames
+    presented per second over them."""
+    start = rows[0]
+    swings = int((rows[-1][0] - start[0]) / 1e9 / SWING)
+    if swings < 1:
+        return None
+    end_ns = start[0] + int(swings * SWING * 1e9)
+    end = next(r for r in rows if r[0] >= end_ns)
+    inside = [r for r in rows if start[0] < r[0] <= end[0]]
+    seconds = (end[0] - start[0]) / 1e9
+    return (end[1] - start[1]) / 1e6 / (seconds * 60), sum(r[2] for r in inside) / seconds
+
+
+def audio_share(log_path, warm_up):
+    """SDL's audio threads over the steady part of a run: % of the game's CPU, % of a core."""
+    with open(log_path + ".cpu") as f:
+        record = json.load(f)
+    samples = [s for s in record["samples"] if s[0] - record["started"] >= warm_up]
+    if len(samples) < 2 or samples[-1][1] == samples[0][1]:
+        return None
+    (t0, c0, a0), (t1, c1, a1) = samples[0], samples[-1]
+    hz = os.sysconf("SC_CLK_TCK")
+    return 100.0 * (a1 - a0) / (c1 - c0), 100.0 * (a1 - a0) / hz / (t1 - t0)
+
+
+def headless_speed(build, work, runs=5):
+    """Ten minutes of level 19 with the bot, headless, from process start to exit, as many
+    times real time (median, lowest, highest of the runs)."""
+    script = os.path.join(work, "ten-minutes.txt")
+    with open(script, "w") as f:
+        f.write("wait 600\n")
+    binary = os.path.join(build, "game", "lumbrix")
+    speeds = []
+    for run in range(runs):
+        data = os.path.join(work, f"headless{run}.data")
+        started = time.perf_counter()
+        subprocess.run([binary, "--headless", "--level", "19", "--autoplay", "--script", script,
+                        "--data-dir", data], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        speeds.append(600.0 / (time.perf_counter() - started))
+    speeds.sort()
+    return speeds[len(speeds) // 2], speeds[0], speeds[-1]
+
+
+def goal_lines(work, repeat, blit_ms, transitions, headless):
+    """Each goal of the frame cost with its figure, from the steady runs' frame logs (the
+    median run of each), the transitions and the headless runs."""
+    lines = []
+    skip = int(WARM_UP * 1e9)
+
+    def goal(what, figure, met):
+        lines.append((what, figure + ("  met" if met else "  NOT MET")))
+
+    battles = []
+    for rep in range(repeat):
+        log = os.path.join(work, f"battle{rep}.frames")
+        rows = after_warm_up(read_frame_log(log), skip)
+        per_frame = steady(rows, 0)[0]
+        battles.append((per_frame, battle_fit(rows), audio_share(log, WARM_UP)))
+    battles.sort(key=lambda b: b[0])
+    per_frame, fit, audio = battles[len(battles) // 2]
+    spread = f" (runs {battles[0][0] / blit_ms:.2f} to {battles[-1][0] / blit_ms:.2f})"
+    goal(f"battle: CPU per presented frame <= {BATTLE_BLITS:g} blits",
+         f"{per_frame / blit_ms:5.2f} blits{spread}", per_frame / blit_ms <= BATTLE_BLITS)
+    if fit:
+        base, slope, p99, flocks, most = fit
+        goal(f"battle: per flock walking <= {FLOCK_US:g} us",
+             f"{slope:5.2f} us (frame without flocks {base:.0f} us; {flocks:.1f} flocks on "
+             f"average, at most {most})", slope <= FLOCK_US)
+        goal(f"battle: 99th percentile frame <= {BATTLE_P99_BLITS:g} blits",
+             f"{p99 / 1e3 / blit_ms:5.2f} blits ({p99 / 1e3:.3f} ms)",
+             p99 / 1e3 / blit_ms <= BATTLE_P99_BLITS)
+    homes = []
+    for rep in range(repeat):
+        log = os.path.join(work, f"home screen{rep}.frames")
+        figures = per_game_frame(after_warm_up(read_frame_log(log), skip))
+        if figures:
+            homes.append(figures + (audio_share(log, WARM_UP),))
+    if homes:
+        homes.sort(key=lambda h: h[0])
+        cpu, shown, home_audio = homes[len(homes) // 2]
+        goal(f"idle home: CPU per 1/60 s over whole swings <= {IDLE_BLITS:g} blit",
+             f"{cpu / blit_ms:5.2f} blits (runs {homes[0][0] / blit_ms:.2f} to "
+             f"{homes[-1][0] / blit_ms:.2f}; {shown:.1f} frames shown a second)",
+             cpu / blit_ms <= IDLE_BLITS)
+    else:
+        home_audio = None
+    for name, share in (("battle", audio), ("idle home", home_audio)):
+        if share:
+            goal(f"{name}: audio thread < {AUDIO_SHARE:g} % of the game's CPU",
+                 f"{share[0]:5.1f} % ({share[1]:.2f} % of a core)", share[0] < AUDIO_SHARE)
+    if transitions:
+        worst = max(transitions)
+        goal(f"every transition frame, starting ones too, <= {TRANSITION_MS:g} ms",
+             f"{worst:5.2f} ms at worst ({len(transitions)} frames)", worst <= TRANSITION_MS)
+    if headless:
+        speed, low, high = headless
+        goal(f"headless, 10 minutes of level 19: >= {HEADLESS_SPEED:,.0f} x real time",
+             f"{speed:7,.0f} x (runs {low:,.0f} to {high:,.0f})", speed >= HEADLESS_SPEED)
+    return lines
 
 
 def main():
@@ -150,6 +321,7 @@ def main():
                                sys.executable] + sys.argv)
 
     unit = copy_unit_us(args.build) / 1000.0  # ms
+    blit = unit_us(args.build, "BM_FullScreenBlit") / 1000.0  # ms
     xserver = x_server_pid()
     work = tempfile.mkdtemp(prefix="lumbrix-window-bench-")
     hz = os.sysconf("SC_CLK_TCK")
@@ -163,6 +335,8 @@ def main():
         return f"{ms:7.3f} ms = {ms / unit:5.2f} copies"
 
     line("one opaque 960x540 copy", f"{unit:7.3f} ms")
+    line("one opaque 960x540 blit (the goals' unit)", f"{blit:7.3f} ms")
+    transitions = []
 
     if not args.only_soak:
         # Steady screens: a busy battle with the bot, the idle home screen.
@@ -211,6 +385,7 @@ def main():
                 tiles = [l for l in f if "transition=turnofftiles" in l]
         game.wait(3)
         tiles = transition_frames(game.stop())
+        transitions = pages[0] + pages[1] + tiles[0] + tiles[1]
         for name, (frames, starts) in (("page turn", pages), ("tile turn-off", tiles)):
             if frames:
                 line(f"{name} frame CPU, mean / worst ({len(frames)})",
@@ -262,6 +437,12 @@ def main():
              f" ({battles} battles decided)")
         line("soak: resident memory each minute (MB)",
              " ".join(f"{kb / 1024:.0f}" for kb in samples[::6]))
+
+    if not args.only_soak:
+        headless = headless_speed(args.build, work)
+        report.append("goals:")
+        for what, figure in goal_lines(work, args.repeat, blit, transitions, headless):
+            report.append(f"  {what:<66} {figure}")
 
     print(f"--renderer {args.renderer}" + (f" ({chosen[0]})" if chosen else ""))
     for r in report:

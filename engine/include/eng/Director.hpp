@@ -106,6 +106,10 @@ public:
     [[nodiscard]] bool isDrawOnlyChanges() const { return drawOnlyChanges_; }
     // Pixels the last drawFrame drew: 0 when nothing changed, the frame's size when whole.
     [[nodiscard]] long long getRedrawnPixels() const { return redrawnPixels_; }
+    // A number the game gives about the frame (the battle: its walking flocks), written
+    // beside each frame in the window's frame log (--frame-log). 0 again for each new scene.
+    void setFrameLogCount(int count) { frameLogCount_ = count; }
+    [[nodiscard]] int getFrameLogCount() const { return frameLogCount_; }
     // The next frame is drawn whole (the window lost its pixels; a test wants a full redraw),
     // also while animation is stopped.
     void invalidateFrame();
@@ -151,6 +155,7 @@ private:
     unsigned long long totalFrames_ = 0;
     unsigned long long presentedFrames_ = 0;
     long long redrawnPixels_ = 0;
+    int frameLogCount_ = 0;
 };
 
 } // namespace eng

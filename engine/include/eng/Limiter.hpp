@@ -34,8 +34,9 @@ private:
     std::array<float, kWindow * kMaxChannels> delay_{};
     std::array<float, kWindow> needed_{};
     std::array<float, kWindow> held_{};
-    float cut_ = 0.0f; // how far the held gain is below 1
-    int at_ = 0;       // ring position of the oldest frame
+    float cut_ = 0.0f;  // how far the held gain is below 1
+    int at_ = 0;        // ring position of the oldest frame
+    int untouched_ = 0; // frames in a row that needed no gain and were given none
     float lastGain_ = 1.0f;
 };
 

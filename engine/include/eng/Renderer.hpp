@@ -96,23 +96,28 @@ private:
         std::uint32_t firstIndex; // into indices_, counting from firstVertex
         std::uint32_t indexCount;
         std::uint64_t hash;
-        SDL_Rect bounds; // pixels covered, with a pixel of margin
-        bool blend;      // false: an opaque picture drawn at full opacity is copied
-        bool clipExact;  // an unscaled, unturned blit: a clip cuts it to the same pixels
-        bool stretched;  // drawn 1:1 from a scaled copy of `source`
-        bool turned;     // a quad SDL rasterises as triangles
-        SDL_Rect source; // texture pixels of a scaled, unturned picture
-        SDL_Rect target; // the frame pixels it covers
+        SDL_Rect bounds;   // pixels covered, with a pixel of margin
+        bool blend;        // false: an opaque picture drawn at full opacity is copied
+        bool clipExact;    // an unscaled, unturned blit: a clip cuts it to the same pixels
+        bool stretched;    // drawn 1:1 from a scaled (or mirrored) copy of `source`
+        bool turned;       // a quad SDL rasterises as triangles
+        std::uint8_t flip; // SDL_RendererFlip: the picture mirrored
+        SDL_Rect source;   // texture pixels of a scaled, unturned picture
+        SDL_Rect target;   // the frame pixels it covers
     };
-    // A picture scaled once to the size a shape draws it at, as SDL's software renderer
-    // scales it for each draw, and then copied 1:1: the same pixels, under any clip.
+    // A picture scaled (and mirrored) once to the size a shape draws it at, as SDL's software
+    // renderer does it for each draw, and then copied 1:1: the same pixels, under any clip.
     struct Stretch {
         std::uint64_t key;
         SDL_Rect source;
         int width;
         int height;
-        SDL_Texture* texture;
+        std::uint8_t flip;
+        SDL_Texture* blended; // in the order SDL blends it from; made when first blended
+        SDL_Texture* plain;   // in the frame's order, for copying; made when first copied
+        std::uint32_t plainFormat;
         SDL_Rect opaque; // a middle part wholly opaque (copied, not blended), or empty
+        bool measured;   // `opaque` worked out
         unsigned epoch;
         std::uint64_t lastFrame;
     };
@@ -124,7 +129,11 @@ private:
     void drawShapes(const SDL_Rect* clip);
     void keepFrame();
     void markStretches();
-    [[nodiscard]] const Stretch* stretchFor(const Shape& shape);
+    [[nodiscard]] Stretch* stretchFor(const Shape& shape);
+    [[nodiscard]] SDL_Texture* makeCopy(Stretch& copy, const Shape& shape, std::uint32_t format);
+    [[nodiscard]] static std::uint32_t blendedFormat(const Shape& shape);
+    [[nodiscard]] static bool scaleInto(const Shape& shape, std::uint32_t format, void* pixels,
+                                        int pitch, SDL_Rect* opaque);
     void drawStretched(const Shape& shape);
     [[nodiscard]] bool drawTurned(const Shape& shape);
     void dropStretches();
@@ -156,7 +165,8 @@ private:
     ScaledCopies ownCopies_;
     ScaledCopies* copies_ = &ownCopies_; // non-owning: these or a sharing renderer's
     bool software_ = false;
-    SDL_Surface* frame_ = nullptr; // non-owning: the view's pixels, while drawn into directly
+    SDL_Surface* frame_ = nullptr;   // non-owning: the view's pixels, while drawn into directly
+    std::uint32_t targetFormat_ = 0; // of the pixels drawn into; 0 when not known
 };
 
 } // namespace eng

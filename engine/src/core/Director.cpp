@@ -281,6 +281,7 @@ void Director::applyPendingScene() {
         return;
     }
     RefPtr<Scene> next = std::move(impl_->pending);
+    frameLogCount_ = 0;
     // A new change finishes a running transition at once.
     finishTransition();
     impl_->dispatcher.dropTouch();
@@ -563,6 +564,7 @@ void Director::reset() {
     drawOnlyChanges_ = false;
     impl_->renderer.forgetFrame();
     totalFrames_ = 0;
+    frameLogCount_ = 0;
     presentedFrames_ = 0;
     animationInterval_ = 1.0 / 60.0;
 }

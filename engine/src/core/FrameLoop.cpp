@@ -19,8 +19,9 @@ namespace eng {
 namespace {
 
 // One line per pass of the wall clock, for the frame benchmark: wall clock and the process's
-// CPU time in nanoseconds, whether a frame was shown, and 1 when a transition ran through the
-// pass, 2 when one started in it (that pass also built the next screen).
+// CPU time in nanoseconds, whether a frame was shown, 1 when a transition ran through the
+// pass, 2 when one started in it (that pass also built the next screen), and the count the
+// game gave for the frame (Director::setFrameLogCount: the battle's walking flocks).
 class FrameLog {
 public:
     explicit FrameLog(const std::string& path) {
@@ -36,7 +37,7 @@ public:
     FrameLog(const FrameLog&) = delete;
     FrameLog& operator=(const FrameLog&) = delete;
 
-    void add(bool presented, int transition) {
+    void add(bool presented, int transition, int count) {
         if (file_ == nullptr) {
             return;
         }
@@ -44,8 +45,8 @@ public:
         timespec cpu{};
         clock_gettime(CLOCK_MONOTONIC, &wall);
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-        std::fprintf(file_, "%lld %lld %d %d\n", nanos(wall), nanos(cpu), presented ? 1 : 0,
-                     transition);
+        std::fprintf(file_, "%lld %lld %d %d %d\n", nanos(wall), nanos(cpu), presented ? 1 : 0,
+                     transition, count);
     }
 
 private:
@@ -122,7 +123,7 @@ void FrameLoop::Impl::draw(bool transitionRan) {
     const unsigned long long shown = director.getPresentedFrames();
     const int transition = !director.isInTransition() ? 0 : transitionRan ? 1 : 2;
     director.drawFrame();
-    frameLog.add(director.getPresentedFrames() != shown, transition);
+    frameLog.add(director.getPresentedFrames() != shown, transition, director.getFrameLogCount());
     GLView* view = director.getOpenGLView();
     if (view != nullptr && director.getPresentedFrames() > 0) {
         view->checkRendererProbe();

@@ -294,9 +294,10 @@ void Renderer::finishShape(Shape& shape) {
             near((v[2].tex_coord.x - v[0].tex_coord.x) * tw, c.x - a.x) &&
             near((v[2].tex_coord.y - v[0].tex_coord.y) * th, c.y - a.y);
     }
-    // A scaled picture the software renderer draws as a rectangle, with the source and
-    // frame rectangles it works out for it (truncating as it does).
+    // A scaled or mirrored picture the software renderer draws as a rectangle, with the
+    // source and frame rectangles it works out for it (truncating as it does).
     shape.stretched = false;
+    shape.flip = SDL_FLIP_NONE;
     shape.source = {};
     shape.target = {};
     if (shape.clipExact) {
@@ -323,12 +324,28 @@ void Renderer::finishShape(Shape& shape) {
                                      static_cast<float>(src.x));
             src.h = static_cast<int>(v[2].tex_coord.y * static_cast<float>(th) -
                                      static_cast<float>(src.y));
+            // A negative side is the picture mirrored: SDL scales the source into a picture of
+            // the frame rectangle's size, mirrors that and lays it in, clipped only then.
+            int flip = SDL_FLIP_NONE;
+            if (src.w < 0) {
+                src.w = -src.w;
+                src.x -= src.w;
+                flip |= SDL_FLIP_HORIZONTAL;
+            }
+            if (src.h < 0) {
+                src.h = -src.h;
+                src.y -= src.h;
+                flip |= SDL_FLIP_VERTICAL;
+            }
             shape.source = cut(src, {0, 0, tw, th});
             shape.target = {static_cast<int>(a.x), static_cast<int>(a.y),
                             static_cast<int>(c.x - a.x), static_cast<int>(c.y - a.y)};
-            shape.stretched = src.w > 0 && src.h > 0 && shape.source.w == src.w &&
-                              shape.source.h == src.h &&
-                              (shape.target.w != src.w || shape.target.h != src.h);
+            shape.flip = static_cast<std::uint8_t>(flip);
+            // (A mirrored picture drawn unblended SDL lays in through masks of its own.)
+            shape.stretched =
+                src.w > 0 && src.h > 0 && shape.source.w == src.w && shape.source.h == src.h &&
+                (flip != SDL_FLIP_NONE ? shape.blend
+                                       : shape.target.w != src.w || shape.target.h != src.h);
         }
     }
     std::uint64_t h = 0xcbf29ce484222325ull;
@@ -407,7 +424,8 @@ void Renderer::growOverClippedShapes() {
 
 // Drawn from a scaled copy, a scaled picture gives the pixels SDL gives when it scales it
 // unclipped, or cut at the frame's edge (it scales such a picture whole, then clips the
-// copy). Cut by the area's edge inside the frame it is drawn directly, and so only whole.
+// copy). Cut by the area's edge inside the frame it is drawn directly, and so only whole. A
+// mirrored picture SDL always scales whole first: its copy holds under any clip.
 void Renderer::markStretches() {
     int w = 0;
     int h = 0;
@@ -418,23 +436,45 @@ void Renderer::markStretches() {
         }
         const SDL_Rect& t = shape.target;
         const bool pastFrame = t.x < 0 || t.y < 0 || t.x + t.w > w || t.y + t.h > h;
-        shape.stretched = software_ && (pastFrame || contains(area_, t));
+        shape.stretched =
+            software_ && (shape.flip != SDL_FLIP_NONE || pastFrame || contains(area_, t));
         shape.clipExact = shape.stretched;
     }
 }
 
-const Renderer::Stretch* Renderer::stretchFor(const Shape& shape) {
+Renderer::Stretch* Renderer::stretchFor(const Shape& shape) {
     const unsigned epoch = detail::rendererEpoch();
     for (Stretch& s : copies_->list) {
         if (s.key == shape.key && s.width == shape.target.w && s.height == shape.target.h &&
-            std::memcmp(&s.source, &shape.source, sizeof(SDL_Rect)) == 0 && s.epoch == epoch) {
+            s.flip == shape.flip && std::memcmp(&s.source, &shape.source, sizeof(SDL_Rect)) == 0 &&
+            s.epoch == epoch) {
             s.lastFrame = copies_->frame;
             return &s;
         }
     }
-    Texture* tex = shape.texture;
-    SDL_Texture* made = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
-                                          shape.target.w, shape.target.h);
+    if (copies_->list.size() == copies_->list.capacity()) {
+        dropStretches(); // makes room for one
+    }
+    copies_->list.push_back(Stretch{shape.key,
+                                    shape.source,
+                                    shape.target.w,
+                                    shape.target.h,
+                                    shape.flip,
+                                    nullptr,
+                                    nullptr,
+                                    0,
+                                    {},
+                                    false,
+                                    epoch,
+                                    copies_->frame});
+    return &copies_->list.back();
+}
+
+// The copy's pixels in `format`, made now: `blended` in the order SDL blends from
+// (blendedFormat), `plain` in the frame's own order, copied as they are.
+SDL_Texture* Renderer::makeCopy(Stretch& copy, const Shape& shape, std::uint32_t format) {
+    SDL_Texture* made =
+        SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_STREAMING, copy.width, copy.height);
     void* pixels = nullptr;
     int pitch = 0;
     if (made == nullptr || SDL_LockTexture(made, nullptr, &pixels, &pitch) != 0) {
@@ -443,60 +483,125 @@ const Renderer::Stretch* Renderer::stretchFor(const Shape& shape) {
         }
         return nullptr;
     }
-    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(tex->getPixels().data()), tex->getPixelsWide(),
-        tex->getPixelsHigh(), 32, tex->getPixelsWide() * 4, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(pixels, shape.target.w, shape.target.h, 32,
-                                                         pitch, SDL_PIXELFORMAT_RGBA32);
-    const bool ok = from != nullptr && to != nullptr &&
-                    SDL_SoftStretchLinear(from, &shape.source, to, nullptr) == 0;
-    const SDL_Rect opaque = ok ? opaqueMiddle(static_cast<const std::uint8_t*>(pixels), pitch,
-                                              shape.target.w, shape.target.h)
-                               : SDL_Rect{};
-    SDL_FreeSurface(from);
-    SDL_FreeSurface(to);
+    const bool ok = scaleInto(shape, format, pixels, pitch, copy.measured ? nullptr : &copy.opaque);
     SDL_UnlockTexture(made);
     if (!ok) {
         SDL_DestroyTexture(made);
         return nullptr;
     }
-    if (copies_->list.size() == copies_->list.capacity()) {
-        dropStretches(); // makes room for one
-    }
-    copies_->list.push_back(Stretch{shape.key, shape.source, shape.target.w, shape.target.h, made,
-                                    opaque, epoch, copies_->frame});
-    return &copies_->list.back();
+    copy.measured = true;
+    return made;
 }
 
-// 1:1 from the scaled copy. Its opaque middle at full opacity is copied: blending an opaque
-// pixel gives that pixel, only slower.
+// The shape's source scaled to its target's size as SDL scales it (and mirrored, as SDL does
+// before laying it in), into `pixels` of `format`; with `opaque`, also its opaque middle.
+bool Renderer::scaleInto(const Shape& shape, std::uint32_t format, void* pixels, int pitch,
+                         SDL_Rect* opaque) {
+    const Texture& tex = *shape.texture;
+    const int w = shape.target.w;
+    const int h = shape.target.h;
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(tex.getPixels().data()), tex.getPixelsWide(), tex.getPixelsHigh(),
+        32, tex.getPixelsWide() * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Rect source = shape.source;
+    bool ok = from != nullptr && to != nullptr;
+    if (ok && source.w == w && source.h == h) {
+        // Mirrored only: SDL copies the source as it is.
+        SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+        ok = SDL_BlitSurface(from, &source, to, nullptr) == 0;
+    } else if (ok) {
+        ok = SDL_SoftStretchLinear(from, &source, to, nullptr) == 0;
+    }
+    if (ok) {
+        auto* rows = static_cast<std::uint8_t*>(to->pixels);
+        const auto row = [&](int y) {
+            return reinterpret_cast<std::uint32_t*>(rows +
+                                                    static_cast<std::ptrdiff_t>(y) * to->pitch);
+        };
+        for (int y = 0; (shape.flip & SDL_FLIP_HORIZONTAL) != 0 && y < h; ++y) {
+            std::reverse(row(y), row(y) + w);
+        }
+        for (int y = 0; (shape.flip & SDL_FLIP_VERTICAL) != 0 && y < h / 2; ++y) {
+            std::swap_ranges(row(y), row(y) + w, row(h - 1 - y));
+        }
+        if (opaque != nullptr) {
+            *opaque = opaqueMiddle(rows, to->pitch, w, h);
+        }
+        ok = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, to->pixels, to->pitch, format, pixels,
+                               pitch) == 0;
+    }
+    SDL_FreeSurface(from);
+    SDL_FreeSurface(to);
+    return ok;
+}
+
+// The order SDL blends a picture from: the pictures' own (RGBA32), unless it mirrors a part
+// of a picture or mirrors it at another size: it then cuts or scales it into ARGB8888 first.
+std::uint32_t Renderer::blendedFormat(const Shape& shape) {
+    const Texture& tex = *shape.texture;
+    const bool whole = shape.source.x == 0 && shape.source.y == 0 &&
+                       shape.source.w == tex.getPixelsWide() &&
+                       shape.source.h == tex.getPixelsHigh() && shape.target.w == shape.source.w &&
+                       shape.target.h == shape.source.h;
+    return shape.flip != SDL_FLIP_NONE && !whole ? SDL_PIXELFORMAT_ARGB8888
+                                                 : SDL_PIXELFORMAT_RGBA32;
+}
+
+// 1:1 from the scaled copy. What is drawn at full opacity and untinted without blending (an
+// opaque picture, the opaque middle of another) is copied from a copy in the frame's own
+// pixel order, as a plain blit; blending an opaque pixel gives that pixel, only slower.
 void Renderer::drawStretched(const Shape& shape) {
-    const Stretch* copy = stretchFor(shape);
-    if (copy == nullptr) {
+    Stretch* copy = stretchFor(shape);
+    const SDL_Color c = vertices_[shape.firstVertex].color;
+    const bool untinted = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+    const SDL_Rect& t = shape.target;
+    const auto blit = [&](SDL_Texture* from, const SDL_Rect& part) {
+        if (from != nullptr && part.w > 0 && part.h > 0) {
+            const SDL_Rect to{t.x + part.x, t.y + part.y, part.w, part.h};
+            SDL_RenderCopy(sdl_, from, &part, &to);
+        }
+    };
+    SDL_Texture* plain = nullptr;
+    if (untinted && targetFormat_ != 0 && (shape.flip == SDL_FLIP_NONE || shape.blend)) {
+        if (copy->plain != nullptr && copy->plainFormat != targetFormat_) {
+            SDL_DestroyTexture(copy->plain);
+            copy->plain = nullptr;
+        }
+        if (copy->plain == nullptr && (copy->plain = makeCopy(*copy, shape, targetFormat_))) {
+            copy->plainFormat = targetFormat_;
+            SDL_SetTextureBlendMode(copy->plain, SDL_BLENDMODE_NONE);
+        }
+        plain = copy->plain;
+    }
+    if (!shape.blend && plain != nullptr) {
+        blit(plain, {0, 0, t.w, t.h});
         return;
     }
-    const SDL_Color c = vertices_[shape.firstVertex].color;
-    SDL_SetTextureColorMod(copy->texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(copy->texture, c.a);
-    const SDL_Rect& t = shape.target;
-    const auto blit = [&](const SDL_Rect& part, bool blend) {
-        if (part.w <= 0 || part.h <= 0) {
+    if (copy->blended == nullptr) {
+        copy->blended = makeCopy(*copy, shape, blendedFormat(shape));
+        if (copy->blended == nullptr) {
             return;
         }
-        const SDL_Rect to{t.x + part.x, t.y + part.y, part.w, part.h};
-        SDL_SetTextureBlendMode(copy->texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        SDL_RenderCopy(sdl_, copy->texture, &part, &to);
-    };
+    }
+    SDL_SetTextureColorMod(copy->blended, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(copy->blended, c.a);
+    SDL_SetTextureBlendMode(copy->blended, shape.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     const SDL_Rect& o = copy->opaque;
     if (!shape.blend || c.a != 255 || o.w <= 0 || o.h <= 0) {
-        blit({0, 0, t.w, t.h}, shape.blend);
+        blit(copy->blended, {0, 0, t.w, t.h});
         return;
     }
-    blit(o, false);
-    blit({0, 0, t.w, o.y}, true);
-    blit({0, o.y + o.h, t.w, t.h - o.y - o.h}, true);
-    blit({0, o.y, o.x, o.h}, true);
-    blit({o.x + o.w, o.y, t.w - o.x - o.w, o.h}, true);
+    if (plain == nullptr) {
+        // Tinted: the middle is blended like the rest (the same pixels, only slower).
+        blit(copy->blended, {0, 0, t.w, t.h});
+        return;
+    }
+    blit(plain, o);
+    blit(copy->blended, {0, 0, t.w, o.y});
+    blit(copy->blended, {0, o.y + o.h, t.w, t.h - o.y - o.h});
+    blit(copy->blended, {0, o.y, o.x, o.h});
+    blit(copy->blended, {o.x + o.w, o.y, t.w - o.x - o.w, o.h});
 }
 
 // Scaled copies stay while there is room, so a pulse that runs through the same sizes again
@@ -504,27 +609,37 @@ void Renderer::drawStretched(const Shape& shape) {
 // drawn for some seconds; a copy made for a renderer that is gone went with it.
 void Renderer::dropStretches() {
     const unsigned epoch = detail::rendererEpoch();
-    const auto gone = [&](const Stretch& s) {
+    const auto release = [&](const Stretch& s) {
+        if (s.epoch == epoch) {
+            for (SDL_Texture* t : {s.blended, s.plain}) {
+                if (t != nullptr) {
+                    SDL_DestroyTexture(t);
+                }
+            }
+        }
+    };
+    const auto size = [](const Stretch& s) {
+        const int made = (s.blended != nullptr ? 1 : 0) + (s.plain != nullptr ? 1 : 0);
+        return static_cast<long long>(s.width) * s.height * made;
+    };
+    std::erase_if(copies_->list, [&](const Stretch& s) {
         const bool drop = s.lastFrame + kStretchFrames < copies_->frame || s.epoch != epoch;
-        if (drop && s.epoch == epoch) {
-            SDL_DestroyTexture(s.texture);
+        if (drop) {
+            release(s);
         }
         return drop;
-    };
-    std::erase_if(copies_->list, gone);
+    });
     long long pixels = 0;
     for (const Stretch& s : copies_->list) {
-        pixels += static_cast<long long>(s.width) * s.height;
+        pixels += size(s);
     }
     while (!copies_->list.empty() &&
            (pixels > kStretchPixels || copies_->list.size() == copies_->list.capacity())) {
         const auto oldest = std::min_element(
             copies_->list.begin(), copies_->list.end(),
             [](const Stretch& a, const Stretch& b) { return a.lastFrame < b.lastFrame; });
-        pixels -= static_cast<long long>(oldest->width) * oldest->height;
-        if (oldest->epoch == epoch) {
-            SDL_DestroyTexture(oldest->texture);
-        }
+        pixels -= size(*oldest);
+        release(*oldest);
         copies_->list.erase(oldest);
     }
 }
@@ -533,6 +648,12 @@ void Renderer::compare(const SDL_Rect& area, bool software, SDL_Surface* frame) 
     area_ = area;
     software_ = software;
     frame_ = software ? frame : nullptr;
+    targetFormat_ = 0;
+    if (frame_ != nullptr) {
+        targetFormat_ = frame_->format->format;
+    } else if (SDL_Texture* target = SDL_GetRenderTarget(sdl_)) {
+        SDL_QueryTexture(target, &targetFormat_, nullptr, nullptr, nullptr);
+    }
     resolve();
     markStretches();
     damage_.clear();

@@ -28,6 +28,17 @@ void Limiter::process(float* samples, int frames) {
             peak = std::max(peak, std::fabs(frame[c]));
             delay_[slot * n + c] = frame[c];
         }
+        if (peak <= ceiling_ && untouched_ >= kWindow) {
+            // The whole window at full gain, and this frame needs none less: the gain stays
+            // exactly 1 (the sum below would be kWindow ones), only the delay runs.
+            needed_[slot] = 1.0f;
+            held_[slot] = 1.0f;
+            at_ = (at_ + 1) % kWindow;
+            const auto oldest = static_cast<std::size_t>(at_);
+            std::copy_n(delay_.begin() + static_cast<std::ptrdiff_t>(oldest * n), n, frame);
+            lastGain_ = 1.0f;
+            continue;
+        }
         needed_[slot] = peak > ceiling_ ? ceiling_ / peak : 1.0f;
         const float least = *std::min_element(needed_.begin(), needed_.end());
         // Down at once to what the window needs; back up towards 1 over the release. The
@@ -49,6 +60,8 @@ void Limiter::process(float* samples, int frames) {
             frame[c] = gain == 1.0f ? delay_[oldest * n + c] : delay_[oldest * n + c] * gain;
         }
         lastGain_ = gain;
+        const bool full = needed_[slot] == 1.0f && held_[slot] == 1.0f && cut_ == 0.0f;
+        untouched_ = full ? untouched_ + 1 : 0;
     }
 }
 
