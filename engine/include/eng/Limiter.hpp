@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 namespace eng {
 
@@ -34,10 +36,19 @@ private:
     std::array<float, kWindow * kMaxChannels> delay_{};
     std::array<float, kWindow> needed_{};
     std::array<float, kWindow> held_{};
-    float cut_ = 0.0f;  // how far the held gain is below 1
-    int at_ = 0;        // ring position of the oldest frame
-    int untouched_ = 0; // frames in a row that needed no gain and were given none
+    float cut_ = 0.0f;         // how far the held gain is below 1
+    std::uint64_t frames_ = 0; // taken in so far; the ring position is frames_ % kWindow
     float lastGain_ = 1.0f;
+    // The held gains' sum, kept running (exact while none is tiny: Limiter.cpp).
+    double heldSum_ = kWindow;
+    int inexactHeld_ = 0;
+    int untouched_ = 0; // frames in a row given full gain and holding it
+    // Frames of the window each needing less than every later one, oldest first: the first
+    // is the least needed. A ring of leastCount_ from leastFirst_.
+    std::array<std::uint64_t, kWindow> least_{};
+    std::size_t leastFirst_ = 0;
+    std::size_t leastCount_ = 0;
+    [[nodiscard]] float leastNeeded(float needed);
 };
 
 } // namespace eng

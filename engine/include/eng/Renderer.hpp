@@ -5,6 +5,7 @@
 #include "eng/Transform.hpp"
 
 #include <SDL_render.h>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -107,19 +108,25 @@ private:
     };
     // A picture scaled (and mirrored) once to the size a shape draws it at, as SDL's software
     // renderer does it for each draw, and then copied 1:1: the same pixels, under any clip.
+    struct Plain {
+        std::uint32_t format = 0;
+        SDL_Texture* texture = nullptr;
+    };
     struct Stretch {
-        std::uint64_t key;
-        SDL_Rect source;
-        int width;
-        int height;
-        std::uint8_t flip;
-        SDL_Texture* blended; // in the order SDL blends it from; made when first blended
-        SDL_Texture* plain;   // in the frame's order, for copying; made when first copied
-        std::uint32_t plainFormat;
-        SDL_Rect opaque; // a middle part wholly opaque (copied, not blended), or empty
-        bool measured;   // `opaque` worked out
-        unsigned epoch;
-        std::uint64_t lastFrame;
+        std::uint64_t key = 0;
+        SDL_Rect source{};
+        int width = 0;
+        int height = 0;
+        std::uint8_t flip = 0;
+        SDL_Texture* blended = nullptr; // in the order SDL blends it from; made when first
+                                        // blended
+        // In the order of a frame drawn into (the view's, a transition's pictures'), for
+        // copying; each made when first copied there.
+        std::array<Plain, 2> plain{};
+        SDL_Rect opaque{};     // a middle part wholly opaque (copied, not blended), or empty
+        bool measured = false; // `opaque` worked out
+        unsigned epoch = 0;
+        std::uint64_t lastFrame = 0;
     };
     void resolve();
     void finishShape(Shape& shape);
@@ -132,6 +139,8 @@ private:
     [[nodiscard]] Stretch* stretchFor(const Shape& shape);
     [[nodiscard]] SDL_Texture* makeCopy(Stretch& copy, const Shape& shape, std::uint32_t format);
     [[nodiscard]] static std::uint32_t blendedFormat(const Shape& shape);
+    [[nodiscard]] SDL_Texture* plainCopy(Stretch& copy, const Shape& shape);
+    [[nodiscard]] SDL_Texture* convertedCopy(SDL_Texture* from, std::uint32_t format, int w, int h);
     [[nodiscard]] static bool scaleInto(const Shape& shape, std::uint32_t format, void* pixels,
                                         int pitch, SDL_Rect* opaque);
     void drawStretched(const Shape& shape);

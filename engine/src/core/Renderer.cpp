@@ -455,23 +455,19 @@ Renderer::Stretch* Renderer::stretchFor(const Shape& shape) {
     if (copies_->list.size() == copies_->list.capacity()) {
         dropStretches(); // makes room for one
     }
-    copies_->list.push_back(Stretch{shape.key,
-                                    shape.source,
-                                    shape.target.w,
-                                    shape.target.h,
-                                    shape.flip,
-                                    nullptr,
-                                    nullptr,
-                                    0,
-                                    {},
-                                    false,
-                                    epoch,
-                                    copies_->frame});
-    return &copies_->list.back();
+    Stretch& made = copies_->list.emplace_back();
+    made.key = shape.key;
+    made.source = shape.source;
+    made.width = shape.target.w;
+    made.height = shape.target.h;
+    made.flip = shape.flip;
+    made.epoch = epoch;
+    made.lastFrame = copies_->frame;
+    return &made;
 }
 
 // The copy's pixels in `format`, made now: `blended` in the order SDL blends from
-// (blendedFormat), `plain` in the frame's own order, copied as they are.
+// (blendedFormat), `plain` in the order of the frame drawn into, copied as they are.
 SDL_Texture* Renderer::makeCopy(Stretch& copy, const Shape& shape, std::uint32_t format) {
     SDL_Texture* made =
         SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_STREAMING, copy.width, copy.height);
@@ -536,6 +532,57 @@ bool Renderer::scaleInto(const Shape& shape, std::uint32_t format, void* pixels,
     return ok;
 }
 
+// The copy in the pixel order of the frame drawn into, for copying: made from a copy in the
+// other order kept (the view's own, or a transition's pictures'), else scaled anew.
+SDL_Texture* Renderer::plainCopy(Stretch& copy, const Shape& shape) {
+    for (const Plain& p : copy.plain) {
+        if (p.texture != nullptr && p.format == targetFormat_) {
+            return p.texture;
+        }
+    }
+    Plain& slot = copy.plain[0].texture == nullptr ? copy.plain[0] : copy.plain[1];
+    if (slot.texture != nullptr) {
+        SDL_DestroyTexture(slot.texture);
+        slot.texture = nullptr;
+    }
+    const Plain& other = &slot == copy.plain.data() ? copy.plain[1] : copy.plain[0];
+    slot.texture = other.texture != nullptr
+                       ? convertedCopy(other.texture, other.format, copy.width, copy.height)
+                       : makeCopy(copy, shape, targetFormat_);
+    slot.format = targetFormat_;
+    if (slot.texture != nullptr) {
+        SDL_SetTextureBlendMode(slot.texture, SDL_BLENDMODE_NONE);
+    }
+    return slot.texture;
+}
+
+// A copy of `from` (streaming, of a software renderer: locked, it shows its pixels) in the
+// order of the frame drawn into.
+SDL_Texture* Renderer::convertedCopy(SDL_Texture* from, std::uint32_t format, int w, int h) {
+    SDL_Texture* made = SDL_CreateTexture(sdl_, targetFormat_, SDL_TEXTUREACCESS_STREAMING, w, h);
+    void* to = nullptr;
+    int toPitch = 0;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (made == nullptr || SDL_LockTexture(made, nullptr, &to, &toPitch) != 0) {
+        if (made != nullptr) {
+            SDL_DestroyTexture(made);
+        }
+        return nullptr;
+    }
+    bool ok = SDL_LockTexture(from, nullptr, &pixels, &pitch) == 0;
+    if (ok) {
+        ok = SDL_ConvertPixels(w, h, format, pixels, pitch, targetFormat_, to, toPitch) == 0;
+        SDL_UnlockTexture(from);
+    }
+    SDL_UnlockTexture(made);
+    if (!ok) {
+        SDL_DestroyTexture(made);
+        return nullptr;
+    }
+    return made;
+}
+
 // The order SDL blends a picture from: the pictures' own (RGBA32), unless it mirrors a part
 // of a picture or mirrors it at another size: it then cuts or scales it into ARGB8888 first.
 std::uint32_t Renderer::blendedFormat(const Shape& shape) {
@@ -562,18 +609,7 @@ void Renderer::drawStretched(const Shape& shape) {
             SDL_RenderCopy(sdl_, from, &part, &to);
         }
     };
-    SDL_Texture* plain = nullptr;
-    if (untinted && targetFormat_ != 0 && (shape.flip == SDL_FLIP_NONE || shape.blend)) {
-        if (copy->plain != nullptr && copy->plainFormat != targetFormat_) {
-            SDL_DestroyTexture(copy->plain);
-            copy->plain = nullptr;
-        }
-        if (copy->plain == nullptr && (copy->plain = makeCopy(*copy, shape, targetFormat_))) {
-            copy->plainFormat = targetFormat_;
-            SDL_SetTextureBlendMode(copy->plain, SDL_BLENDMODE_NONE);
-        }
-        plain = copy->plain;
-    }
+    SDL_Texture* plain = untinted && targetFormat_ != 0 ? plainCopy(*copy, shape) : nullptr;
     if (!shape.blend && plain != nullptr) {
         blit(plain, {0, 0, t.w, t.h});
         return;
@@ -611,7 +647,7 @@ void Renderer::dropStretches() {
     const unsigned epoch = detail::rendererEpoch();
     const auto release = [&](const Stretch& s) {
         if (s.epoch == epoch) {
-            for (SDL_Texture* t : {s.blended, s.plain}) {
+            for (SDL_Texture* t : {s.blended, s.plain[0].texture, s.plain[1].texture}) {
                 if (t != nullptr) {
                     SDL_DestroyTexture(t);
                 }
@@ -619,7 +655,10 @@ void Renderer::dropStretches() {
         }
     };
     const auto size = [](const Stretch& s) {
-        const int made = (s.blended != nullptr ? 1 : 0) + (s.plain != nullptr ? 1 : 0);
+        int made = s.blended != nullptr ? 1 : 0;
+        for (const Plain& p : s.plain) {
+            made += p.texture != nullptr ? 1 : 0;
+        }
         return static_cast<long long>(s.width) * s.height * made;
     };
     std::erase_if(copies_->list, [&](const Stretch& s) {
