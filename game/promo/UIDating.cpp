@@ -319,6 +319,7 @@ void UIDating::AddNodeX(eng::Node* node, float factor) {
 
 void UIDating::DoScale(eng::Node* node, float factor) {
     const float scale = node->getScale();
+    node->setAmbient(true); // a slow pulse: decoration
     node->runAction(eng::RepeatForever::create(eng::Sequence::create(
         {eng::ScaleTo::create(0.9f, scale * factor), eng::ScaleTo::create(0.9f, scale)})));
 }

@@ -78,6 +78,7 @@ bool UIDtBtn::init() {
         [this](eng::Ref* sender, eng::TouchEventType type) { BtnClickCallBack(sender, type); });
     button->setTag(kButtonTag);
     addChild(button, 110);
+    button->setAmbient(true); // the swing is decoration
     button->runAction(eng::RepeatForever::create(eng::Sequence::create(
         {eng::RotateTo::create(1.4f, 30.0f), eng::RotateTo::create(1.4f, -30.0f)})));
     return true;

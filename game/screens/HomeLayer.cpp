@@ -46,6 +46,7 @@ bool HomeLayer::init(int /*unused*/) {
         handleClicks(button);
         button->setPosition(GameData::get4sPoint(button->getPosition(), visible, kNarrowShift));
         if (tag == kContinue) {
+            button->setAmbient(true); // the pulse is decoration
             button->runAction(eng::RepeatForever::create(eng::Sequence::create(
                 {eng::ScaleTo::create(0.6f, 1.05f), eng::ScaleTo::create(0.6f, 0.95f)})));
         }

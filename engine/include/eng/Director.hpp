@@ -106,6 +106,11 @@ public:
     [[nodiscard]] bool isDrawOnlyChanges() const { return drawOnlyChanges_; }
     // Pixels the last drawFrame drew: 0 when nothing changed, the frame's size when whole.
     [[nodiscard]] long long getRedrawnPixels() const { return redrawnPixels_; }
+    // Frames drawn in a row (drawing only changes) in which nothing changed but ambient
+    // decoration (Node::setAmbient), since the last other change, input or transition.
+    [[nodiscard]] int getCalmFrames() const { return calmFrames_; }
+    // Input came in: the picture is not calm.
+    void noteInput() { calmFrames_ = 0; }
     // A number the game gives about the frame (the battle: its walking flocks), written
     // beside each frame in the window's frame log (--frame-log). 0 again for each new scene.
     void setFrameLogCount(int count) { frameLogCount_ = count; }
@@ -156,6 +161,7 @@ private:
     unsigned long long presentedFrames_ = 0;
     long long redrawnPixels_ = 0;
     int frameLogCount_ = 0;
+    int calmFrames_ = 0;
 };
 
 } // namespace eng

@@ -61,8 +61,13 @@ public:
 
     [[nodiscard]] bool scripted() const;
     // The performance counter's reading at which the last pass paced its frames: a wait
-    // sleeps out the frame interval from there.
+    // sleeps out passInterval() from there.
     [[nodiscard]] std::uint64_t pacedAt() const;
+    // Nothing but ambient decoration (Node::setAmbient) has changed for a while, without
+    // input: the wait may end early for input only.
+    [[nodiscard]] bool isCalm() const;
+    // Seconds from one pass to the next: the frame interval, or while calm three of them.
+    [[nodiscard]] double passInterval() const;
     // The time since the last pass is not played (the window slept in the background).
     void skipTimeAway();
     [[nodiscard]] HeadlessDriver& driver();

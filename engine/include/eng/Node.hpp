@@ -117,6 +117,12 @@ public:
     void setVisible(bool v) { visible_ = v; }
     [[nodiscard]] bool isVisible() const { return visible_; }
 
+    // Decoration whose motion (a pulse, a swing) may be shown at a lower rate while nothing
+    // else on the screen changes: the window then draws such frames less often (its clock
+    // and every timer run on as ever). Children share it.
+    void setAmbient(bool ambient) { ambient_ = ambient; }
+    [[nodiscard]] bool isAmbient() const { return ambient_; }
+
     // 0..255; multiplies down the tree (a child's drawn opacity is its own times its
     // parent's drawn opacity / 255).
     void setOpacity(std::uint8_t o) { opacity_ = o; }
@@ -212,6 +218,7 @@ private:
     Vec2 anchor_;
     Size contentSize_;
     bool visible_ = true;
+    bool ambient_ = false;
     bool running_ = false;
     bool paused_ = false;
     bool ticking_ = false;

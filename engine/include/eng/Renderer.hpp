@@ -50,6 +50,9 @@ public:
     void addQuad(const QuadSpec& quad, const Transform& transform, float globalZ);
     // `cmd` must live until the end of the frame (make it a member of the node).
     void addCommand(CustomCommand& cmd);
+    // What is queued between the two is ambient decoration (Node::setAmbient).
+    void beginAmbient() { ++ambientDepth_; }
+    void endAmbient() { --ambientDepth_; }
 
     // --- engine side ---
     // Starts a frame. The world origin lands on pixel (left, bottom).
@@ -63,6 +66,8 @@ public:
     void compare(const SDL_Rect& area, bool software, SDL_Surface* frame = nullptr);
     // After compare(): the pixel rectangles that differ (none when the frame is unchanged).
     [[nodiscard]] std::span<const SDL_Rect> getDamage() const { return damage_; }
+    // After compare(): nothing changed but ambient decoration (or nothing at all).
+    [[nodiscard]] bool isCalm() const { return calm_; }
     // After compare(): draws the damaged rectangles only, each cleared to black first.
     void drawDamage();
     // After compare(): draws the whole frame over what the target holds.
@@ -87,6 +92,7 @@ private:
         Texture* texture;       // quads
         CustomCommand* command; // custom commands
         std::uint32_t firstVertex;
+        bool ambient;
     };
     // One thing drawn: a quad or the triangles of a line drawer, in frame order.
     struct Shape {
@@ -100,8 +106,10 @@ private:
         SDL_Rect bounds;   // pixels covered, with a pixel of margin
         bool blend;        // false: an opaque picture drawn at full opacity is copied
         bool clipExact;    // an unscaled, unturned blit: a clip cuts it to the same pixels
-        bool stretched;    // drawn 1:1 from a scaled (or mirrored) copy of `source`
+        bool stretched;    // drawn 1:1 from a kept (scaled, mirrored) copy of `source`
+        bool scaled;       // `source` drawn at another size
         bool turned;       // a quad SDL rasterises as triangles
+        bool ambient;      // of ambient decoration
         std::uint8_t flip; // SDL_RendererFlip: the picture mirrored
         SDL_Rect source;   // texture pixels of a scaled, unturned picture
         SDL_Rect target;   // the frame pixels it covers
@@ -130,8 +138,13 @@ private:
     };
     void resolve();
     void finishShape(Shape& shape);
+    void planCopy(Shape& shape) const;
     [[nodiscard]] bool sameShape(const Shape& now, const Shape& before) const;
     void addDamage(SDL_Rect r);
+    void addDamageBy(const Shape& shape) {
+        calm_ = calm_ && shape.ambient;
+        addDamage(shape.bounds);
+    }
     void growOverClippedShapes();
     void drawShapes(const SDL_Rect* clip);
     void keepFrame();
@@ -164,6 +177,9 @@ private:
     std::vector<SDL_Vertex> previousVertices_;
     std::vector<int> previousIndices_;
     std::vector<char> matched_; // per previous shape
+    int ambientDepth_ = 0;
+    bool resolvingAmbient_ = false; // the custom command being turned into shapes
+    bool calm_ = false;
     struct ScaledCopies {
         ScaledCopies();
         ~ScaledCopies();

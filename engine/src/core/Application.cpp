@@ -110,11 +110,16 @@ void prepareWindow(const RunOptions& options, const std::string& placeFile) {
 // it sleeps until an event comes, and the time away is not played. A script keeps its clock.
 void waitInWindow(FrameLoop& loop) {
     const Director& director = Director::instance();
-    const double interval = director.getAnimationInterval();
+    const double interval = loop.passInterval();
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - loop.pacedAt()) /
                          static_cast<double>(SDL_GetPerformanceFrequency());
     if (spent < interval) {
-        SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
+        const auto ms = static_cast<Uint32>((interval - spent) * 1000.0);
+        if (loop.isCalm()) {
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)); // input ends it early
+        } else {
+            SDL_Delay(ms);
+        }
     }
     if (!director.isAnimating() && !loop.scripted()) {
         SDL_WaitEvent(nullptr);

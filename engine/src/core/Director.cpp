@@ -364,11 +364,14 @@ bool Director::renderFrame() {
     if (!impl_->transition) {
         if (drawOnlyChanges_) {
             renderChanges();
+            calmFrames_ = impl_->renderer.isCalm() ? calmFrames_ + 1 : 0;
         } else {
             renderScene(impl_->running.get(), nullptr);
+            calmFrames_ = 0;
         }
         return true;
     }
+    calmFrames_ = 0;
     // Both scenes are drawn whole into their own textures: the screen compares with nothing.
     impl_->renderer.forgetFrame();
     SDL_Renderer* sdl = impl_->view->getRenderer();
@@ -565,6 +568,7 @@ void Director::reset() {
     impl_->renderer.forgetFrame();
     totalFrames_ = 0;
     frameLogCount_ = 0;
+    calmFrames_ = 0;
     presentedFrames_ = 0;
     animationInterval_ = 1.0 / 60.0;
 }

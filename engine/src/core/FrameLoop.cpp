@@ -58,6 +58,12 @@ private:
 
 using State = FrameLoop::State;
 
+// Once nothing but ambient decoration has changed for half a second without input, a window
+// draws every third frame: 20 pictures a second of a pulse or a swing. The clock still counts
+// every frame (each pass plays the frames due), and input brings every frame back at once.
+constexpr int kCalmAfter = 30;
+constexpr int kCalmStride = 3;
+
 } // namespace
 
 struct FrameLoop::Impl {
@@ -162,8 +168,8 @@ bool FrameLoop::start() {
 }
 
 State FrameLoop::pass(long frames) {
-    if (impl_->setup.input != Input::None) {
-        impl_->events.readAll();
+    if (impl_->setup.input != Input::None && impl_->events.readAll() > 0) {
+        Director::instance().noteInput();
     }
     State state = State::Running;
     switch (impl_->setup.clock) {
@@ -203,6 +209,15 @@ bool FrameLoop::scripted() const {
 
 std::uint64_t FrameLoop::pacedAt() const {
     return impl_->pacedAt;
+}
+
+bool FrameLoop::isCalm() const {
+    return Director::instance().getCalmFrames() >= kCalmAfter;
+}
+
+double FrameLoop::passInterval() const {
+    const double frame = Director::instance().getAnimationInterval();
+    return isCalm() ? frame * kCalmStride : frame;
 }
 
 void FrameLoop::skipTimeAway() {

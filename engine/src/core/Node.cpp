@@ -474,6 +474,9 @@ void Node::visit(Renderer& renderer, const Transform& parentTransform, std::uint
     }
     const Transform t = parentTransform * getNodeToParentTransform();
     const auto op = static_cast<std::uint8_t>(unsigned{opacity_} * parentOpacity / 255);
+    if (ambient_) {
+        renderer.beginAmbient();
+    }
     std::size_t i = 0;
     for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) {
         children_[i]->visit(renderer, t, op);
@@ -481,6 +484,9 @@ void Node::visit(Renderer& renderer, const Transform& parentTransform, std::uint
     draw(renderer, t, op);
     for (; i < children_.size(); ++i) {
         children_[i]->visit(renderer, t, op);
+    }
+    if (ambient_) {
+        renderer.endAmbient();
     }
 }
 

@@ -149,6 +149,7 @@ void Renderer::begin(SDL_Renderer* renderer, float pixelsPerUnit, float left, fl
     vertices_.clear();
     indices_.clear();
     shapes_.clear();
+    ambientDepth_ = 0;
 }
 
 void Renderer::addQuad(const QuadSpec& q, const Transform& transform, float globalZ) {
@@ -201,13 +202,13 @@ void Renderer::addQuad(const QuadSpec& q, const Transform& transform, float glob
         }
         vertices_.push_back(SDL_Vertex{{p.x, p.y}, color, {uv[i].x / tw, uv[i].y / th}});
     }
-    items_.push_back(
-        Item{globalZ, static_cast<std::uint32_t>(items_.size()), q.texture, nullptr, first});
+    items_.push_back(Item{globalZ, static_cast<std::uint32_t>(items_.size()), q.texture, nullptr,
+                          first, ambientDepth_ > 0});
 }
 
 void Renderer::addCommand(CustomCommand& cmd) {
-    items_.push_back(
-        Item{cmd.getGlobalZOrder(), static_cast<std::uint32_t>(items_.size()), nullptr, &cmd, 0});
+    items_.push_back(Item{cmd.getGlobalZOrder(), static_cast<std::uint32_t>(items_.size()), nullptr,
+                          &cmd, 0, ambientDepth_ > 0});
 }
 
 void Renderer::addShape(std::span<const SDL_Vertex> vertices, std::span<const int> indices) {
@@ -215,6 +216,7 @@ void Renderer::addShape(std::span<const SDL_Vertex> vertices, std::span<const in
         return;
     }
     Shape shape{};
+    shape.ambient = resolvingAmbient_;
     shape.firstVertex = static_cast<std::uint32_t>(vertices_.size());
     shape.vertexCount = static_cast<std::uint32_t>(vertices.size());
     shape.firstIndex = static_cast<std::uint32_t>(indices_.size());
@@ -234,13 +236,16 @@ void Renderer::resolve() {
     for (const Item& item : items_) {
         if (item.command != nullptr) {
             if (item.command->func) {
+                resolvingAmbient_ = item.ambient;
                 LineDrawer drawer(*this, worldToPixels_ * item.command->getTransform(),
                                   pixelsPerUnit_);
                 item.command->func(drawer);
+                resolvingAmbient_ = false;
             }
             continue;
         }
         Shape shape{};
+        shape.ambient = item.ambient;
         shape.texture = item.texture;
         shape.firstVertex = item.firstVertex;
         shape.vertexCount = 4;
@@ -294,66 +299,72 @@ void Renderer::finishShape(Shape& shape) {
             near((v[2].tex_coord.x - v[0].tex_coord.x) * tw, c.x - a.x) &&
             near((v[2].tex_coord.y - v[0].tex_coord.y) * th, c.y - a.y);
     }
-    // A scaled or mirrored picture the software renderer draws as a rectangle, with the
-    // source and frame rectangles it works out for it (truncating as it does).
-    shape.stretched = false;
-    shape.flip = SDL_FLIP_NONE;
-    shape.source = {};
-    shape.target = {};
-    if (shape.clipExact) {
-        shape.target = {static_cast<int>(v[0].position.x), static_cast<int>(v[0].position.y),
-                        static_cast<int>(v[2].position.x - v[0].position.x),
-                        static_cast<int>(v[2].position.y - v[0].position.y)};
-    } else if (tex != nullptr && shape.vertexCount == 4) {
-        const SDL_FPoint a = v[0].position;
-        const SDL_FPoint c = v[2].position;
-        const int tw = tex->getPixelsWide();
-        const int th = tex->getPixelsHigh();
-        const bool rectangle = whole(a.x) && whole(a.y) && whole(c.x) && whole(c.y) && a.x < c.x &&
-                               a.y < c.y && v[1].position.x == c.x && v[1].position.y == a.y &&
-                               v[3].position.x == a.x && v[3].position.y == c.y &&
-                               v[1].tex_coord.y == v[0].tex_coord.y &&
-                               v[3].tex_coord.x == v[0].tex_coord.x &&
-                               std::memcmp(&v[0].color, &v[1].color, sizeof(SDL_Color)) == 0 &&
-                               std::memcmp(&v[0].color, &v[2].color, sizeof(SDL_Color)) == 0 &&
-                               std::memcmp(&v[0].color, &v[3].color, sizeof(SDL_Color)) == 0;
-        if (rectangle) {
-            SDL_Rect src{static_cast<int>(v[0].tex_coord.x * static_cast<float>(tw)),
-                         static_cast<int>(v[0].tex_coord.y * static_cast<float>(th)), 0, 0};
-            src.w = static_cast<int>(v[2].tex_coord.x * static_cast<float>(tw) -
-                                     static_cast<float>(src.x));
-            src.h = static_cast<int>(v[2].tex_coord.y * static_cast<float>(th) -
-                                     static_cast<float>(src.y));
-            // A negative side is the picture mirrored: SDL scales the source into a picture of
-            // the frame rectangle's size, mirrors that and lays it in, clipped only then.
-            int flip = SDL_FLIP_NONE;
-            if (src.w < 0) {
-                src.w = -src.w;
-                src.x -= src.w;
-                flip |= SDL_FLIP_HORIZONTAL;
-            }
-            if (src.h < 0) {
-                src.h = -src.h;
-                src.y -= src.h;
-                flip |= SDL_FLIP_VERTICAL;
-            }
-            shape.source = cut(src, {0, 0, tw, th});
-            shape.target = {static_cast<int>(a.x), static_cast<int>(a.y),
-                            static_cast<int>(c.x - a.x), static_cast<int>(c.y - a.y)};
-            shape.flip = static_cast<std::uint8_t>(flip);
-            // (A mirrored picture drawn unblended SDL lays in through masks of its own.)
-            shape.stretched =
-                src.w > 0 && src.h > 0 && shape.source.w == src.w && shape.source.h == src.h &&
-                (flip != SDL_FLIP_NONE ? shape.blend
-                                       : shape.target.w != src.w || shape.target.h != src.h);
-        }
-    }
+    planCopy(shape);
     std::uint64_t h = 0xcbf29ce484222325ull;
     h = detail::hashBytes(h, &shape.key, sizeof shape.key);
     h = detail::hashBytes(h, v, sizeof(SDL_Vertex) * shape.vertexCount);
     h = detail::hashBytes(h, indices_.data() + shape.firstIndex, sizeof(int) * shape.indexCount);
     shape.hash = h;
     shapes_.push_back(shape);
+}
+
+// A textured quad that is an upright rectangle of one colour the software renderer draws as a
+// blit of the source rectangle it works out for it (truncating as it does; a negative side is
+// the picture mirrored: SDL then scales the source into a picture of the frame rectangle's
+// size, mirrors that and lays it in, clipped only then). Scaled, mirrored, or opaque at full
+// opacity, such a quad is drawn from a kept copy, made as SDL makes it.
+void Renderer::planCopy(Shape& shape) const {
+    const SDL_Vertex* v = vertices_.data() + shape.firstVertex;
+    shape.stretched = false;
+    shape.scaled = false;
+    shape.flip = SDL_FLIP_NONE;
+    shape.source = {};
+    shape.target = {};
+    const SDL_FPoint a = v[0].position;
+    const SDL_FPoint c = v[2].position;
+    if (shape.clipExact) {
+        shape.target = {static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(c.x - a.x),
+                        static_cast<int>(c.y - a.y)};
+    }
+    const Texture* tex = shape.texture;
+    const bool rectangle =
+        tex != nullptr && shape.vertexCount == 4 && whole(a.x) && whole(a.y) && whole(c.x) &&
+        whole(c.y) && a.x < c.x && a.y < c.y && v[1].position.x == c.x && v[1].position.y == a.y &&
+        v[3].position.x == a.x && v[3].position.y == c.y && v[1].tex_coord.y == v[0].tex_coord.y &&
+        v[3].tex_coord.x == v[0].tex_coord.x &&
+        std::memcmp(&v[0].color, &v[1].color, sizeof(SDL_Color)) == 0 &&
+        std::memcmp(&v[0].color, &v[2].color, sizeof(SDL_Color)) == 0 &&
+        std::memcmp(&v[0].color, &v[3].color, sizeof(SDL_Color)) == 0;
+    if (!rectangle) {
+        return;
+    }
+    const int tw = tex->getPixelsWide();
+    const int th = tex->getPixelsHigh();
+    SDL_Rect src{static_cast<int>(v[0].tex_coord.x * static_cast<float>(tw)),
+                 static_cast<int>(v[0].tex_coord.y * static_cast<float>(th)), 0, 0};
+    src.w = static_cast<int>(v[2].tex_coord.x * static_cast<float>(tw) - static_cast<float>(src.x));
+    src.h = static_cast<int>(v[2].tex_coord.y * static_cast<float>(th) - static_cast<float>(src.y));
+    int flip = SDL_FLIP_NONE;
+    if (src.w < 0) {
+        src.w = -src.w;
+        src.x -= src.w;
+        flip |= SDL_FLIP_HORIZONTAL;
+    }
+    if (src.h < 0) {
+        src.h = -src.h;
+        src.y -= src.h;
+        flip |= SDL_FLIP_VERTICAL;
+    }
+    shape.source = cut(src, {0, 0, tw, th});
+    shape.target = {static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(c.x - a.x),
+                    static_cast<int>(c.y - a.y)};
+    shape.flip = static_cast<std::uint8_t>(flip);
+    shape.scaled = shape.target.w != src.w || shape.target.h != src.h;
+    const bool inside =
+        src.w > 0 && src.h > 0 && shape.source.w == src.w && shape.source.h == src.h;
+    // (A mirrored picture drawn unblended SDL lays in through masks of its own.)
+    shape.stretched =
+        inside && (flip != SDL_FLIP_NONE ? shape.blend : shape.scaled || !shape.blend);
 }
 
 bool Renderer::sameShape(const Shape& now, const Shape& before) const {
@@ -425,7 +436,8 @@ void Renderer::growOverClippedShapes() {
 // Drawn from a scaled copy, a scaled picture gives the pixels SDL gives when it scales it
 // unclipped, or cut at the frame's edge (it scales such a picture whole, then clips the
 // copy). Cut by the area's edge inside the frame it is drawn directly, and so only whole. A
-// mirrored picture SDL always scales whole first: its copy holds under any clip.
+// mirrored picture SDL always scales whole first, and a picture copied 1:1 cuts exactly:
+// their copies hold under any clip.
 void Renderer::markStretches() {
     int w = 0;
     int h = 0;
@@ -436,9 +448,9 @@ void Renderer::markStretches() {
         }
         const SDL_Rect& t = shape.target;
         const bool pastFrame = t.x < 0 || t.y < 0 || t.x + t.w > w || t.y + t.h > h;
-        shape.stretched =
-            software_ && (shape.flip != SDL_FLIP_NONE || pastFrame || contains(area_, t));
-        shape.clipExact = shape.stretched;
+        shape.stretched = software_ && (!shape.scaled || shape.flip != SDL_FLIP_NONE || pastFrame ||
+                                        contains(area_, t));
+        shape.clipExact = shape.stretched || (shape.clipExact && !shape.scaled);
     }
 }
 
@@ -696,8 +708,10 @@ void Renderer::compare(const SDL_Rect& area, bool software, SDL_Surface* frame) 
     resolve();
     markStretches();
     damage_.clear();
+    calm_ = true;
     if (!hasPrevious_ || std::memcmp(&area, &previousArea_, sizeof area) != 0) {
         damage_.push_back(area);
+        calm_ = false;
         return;
     }
     // Shapes are matched in drawing order; one that changed, appeared, vanished or was
@@ -714,12 +728,12 @@ void Renderer::compare(const SDL_Rect& area, bool software, SDL_Surface* frame) 
             matched_[k] = 1;
             next = k + 1;
         } else {
-            addDamage(shape.bounds);
+            addDamageBy(shape);
         }
     }
     for (std::size_t k = 0; k < previousShapes_.size(); ++k) {
         if (matched_[k] == 0) {
-            addDamage(previousShapes_[k].bounds);
+            addDamageBy(previousShapes_[k]);
         }
     }
     growOverClippedShapes();

@@ -75,11 +75,14 @@ void resizeView(const SDL_Event& e) {
     view->onWindowResized(w, h);
 }
 
-void WindowEvents::readAll() {
+int WindowEvents::readAll() {
     SDL_Event e;
+    int events = 0;
     while (SDL_PollEvent(&e) != 0) {
         translate(e);
+        ++events;
     }
+    return events;
 }
 
 void WindowEvents::translate(const SDL_Event& e) {

@@ -27,8 +27,8 @@ class WindowEvents {
 public:
     WindowEvents(HeadlessDriver& driver, bool desktop) : driver_(&driver), desktop_(desktop) {}
 
-    // Everything in SDL's queue.
-    void readAll();
+    // Everything in SDL's queue; how many events there were.
+    int readAll();
     void translate(const SDL_Event& e);
 
 private:
