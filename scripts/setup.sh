@@ -9,7 +9,7 @@ set -euo pipefail
 
 PLAY=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libpng-dev libjpeg-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libmpg123-dev libpng-dev libjpeg-dev
   libpugixml-dev rapidjson-dev libsqlite3-dev libcurl4-openssl-dev zlib1g-dev
   file # cpack's .deb generator reads the binaries' dependencies with it
 )

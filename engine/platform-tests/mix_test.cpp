@@ -142,4 +142,41 @@ TEST_F(Mix, AtMostThreeCopiesOfOneEffectSoundAtOnce) {
     EXPECT_GT(audio.playEffect("tone.mp3"), 0u);
 }
 
+// Music is decoded ahead and kept, and mixed from memory: the mix holds the tone from its
+// first block on, and where it loops it starts over sample for sample. Paused it is not
+// playing, resumed it is, stopped it is over; played again it starts from the kept copy.
+TEST_F(Mix, MusicKeptDecodedLoopsSampleForSample) {
+    Audio& audio = Audio::instance();
+    audio.start(false);
+    ASSERT_EQ(audio.kind(), Audio::Kind::Mixer);
+    audio.playBackgroundMusic("tone.mp3", true);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    audio.pauseBackgroundMusic();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    audio.resumeBackgroundMusic();
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    audio.stopBackgroundMusic();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    audio.playBackgroundMusic("tone.mp3", true);
+    const std::vector<float> mix = recordFor(2.0);
+    const auto first = std::find_if(mix.begin(), mix.end(), [](float v) { return v != 0.0f; });
+    ASSERT_NE(first, mix.end()) << "no music was recorded";
+    const auto start = static_cast<std::size_t>(first - mix.begin());
+    EXPECT_LT(start, static_cast<std::size_t>(kRate / 10 * kChannels)) << "the music started late";
+    EXPECT_GT(peakOf(mix), 0.1f);
+    // The tone is about half a second long (as decoded: in whole MP3 frames): its loop
+    // repeats the very samples.
+    std::size_t period = 0;
+    for (std::size_t frames = kRate / 4; frames < kRate && period == 0; ++frames) {
+        const std::size_t length = frames * kChannels;
+        if (start + 2 * length <= mix.size() &&
+            std::equal(mix.begin() + static_cast<long>(start),
+                       mix.begin() + static_cast<long>(start + length),
+                       mix.begin() + static_cast<long>(start + length))) {
+            period = frames;
+        }
+    }
+    EXPECT_NEAR(static_cast<double>(period), 0.54 * kRate, 0.03 * kRate);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "eng/Limiter.hpp"
 #include "eng/Log.hpp"
 #include "eng/Trace.hpp"
+#include "platform/DecodedMusic.hpp"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -116,11 +117,16 @@ public:
         Mix_AllocateChannels(kChannels);
         auto backend = std::make_unique<MixerBackend>(channels, rate);
         Mix_SetPostMix(&MixerBackend::limit, &backend->limiter_);
+        if (detail::DecodedMusic::available()) {
+            backend->decoded_ = std::make_unique<detail::DecodedMusic>(rate, channels);
+        }
         return backend;
     }
 
     ~MixerBackend() override {
         Mix_SetPostMix(nullptr, nullptr);
+        Mix_HookMusic(nullptr, nullptr);
+        decoded_.reset();
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
         for (auto& [path, chunk] : chunks_) {
@@ -139,7 +145,19 @@ public:
     MixerBackend(const MixerBackend&) = delete;
     MixerBackend& operator=(const MixerBackend&) = delete;
 
+    // Kept decoded where it can be; streamed (decoded on the audio thread) otherwise.
     void playMusic(const std::string& fullPath, bool loop) override {
+        if (decoded_ && decoded_->play(fullPath, loop)) {
+            Mix_HaltMusic();
+            Mix_HookMusic(&detail::DecodedMusic::mix, decoded_.get());
+            streaming_ = false;
+            return;
+        }
+        if (decoded_) {
+            decoded_->stop();
+            Mix_HookMusic(nullptr, nullptr);
+        }
+        streaming_ = true;
         if (music_ == nullptr || fullPath != musicPath_) {
             Mix_HaltMusic();
             if (music_ != nullptr) {
@@ -157,10 +175,30 @@ public:
             logError("audio: cannot play music %s: %s", fullPath.c_str(), Mix_GetError());
         }
     }
-    void stopMusic() override { Mix_HaltMusic(); }
-    void pauseMusic() override { Mix_PauseMusic(); }
-    void resumeMusic() override { Mix_ResumeMusic(); }
+    void stopMusic() override {
+        if (decoded_) {
+            decoded_->stop();
+        }
+        Mix_HaltMusic();
+    }
+    void pauseMusic() override {
+        if (!streaming_) {
+            decoded_->pause();
+        } else {
+            Mix_PauseMusic();
+        }
+    }
+    void resumeMusic() override {
+        if (!streaming_) {
+            decoded_->resume();
+        } else {
+            Mix_ResumeMusic();
+        }
+    }
     bool isMusicPlaying() const override {
+        if (!streaming_) {
+            return decoded_->isPlaying();
+        }
         return Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
     }
 
@@ -224,6 +262,8 @@ private:
 
     Mix_Music* music_ = nullptr;
     std::string musicPath_;
+    std::unique_ptr<detail::DecodedMusic> decoded_; // null where music is only streamed
+    bool streaming_ = true;                         // the music playing last is streamed
     std::map<std::string, Mix_Chunk*> chunks_;
     bool pitchLogged_ = false;
     Limiter limiter_; // the audio thread's, through the post-mix hook

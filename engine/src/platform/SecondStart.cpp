@@ -18,6 +18,7 @@
 
 #ifdef __linux__
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -91,6 +92,14 @@ public:
             return false;
         }
         stopping_ = false;
+        // The thread sleeps in poll until a connection or the stop: no waking to look.
+        wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wake_ < 0) {
+            log("instance: cannot listen for a second start (%s); it will not find this window",
+                std::generic_category().message(errno).c_str());
+            stop();
+            return false;
+        }
         thread_ = std::thread([this, eventType] { serve(eventType); });
         log("instance: listening for a second start");
         return true;
@@ -99,11 +108,17 @@ public:
     void stop() {
         stopping_ = true;
         if (thread_.joinable()) {
+            const std::uint64_t one = 1;
+            if (::write(wake_, &one, sizeof one) < 0) {
+                ::shutdown(fd_, SHUT_RDWR); // wakes its poll all the same
+            }
             thread_.join();
         }
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
+        for (int* fd : {&fd_, &wake_}) {
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
         }
     }
 
@@ -113,8 +128,8 @@ private:
     void serve(std::uint32_t eventType) {
         bool toldOfStrangers = false;
         while (!stopping_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) {
+            std::array<pollfd, 2> p{pollfd{fd_, POLLIN, 0}, pollfd{wake_, POLLIN, 0}};
+            if (::poll(p.data(), p.size(), -1) <= 0 || (p[0].revents & POLLIN) == 0) {
                 continue;
             }
             const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -137,6 +152,7 @@ private:
     }
 
     int fd_ = -1;
+    int wake_ = -1; // written by stop()
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };
