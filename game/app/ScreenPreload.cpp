@@ -16,11 +16,11 @@ void preloadScreenPictures(std::span<const char* const> layouts,
     eng::TextureCache& cache = eng::TextureCache::instance();
     for (const char* layout : layouts) {
         for (const std::string& picture : eng::UILoader::picturesOf(layout)) {
-            cache.addImageAsync(picture, nullptr);
+            cache.loadAhead(picture);
         }
     }
     for (const char* picture : pictures) {
-        cache.addImageAsync(picture, nullptr);
+        cache.loadAhead(picture);
     }
 #endif
 }

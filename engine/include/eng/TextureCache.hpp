@@ -25,6 +25,12 @@ public:
     // Without `done` the picture only goes into the cache: a screen built later finds it.
     void addImageAsync(const std::string& path, std::function<void(RefPtr<Texture>)> done,
                        const ImageLimits& limits = kAssetImageLimits);
+    // A picture a screen will want: loaded as addImageAsync without `done` does, once frames
+    // are drawn (startLoadingAhead). A run that draws none, a headless script between its
+    // screenshots, never waits on a picture, so until then it is only noted.
+    void loadAhead(const std::string& path);
+    // The director, when it draws a frame: the pictures noted go to the loader thread.
+    void startLoadingAhead();
     [[nodiscard]] RefPtr<Texture> getTextureForKey(const std::string& path) const;
     void removeTextureForKey(const std::string& path);
     void removeAllTextures();

@@ -488,6 +488,7 @@ void Director::drawFrame() {
         }
     }
     if (renderFrame()) {
+        TextureCache::instance().startLoadingAhead();
         showFrame();
     }
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace eng {
 
@@ -23,6 +24,9 @@ struct TextureCache::Impl {
         RefPtr<Texture> texture; // null when the picture could not be read or decoded
     };
     std::unordered_map<std::string, RefPtr<Texture>> textures;
+    // Pictures to load ahead, until frames are drawn (main thread only).
+    std::vector<std::string> ahead;
+    bool loadingAhead = false;
 
     // A file as it was when it failed to decode: the same file fails the same way, so it is
     // tried once a run and logged once; a file that changes since is tried again.
@@ -211,6 +215,26 @@ void TextureCache::addImageAsync(const std::string& path, std::function<void(Ref
     impl_->queue.push_back(std::move(job));
     impl_->wake.notify_one();
 #endif
+}
+
+void TextureCache::loadAhead(const std::string& path) {
+    if (impl_->loadingAhead) {
+        addImageAsync(path, nullptr);
+    } else {
+        impl_->ahead.push_back(path);
+    }
+}
+
+void TextureCache::startLoadingAhead() {
+    if (impl_->loadingAhead) {
+        return;
+    }
+    impl_->loadingAhead = true;
+    for (const std::string& path : impl_->ahead) {
+        addImageAsync(path, nullptr);
+    }
+    impl_->ahead.clear();
+    impl_->ahead.shrink_to_fit();
 }
 
 RefPtr<Texture> TextureCache::getTextureForKey(const std::string& path) const {

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <memory>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace eng {
 
 namespace {
@@ -72,24 +76,81 @@ bool canDrawInto(const SDL_Surface* frame) {
            (f->Amask == 0 || f->Aloss == 0) && !SDL_MUSTLOCK(frame);
 }
 
-// What SDL's triangle pass does per pixel: tint, then for blending premultiply by the source
-// alpha and add the rest of the destination, in integers divided by 255.
-std::uint32_t laid(std::uint32_t s, std::uint32_t d, bool blend, const SDL_PixelFormat& f) {
-    const bool alpha = f.Amask != 0;
-    std::uint32_t a = s >> 24;
-    std::uint32_t r = (s >> 16) & 0xff;
-    std::uint32_t g = (s >> 8) & 0xff;
-    std::uint32_t b = s & 0xff;
-    if (blend && a < 255) {
-        const std::uint32_t rest = 255 - a;
-        r = r * a / 255 + rest * ((d >> f.Rshift) & 0xff) / 255;
-        g = g * a / 255 + rest * ((d >> f.Gshift) & 0xff) / 255;
-        b = b * a / 255 + rest * ((d >> f.Bshift) & 0xff) / 255;
-        a = alpha ? a + rest * ((d >> f.Ashift) & 0xff) / 255 : 0;
-    } else if (!alpha) {
-        a = 0;
+// What SDL's triangle pass does per pixel, after the tint (in the copy): for blending,
+// premultiply by the source alpha and add the rest of the destination, in integers divided by
+// 255. An opaque texel, or one not blended (those are all opaque), is the same sum with
+// nothing of the destination left, so every copy keeps its texels premultiplied: (a, r*a/255,
+// g*a/255, b*a/255), 0xAARRGGBB. Laid, a channel is that plus (255 - a) * destination / 255.
+std::uint32_t premultiplied(std::uint32_t s) {
+    const std::uint32_t a = s >> 24;
+    const std::uint32_t r = ((s >> 16) & 0xff) * a / 255;
+    const std::uint32_t g = ((s >> 8) & 0xff) * a / 255;
+    const std::uint32_t b = (s & 0xff) * a / 255;
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+std::uint32_t laid(std::uint32_t s, std::uint32_t d, const SDL_PixelFormat& f) {
+    const std::uint32_t rest = 255 - (s >> 24);
+    const auto channel = [&](std::uint32_t premultiplied, Uint8 shift) {
+        return premultiplied + rest * ((d >> shift) & 0xff) / 255;
+    };
+    std::uint32_t out = (channel((s >> 16) & 0xff, f.Rshift) << f.Rshift) |
+                        (channel((s >> 8) & 0xff, f.Gshift) << f.Gshift) |
+                        (channel(s & 0xff, f.Bshift) << f.Bshift);
+    if (f.Amask != 0) {
+        out |= channel(s >> 24, f.Ashift) << f.Ashift;
     }
-    return (r << f.Rshift) | (g << f.Gshift) | (b << f.Bshift) | (alpha ? a << f.Ashift : 0);
+    return out;
+}
+
+// One row of premultiplied texels laid over a frame row of 0xAARRGGBB or 0x00RRGGBB
+// (`alpha`: whether the frame keeps it), four pixels at a time; a clear texel leaves its
+// pixel as it was. x / 255 is (x + 1 + (x >> 8)) >> 8 for every x up to 255 * 255.
+void layRow(const std::uint32_t* from, std::uint32_t* to, int n, bool alpha) {
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i top = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const auto half = [&](__m128i s, __m128i d, __m128i a) {
+        const __m128i product = _mm_mullo_epi16(d, _mm_sub_epi16(full, a));
+        const __m128i share = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(product, one), _mm_srli_epi16(product, 8)), 8);
+        return _mm_add_epi16(s, share);
+    };
+    for (; x + 4 <= n; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
+        const __m128i a32 = _mm_srli_epi32(s, 24);
+        const __m128i a16 = _mm_or_si128(a32, _mm_slli_epi32(a32, 16));
+        __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero),
+                                            _mm_unpacklo_epi32(a16, a16)),
+                                       half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero),
+                                            _mm_unpackhi_epi32(a16, a16)));
+        if (!alpha) {
+            out = _mm_andnot_si128(top, out);
+        }
+        const __m128i clear = _mm_cmpeq_epi32(a32, zero);
+        out = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), out);
+    }
+#endif
+    constexpr SDL_PixelFormat argb = [] {
+        SDL_PixelFormat f{};
+        f.Rshift = 16;
+        f.Gshift = 8;
+        f.Bshift = 0;
+        f.Ashift = 24;
+        return f;
+    }();
+    SDL_PixelFormat f = argb;
+    f.Amask = alpha ? 0xff000000u : 0;
+    for (; x < n; ++x) {
+        if (from[x] >> 24 != 0) {
+            to[x] = laid(from[x], to[x], f);
+        }
+    }
 }
 
 } // namespace
@@ -191,7 +252,9 @@ bool TurnedCopies::seenRecently(std::uint64_t hash) {
 void TurnedCopies::lay(const Copy& copy, const SDL_Rect& box, const SDL_Rect& area,
                        SDL_Surface* frame) {
     const SDL_PixelFormat& f = *frame->format;
-    const bool blend = copy.pose.blend != 0;
+    // A frame of another order than 0x(AA)RRGGBB takes the texels one by one.
+    const bool rgb =
+        f.Rshift == 16 && f.Gshift == 8 && f.Bshift == 0 && (f.Amask == 0 || f.Ashift == 24);
     for (int y = area.y; y < area.y + area.h; ++y) {
         const std::uint32_t* from = copy.pixels.data() +
                                     static_cast<std::size_t>(y - box.y) * copy.width +
@@ -199,9 +262,13 @@ void TurnedCopies::lay(const Copy& copy, const SDL_Rect& box, const SDL_Rect& ar
         auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(frame->pixels) +
                                                     static_cast<std::ptrdiff_t>(y) * frame->pitch) +
                    area.x;
+        if (rgb) {
+            layRow(from, to, area.w, f.Amask != 0);
+            continue;
+        }
         for (int x = 0; x < area.w; ++x) {
             if (from[x] >> 24 != 0) { // else outside the triangles, or a clear texel
-                to[x] = laid(from[x], to[x], blend, f);
+                to[x] = laid(from[x], to[x], f);
             }
         }
     }
@@ -249,10 +316,11 @@ const TurnedCopies::Copy* TurnedCopies::make(const Pose& pose, std::uint64_t has
     Copy copy{pose, hash, width, height, {}, frame_};
     copy.pixels.resize(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
-        std::memcpy(copy.pixels.data() + static_cast<std::size_t>(y) * width,
-                    static_cast<const std::uint8_t*>(box->pixels) +
-                        static_cast<std::ptrdiff_t>(y) * box->pitch,
-                    static_cast<std::size_t>(width) * 4);
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(box->pixels) +
+                                                   static_cast<std::ptrdiff_t>(y) * box->pitch);
+        std::transform(row, row + width, copy.pixels.data() + static_cast<std::size_t>(y) * width,
+                       premultiplied);
     }
     copies_.push_back(std::move(copy));
     return &copies_.back();

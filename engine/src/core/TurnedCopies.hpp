@@ -54,7 +54,7 @@ private:
         std::uint64_t hash;
         int width;
         int height;
-        std::vector<std::uint32_t> pixels; // the tinted texel SDL draws, as 0xAARRGGBB
+        std::vector<std::uint32_t> pixels; // the tinted texels SDL draws, premultiplied
         std::uint64_t lastFrame;
     };
     [[nodiscard]] static SDL_Rect poseOf(const SDL_Vertex* v, const Texture& texture, bool blend,

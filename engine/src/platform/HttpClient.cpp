@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <mutex>
 #include <thread>
 
@@ -14,8 +15,63 @@ namespace eng {
 
 namespace {
 
+// libcurl, loaded by the worker when the first request goes out: a run that sends none (a
+// headless battle, most tests) never maps it, nor the two dozen libraries it brings along.
+struct Curl {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_setopt) easySetopt = nullptr;
+    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&curl_easy_strerror) easyStrerror = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&curl_multi_init) multiInit = nullptr;
+    decltype(&curl_multi_add_handle) multiAddHandle = nullptr;
+    decltype(&curl_multi_remove_handle) multiRemoveHandle = nullptr;
+    decltype(&curl_multi_perform) multiPerform = nullptr;
+    decltype(&curl_multi_info_read) multiInfoRead = nullptr;
+    decltype(&curl_multi_poll) multiPoll = nullptr;
+    decltype(&curl_multi_wakeup) multiWakeup = nullptr;
+    decltype(&curl_multi_cleanup) multiCleanup = nullptr;
+};
+
+// Loaded once and kept (null, after its log line, when it cannot be).
+const Curl* curl() {
+    static const Curl* const loaded = []() -> const Curl* {
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            logError("http: cannot load libcurl: %s", dlerror());
+            return nullptr;
+        }
+        static Curl api;
+        const auto find = [&](auto& function, const char* name) {
+            function =
+                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            return function != nullptr;
+        };
+        if (!find(api.globalInit, "curl_global_init") || !find(api.easyInit, "curl_easy_init") ||
+            !find(api.easySetopt, "curl_easy_setopt") ||
+            !find(api.easyGetinfo, "curl_easy_getinfo") ||
+            !find(api.easyStrerror, "curl_easy_strerror") ||
+            !find(api.easyCleanup, "curl_easy_cleanup") ||
+            !find(api.multiInit, "curl_multi_init") ||
+            !find(api.multiAddHandle, "curl_multi_add_handle") ||
+            !find(api.multiRemoveHandle, "curl_multi_remove_handle") ||
+            !find(api.multiPerform, "curl_multi_perform") ||
+            !find(api.multiInfoRead, "curl_multi_info_read") ||
+            !find(api.multiPoll, "curl_multi_poll") ||
+            !find(api.multiWakeup, "curl_multi_wakeup") ||
+            !find(api.multiCleanup, "curl_multi_cleanup") ||
+            api.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            logError("http: cannot initialise libcurl");
+            return nullptr; // the library stays: it may have started threads of its own
+        }
+        return &api;
+    }();
+    return loaded;
+}
+
 struct EasyCleanup {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    void operator()(CURL* easy) const { curl()->easyCleanup(easy); }
 };
 
 } // namespace
@@ -47,33 +103,34 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     return n;
 }
 
-bool configure(Transfer& t) {
-    t.easy.reset(curl_easy_init());
+bool configure(const Curl& api, Transfer& t) {
+    t.easy.reset(api.easyInit());
     CURL* e = t.easy.get();
     if (e == nullptr) {
         return false;
     }
-    curl_easy_setopt(e, CURLOPT_URL, t.response.url.c_str());
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, t.connectMs);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t.totalMs);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBody));
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    const auto setopt = api.easySetopt;
+    setopt(e, CURLOPT_URL, t.response.url.c_str());
+    setopt(e, CURLOPT_HTTPGET, 1L);
+    setopt(e, CURLOPT_NOSIGNAL, 1L);
+    setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    setopt(e, CURLOPT_MAXREDIRS, 5L);
+    setopt(e, CURLOPT_CONNECTTIMEOUT_MS, t.connectMs);
+    setopt(e, CURLOPT_TIMEOUT_MS, t.totalMs);
+    setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBody));
+    setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+    setopt(e, CURLOPT_WRITEDATA, &t);
+    setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
+    setopt(e, CURLOPT_PRIVATE, &t);
     return true;
 }
 
-void finish(Transfer& t, CURLcode result) {
+void finish(const Curl& api, Transfer& t, CURLcode result) {
     HttpResponse& r = t.response;
     long code = 0;
-    curl_easy_getinfo(t.easy.get(), CURLINFO_RESPONSE_CODE, &code);
+    api.easyGetinfo(t.easy.get(), CURLINFO_RESPONSE_CODE, &code);
     r.responseCode = code;
     if (result != CURLE_OK) {
         r.succeeded = false;
@@ -81,7 +138,7 @@ void finish(Transfer& t, CURLcode result) {
         if (t.overCap || result == CURLE_FILESIZE_EXCEEDED) {
             r.errorBuffer = "reply body over " + std::to_string(t.maxBody) + " bytes";
         } else {
-            r.errorBuffer = t.errorText[0] != '\0' ? t.errorText : curl_easy_strerror(result);
+            r.errorBuffer = t.errorText[0] != '\0' ? t.errorText : api.easyStrerror(result);
         }
     } else if (code >= 400 || code <= 0) {
         r.succeeded = false;
@@ -109,23 +166,42 @@ struct HttpClient::Impl {
     CURLM* multi = nullptr;
     std::thread worker;
     std::atomic<bool> stopping{false};
+    // Set by the worker once libcurl is up (from then on it can be woken), or has failed.
+    std::atomic<bool> ready{false};
+    bool failed = false; // under `mutex`
 
     void start() {
-        static const bool globalInit = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-        if (!globalInit) {
-            logError("http: cannot initialise libcurl");
-            return;
-        }
-        multi = curl_multi_init();
-        if (multi == nullptr) {
-            logError("http: cannot initialise libcurl");
-            return;
-        }
         stopping = false;
+        ready = false;
+        failed = false;
         worker = std::thread([this] { run(); });
     }
 
+    // Without libcurl every request is answered at once with the reason.
+    void refuseAll() {
+        std::vector<std::unique_ptr<Transfer>> refused;
+        {
+            std::lock_guard lock(mutex);
+            failed = true;
+            refused.swap(incoming);
+        }
+        for (auto& t : refused) {
+            t->response.errorBuffer = "the HTTP client is not running";
+            deliver(std::move(t));
+        }
+    }
+
     void run() {
+        const Curl* api = curl();
+        multi = api != nullptr ? api->multiInit() : nullptr;
+        if (multi == nullptr) {
+            if (api != nullptr) {
+                logError("http: cannot initialise libcurl");
+            }
+            refuseAll();
+            return;
+        }
+        ready = true;
         std::vector<std::unique_ptr<Transfer>> active;
         std::vector<std::unique_ptr<Transfer>> taken;
         while (!stopping.load()) {
@@ -134,7 +210,7 @@ struct HttpClient::Impl {
                 taken.swap(incoming);
             }
             for (auto& t : taken) {
-                if (configure(*t) && curl_multi_add_handle(multi, t->easy.get()) == CURLM_OK) {
+                if (configure(*api, *t) && api->multiAddHandle(multi, t->easy.get()) == CURLM_OK) {
                     active.push_back(std::move(t));
                 } else {
                     t->response.errorBuffer = "cannot start the transfer";
@@ -144,28 +220,28 @@ struct HttpClient::Impl {
             }
             taken.clear();
             int running = 0;
-            curl_multi_perform(multi, &running);
+            api->multiPerform(multi, &running);
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            while (CURLMsg* msg = api->multiInfoRead(multi, &left)) {
                 if (msg->msg != CURLMSG_DONE) {
                     continue;
                 }
                 CURL* easy = msg->easy_handle;
                 const CURLcode result = msg->data.result;
-                curl_multi_remove_handle(multi, easy);
+                api->multiRemoveHandle(multi, easy);
                 for (auto it = active.begin(); it != active.end(); ++it) {
                     if ((*it)->easy.get() == easy) {
-                        finish(**it, result);
+                        finish(*api, **it, result);
                         deliver(std::move(*it));
                         active.erase(it);
                         break;
                     }
                 }
             }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            api->multiPoll(multi, nullptr, 0, 1000, nullptr);
         }
         for (auto& t : active) {
-            curl_multi_remove_handle(multi, t->easy.get());
+            api->multiRemoveHandle(multi, t->easy.get());
             t->easy.reset();
         }
         std::lock_guard lock(mutex);
@@ -183,13 +259,16 @@ struct HttpClient::Impl {
     void stop() {
         if (worker.joinable()) {
             stopping = true;
-            curl_multi_wakeup(multi);
+            if (ready) {
+                curl()->multiWakeup(multi);
+            }
             worker.join();
         }
         if (multi != nullptr) {
-            curl_multi_cleanup(multi);
+            curl()->multiCleanup(multi);
             multi = nullptr;
         }
+        ready = false;
         ++stops;
         std::lock_guard lock(mutex);
         incoming.clear();
@@ -217,16 +296,21 @@ void HttpClient::send(std::shared_ptr<HttpRequest> request) {
         impl_->start();
     }
     ++impl_->pending;
-    if (!impl_->worker.joinable()) {
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (!impl_->failed) {
+            impl_->incoming.push_back(std::move(t));
+        }
+    }
+    if (t) { // libcurl could not be had
         t->response.errorBuffer = "the HTTP client is not running";
         impl_->deliver(std::move(t));
         return;
     }
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->incoming.push_back(std::move(t));
+    // Before the worker is ready it takes what came in as soon as it is.
+    if (impl_->ready) {
+        curl()->multiWakeup(impl_->multi);
     }
-    curl_multi_wakeup(impl_->multi);
 }
 
 void HttpClient::dispatchResponses() {

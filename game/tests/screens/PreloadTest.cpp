@@ -1,5 +1,7 @@
-// The screens' pictures loaded ahead at launch: in the texture cache before the screen that
-// shows them is built, and a picture that cannot be read costs one log line and nothing else.
+// The screens' pictures loaded ahead from launch on, once frames are drawn: in the texture
+// cache before the screen that shows them is built (a run that draws no frame, a headless
+// script, loads nothing ahead), and a picture that cannot be read costs one log line and
+// nothing else.
 
 #include "InProcess.hpp"
 #include "app/AppDelegate.hpp"
@@ -29,9 +31,12 @@ TEST_F(ScreenPreloadTest, LaunchLoadsTheNextScreensPicturesBeforeTheyAreBuilt) {
     ASSERT_TRUE(app.launch());
     eng::TextureCache& cache = eng::TextureCache::instance();
     cache.waitForAsyncLoads();
-
     const auto groupsPictures = eng::UILoader::picturesOf(assets::kLayoutGroups);
     ASSERT_FALSE(groupsPictures.empty());
+    EXPECT_EQ(cache.getTextureForKey(assets::kField), nullptr) << "loaded before a frame";
+
+    eng::Director::instance().drawFrame(); // as a window draws its first frame
+    cache.waitForAsyncLoads();
     for (const std::string& picture : groupsPictures) {
         EXPECT_NE(cache.getTextureForKey(picture), nullptr) << picture;
     }
@@ -53,6 +58,7 @@ TEST_F(ScreenPreloadTest, AMissingPictureOrLayoutCostsOneLogLineEach) {
     const std::array<const char*, 2> pictures = {"ui/missing.png", assets::kLevelLocked};
     preloadScreenPictures(layouts, pictures);
     eng::TextureCache& cache = eng::TextureCache::instance();
+    cache.startLoadingAhead();
     cache.waitForAsyncLoads();
 
     EXPECT_EQ(log_, (std::vector<std::string>{"layout ui/missing.json: file not found",
