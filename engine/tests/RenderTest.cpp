@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 using namespace eng;
 
@@ -370,6 +371,41 @@ TEST_F(Render, TurnedPicturesFromCopiesOfTheirPosesMatchSDLsOwnDrawing) {
         EXPECT_GE(fromCopies, static_cast<int>(std::size(angles) * std::size(looks)) - 2);
     }
     std::filesystem::remove(soft);
+}
+
+// A line is redrawn only where something else changed, cut by that rectangle: its pixels are
+// those of the whole line drawn at once, in a window and offscreen.
+TEST_F(Render, LinesCutWhereSomethingMovesOverThemMatchWholeRedraws) {
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "window" : "offscreen");
+        Director::instance().reset();
+        SoftwareView software(window);
+        ASSERT_TRUE(software.view);
+        auto scene = Scene::create();
+        for (const auto& [from, to, width] : {std::tuple{Vec2{80, 60}, Vec2{900, 470}, 1.5f},
+                                              std::tuple{Vec2{100, 500}, Vec2{860, 90}, 4.0f},
+                                              std::tuple{Vec2{480, 20}, Vec2{530, 520}, 9.0f}}) {
+            RefPtr<LineLayer> line(new LineLayer(from, to, width));
+            ASSERT_TRUE(line->init());
+            scene->addChild(line);
+        }
+        auto walker = Sprite::create("quad.png");
+        walker->setScale(7.3f);
+        walker->setPosition(60, 270);
+        scene->addChild(walker, 200); // over the lines
+        Director::instance().runWithScene(scene);
+        ASSERT_EQ(trackedAgainstWhole(*software.view), 0u); // the first frame, drawn whole
+        for (int frame = 0; frame < 40; ++frame) {
+            walker->setPosition(walker->getPosition() + Vec2{21.5f, frame % 2 == 0 ? 3.0f : -2.0f});
+            long long redrawn = 0;
+            ASSERT_EQ(
+                trackedAgainstWhole(*software.view,
+                                    [&] { redrawn = Director::instance().getRedrawnPixels(); }),
+                0u)
+                << "frame " << frame;
+            EXPECT_LT(redrawn, 960 * 540 / 8) << "frame " << frame; // not grown along the lines
+        }
+    }
 }
 
 // A scaled or mirrored picture comes from a copy scaled (and mirrored) as SDL does it, copied

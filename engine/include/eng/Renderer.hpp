@@ -140,10 +140,10 @@ private:
     void finishShape(Shape& shape);
     void planCopy(Shape& shape) const;
     [[nodiscard]] bool sameShape(const Shape& now, const Shape& before) const;
-    void addDamage(SDL_Rect r);
+    void addDamage(SDL_Rect r, bool whole);
     void addDamageBy(const Shape& shape) {
         calm_ = calm_ && shape.ambient;
-        addDamage(shape.bounds);
+        addDamage(shape.bounds, !shape.clipExact);
     }
     void growOverClippedShapes();
     void drawShapes(const SDL_Rect* clip);

@@ -280,10 +280,11 @@ void Renderer::finishShape(Shape& shape) {
     shape.blend =
         tex == nullptr || !tex->isOpaque() ||
         std::any_of(v, v + shape.vertexCount, [](const SDL_Vertex& p) { return p.color.a != 255; });
-    // A clip cuts a plain blit to exactly the pixels it covers in a full draw; anything
-    // scaled, flipped or turned may sample differently once clipped, so such a shape is
-    // only ever redrawn whole.
-    shape.clipExact = false;
+    // A clip cuts a plain blit to exactly the pixels it covers in a full draw, and untextured
+    // triangles too (SDL works out each pixel from whole-number edge sums, wherever it
+    // starts); anything textured that is scaled, flipped or turned may sample differently
+    // once clipped, so such a shape is only ever redrawn whole.
+    shape.clipExact = tex == nullptr;
     shape.turned = tex != nullptr && shape.vertexCount == 4 && TurnedCopies::isTurned(v);
     if (tex != nullptr && shape.vertexCount == 4) {
         const float tw = static_cast<float>(tex->getPixelsWide());
@@ -378,21 +379,39 @@ bool Renderer::sameShape(const Shape& now, const Shape& before) const {
                        sizeof(int) * now.indexCount) == 0;
 }
 
-void Renderer::addDamage(SDL_Rect r) {
+// Damage is kept as rectangles apart, so that no pixel is drawn twice. A rectangle that
+// overlaps one kept joins it when the two together are little more than each apart; else only
+// its part outside goes in, in pieces, so that a changed slanted line damages a band along it
+// rather than its whole box. `whole`: the rectangle goes in undivided (a shape drawn only
+// whole), joining whatever it overlaps.
+void Renderer::addDamage(SDL_Rect r, bool whole) {
     r = cut(r, area_);
     if (r.w <= 0 || r.h <= 0) {
         return;
     }
-    // Whatever overlaps joins one rectangle, so no pixel is drawn twice.
-    for (std::size_t i = 0; i < damage_.size();) {
-        if (intersects(damage_[i], r)) {
-            r = unite(r, damage_[i]);
+    for (std::size_t i = 0; i < damage_.size(); ++i) {
+        const SDL_Rect d = damage_[i];
+        if (!intersects(d, r)) {
+            continue;
+        }
+        if (contains(d, r)) {
+            return;
+        }
+        const long long apart = areaOf(d) + areaOf(r) - areaOf(cut(d, r));
+        if (whole || contains(r, d) || areaOf(unite(d, r)) <= apart + apart / 4) {
             damage_[i] = damage_.back();
             damage_.pop_back();
-            i = 0;
-        } else {
-            ++i;
+            addDamage(unite(d, r), whole);
+            return;
         }
+        // The parts of r above and below d, then those beside it.
+        const int top = std::max(r.y, d.y);
+        const int bottom = std::min(r.y + r.h, d.y + d.h);
+        addDamage({r.x, r.y, r.w, top - r.y}, false);
+        addDamage({r.x, bottom, r.w, r.y + r.h - bottom}, false);
+        addDamage({r.x, top, d.x - r.x, bottom - top}, false);
+        addDamage({d.x + d.w, top, r.x + r.w - d.x - d.w, bottom - top}, false);
+        return;
     }
     if (damage_.size() < kMaxDamageRects) {
         damage_.push_back(r);
@@ -411,7 +430,7 @@ void Renderer::addDamage(SDL_Rect r) {
     const SDL_Rect joined = unite(damage_[best], r);
     damage_[best] = damage_.back();
     damage_.pop_back();
-    addDamage(joined);
+    addDamage(joined, true);
 }
 
 void Renderer::growOverClippedShapes() {
@@ -424,7 +443,7 @@ void Renderer::growOverClippedShapes() {
             const SDL_Rect b = cut(shape.bounds, area_);
             for (const SDL_Rect& d : damage_) {
                 if (intersects(d, b) && !contains(d, b)) {
-                    addDamage(b); // joins every rectangle it touches
+                    addDamage(b, true); // joins every rectangle it touches
                     grown = true;
                     break;
                 }
