@@ -15,6 +15,7 @@ namespace eng {
 
 class CustomCommand;
 class Texture;
+class TriangleCopies;
 class TurnedCopies;
 
 // The draw queue of one frame. Nodes queue textured quads and custom commands during the draw
@@ -158,6 +159,9 @@ private:
                                         int pitch, SDL_Rect* opaque);
     void drawStretched(const Shape& shape);
     [[nodiscard]] bool drawTurned(const Shape& shape);
+    // A line piece's copy (TriangleCopies), and the pixel it stands on; null when SDL draws it.
+    [[nodiscard]] const SDL_Surface* trianglesFor(const Shape& shape, SDL_Point& at);
+    void drawTriangles(const SDL_Surface* copy, SDL_Point at);
     void dropStretches();
 
     SDL_Renderer* sdl_ = nullptr;
@@ -186,6 +190,7 @@ private:
         std::vector<Stretch> list;
         std::uint64_t frame = 0; // frames kept so far, by every renderer sharing the copies
         std::unique_ptr<TurnedCopies> turned;
+        std::unique_ptr<TriangleCopies> triangles;
     };
     ScaledCopies ownCopies_;
     ScaledCopies* copies_ = &ownCopies_; // non-owning: these or a sharing renderer's

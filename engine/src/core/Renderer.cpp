@@ -2,6 +2,7 @@
 
 #include "core/HashBytes.hpp"
 #include "core/Internal.hpp"
+#include "core/TriangleCopies.hpp"
 #include "core/TurnedCopies.hpp"
 #include "eng/CustomCommand.hpp"
 #include "eng/LineDrawer.hpp"
@@ -112,7 +113,8 @@ SDL_Rect opaqueMiddle(const std::uint8_t* pixels, int pitch, int w, int h) {
 
 } // namespace
 
-Renderer::ScaledCopies::ScaledCopies() : turned(std::make_unique<TurnedCopies>()) {}
+Renderer::ScaledCopies::ScaledCopies()
+    : turned(std::make_unique<TurnedCopies>()), triangles(std::make_unique<TriangleCopies>()) {}
 Renderer::ScaledCopies::~ScaledCopies() = default;
 
 Renderer::~Renderer() = default;
@@ -756,6 +758,14 @@ void Renderer::compare(const SDL_Rect& area, bool software, SDL_Surface* frame) 
         }
     }
     growOverClippedShapes();
+    // Damage over most of the frame is cheaper drawn whole, once, than piece by piece.
+    long long damaged = 0;
+    for (const SDL_Rect& d : damage_) {
+        damaged += areaOf(d);
+    }
+    if (damaged * 2 > areaOf(area_)) {
+        damage_.assign(1, area_);
+    }
 }
 
 void Renderer::drawShapes(const SDL_Rect* clip) {
@@ -778,6 +788,14 @@ void Renderer::drawShapes(const SDL_Rect* clip) {
             ++i;
             continue;
         }
+        SDL_Point at{};
+        if (first.texture == nullptr && frame_ != nullptr) {
+            if (const SDL_Surface* copy = trianglesFor(first, at)) {
+                ++i;
+                drawTriangles(copy, at);
+                continue;
+            }
+        }
         // A run of shapes of one texture and blending goes out in one call.
         batchIndices_.clear();
         for (; i < shapes_.size(); ++i) {
@@ -785,8 +803,12 @@ void Renderer::drawShapes(const SDL_Rect* clip) {
             if (!visible(s)) {
                 continue;
             }
+            // Turned pictures and line pieces from copies are drawn straight into the frame.
+            const bool direct =
+                frame_ != nullptr &&
+                (s.turned || (s.texture == nullptr && trianglesFor(s, at) != nullptr));
             if (s.texture != first.texture || s.blend != first.blend || s.stretched ||
-                (&s != &first && s.turned && frame_ != nullptr)) {
+                (&s != &first && direct)) {
                 break;
             }
             const int base = static_cast<int>(s.firstVertex);
@@ -818,9 +840,27 @@ bool Renderer::drawTurned(const Shape& shape) {
                                  frame_, clip);
 }
 
+const SDL_Surface* Renderer::trianglesFor(const Shape& shape, SDL_Point& at) {
+    return copies_->triangles->find({vertices_.data() + shape.firstVertex, shape.vertexCount},
+                                    {indices_.data() + shape.firstIndex, shape.indexCount}, frame_,
+                                    at);
+}
+
+// From the copy of their piece, blended straight into the frame's pixels after whatever SDL
+// still has queued before them.
+void Renderer::drawTriangles(const SDL_Surface* copy, SDL_Point at) {
+    SDL_Rect clip{0, 0, frame_->w, frame_->h};
+    if (SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE) {
+        SDL_RenderGetClipRect(sdl_, &clip);
+    }
+    SDL_RenderFlush(sdl_);
+    TriangleCopies::lay(copy, at, frame_, clip);
+}
+
 void Renderer::keepFrame() {
     ++copies_->frame;
     copies_->turned->endFrame();
+    copies_->triangles->endFrame();
     dropStretches();
     std::swap(shapes_, previousShapes_);
     std::swap(vertices_, previousVertices_);
