@@ -45,6 +45,7 @@ bool AppDelegate::launch() {
     }
     director.runWithScene(scene);
     preloadScreenPictures();
+    preloadEffects();
     return true;
 }
 

@@ -1,9 +1,12 @@
 #include "app/ScreenPreload.hpp"
 
 #include "assets/AssetNames.hpp"
+#include "eng/Audio.hpp"
 #include "eng/TextureCache.hpp"
 #include "eng/UILoader.hpp"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 void preloadScreenPictures(std::span<const char* const> layouts,
@@ -27,4 +30,16 @@ void preloadScreenPictures(std::span<const char* const> layouts,
 
 void preloadScreenPictures() {
     preloadScreenPictures(lumbrix::assets::kScreenLayouts, lumbrix::assets::kScreenPictures);
+}
+
+void preloadEffects() {
+    // The music is kept decoded by the audio engine itself; the effects are the rest.
+    std::array<const char*, lumbrix::assets::kSounds.size()> effects{};
+    const auto end = std::copy_if(lumbrix::assets::kSounds.begin(), lumbrix::assets::kSounds.end(),
+                                  effects.begin(), [](const char* file) {
+                                      return file != lumbrix::assets::kMusicMenu &&
+                                             file != lumbrix::assets::kMusicBattle;
+                                  });
+    eng::Audio::instance().loadEffectsAhead(
+        {effects.data(), static_cast<std::size_t>(end - effects.begin())});
 }

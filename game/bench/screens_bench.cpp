@@ -3,13 +3,20 @@
 // draws the last; a pass at full rate plays and draws one.
 #include "GameBench.hpp"
 #include "HeapCounter.hpp"
+#include "battle/Lumbrix.hpp"
 #include "screens/HomeLayer.hpp"
+#include "screens/WinLayer.hpp"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <eng/Director.hpp>
 #include <eng/GLView.hpp>
 #include <eng/HeadlessDriver.hpp>
 #include <eng/Scene.hpp>
+#include <eng/TextureCache.hpp>
+#include <eng/TransitionTurnOffTiles.hpp>
+#include <functional>
 #include <string>
 
 namespace {
@@ -57,6 +64,68 @@ void BM_IdleHomePass(benchmark::State& state) {
 }
 // One swing and a half of the badge: every pose it passes.
 BENCHMARK(BM_IdleHomePass)->Arg(1)->Arg(3)->Iterations(252)->Unit(benchmark::kMicrosecond);
+
+// The frames of a transition as a window draws them, the one it starts in (which also builds
+// the next screen) apart: the first of the run, pictures loaded ahead as a window loads them.
+void transitionFrames(benchmark::State& state, eng::RefPtr<eng::Scene> from,
+                      const std::function<void(eng::HeadlessDriver&)>& start, int frames) {
+    auto& director = eng::Director::instance();
+    auto view = eng::GLView::create("screens bench");
+    view->setDesignResolutionSize(960, 540, eng::ResolutionPolicy::FixedHeight);
+    director.setOpenGLView(view);
+    director.runWithScene(from);
+    director.setDrawOnlyChanges(true);
+    eng::HeadlessDriver driver;
+    for (int i = 0; i < 120; ++i) { // two seconds, the pictures loaded ahead meanwhile
+        driver.step();
+        director.drawFrame();
+    }
+    eng::TextureCache::instance().waitForAsyncLoads();
+    double first = 0;
+    double sum = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        const auto frame = [&](bool starting) {
+            const auto t0 = std::chrono::steady_clock::now();
+            if (starting) {
+                start(driver);
+            }
+            driver.step();
+            director.drawFrame();
+            return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                .count();
+        };
+        first = frame(true);
+        for (int i = 1; i < frames; ++i) {
+            const double took = frame(false);
+            sum += took;
+            worst = std::max(worst, took);
+        }
+    }
+    state.counters["starting_us"] = first;
+    state.counters["mean_us"] = sum / (frames - 1);
+    state.counters["worst_us"] = worst;
+    director.setDrawOnlyChanges(false);
+    director.reset();
+}
+
+void BM_PageTurnFromHome(benchmark::State& state) {
+    transitionFrames(
+        state, HomeLayer::createScene(1),
+        [](eng::HeadlessDriver& driver) { (void)driver.tapTag(102); }, 48);
+}
+BENCHMARK(BM_PageTurnFromHome)->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+void BM_TilesToTheVictoryScreen(benchmark::State& state) {
+    transitionFrames(
+        state, Lumbrix::createScene(19),
+        [](eng::HeadlessDriver&) {
+            eng::Director::instance().replaceScene(
+                eng::TransitionTurnOffTiles::create(1.2f, WinLayer::createScene(19)));
+        },
+        72);
+}
+BENCHMARK(BM_TilesToTheVictoryScreen)->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -184,20 +184,29 @@ def after_warm_up(rows, skip_ns):
 
 
 def battle_fit(rows):
-    """Each presented frame's CPU (us) against the flocks walking in it: the least-squares
-    line (us for a frame without flocks, us per flock), the 99th percentile (us) and the
-    flocks seen (mean, most)."""
+    """Each presented frame's CPU (us) against the flocks walking in it: a line through the
+    median frame of each flock count (us for a frame without flocks, us per flock; counts seen
+    in fewer than 20 frames left out, each count weighed by its frames), so that the frames
+    of a gesture or of a new flock, which come at any count, do not tilt it; the 99th
+    percentile (us) and the flocks seen (mean, most)."""
     pairs = [((b[1] - a[1]) / 1e3, b[4]) for a, b in zip(rows, rows[1:]) if b[2] == 1]
     n = len(pairs)
     if n < 2:
         return None
-    mean_x = sum(x for _, x in pairs) / n
-    mean_y = sum(y for y, _ in pairs) / n
-    sxx = sum((x - mean_x) ** 2 for _, x in pairs)
-    slope = sum((x - mean_x) * (y - mean_y) for y, x in pairs) / sxx if sxx > 0 else 0.0
+    by_count = {}
+    for cost, flocks in pairs:
+        by_count.setdefault(flocks, []).append(cost)
+    points = [(x, sorted(c)[len(c) // 2], len(c)) for x, c in by_count.items() if len(c) >= 20]
+    weight = sum(w for _, _, w in points)
+    if len(points) < 2:
+        return None
+    mean_x = sum(x * w for x, _, w in points) / weight
+    mean_y = sum(y * w for _, y, w in points) / weight
+    sxx = sum(w * (x - mean_x) ** 2 for x, _, w in points)
+    slope = sum(w * (x - mean_x) * (y - mean_y) for x, y, w in points) / sxx if sxx > 0 else 0.0
     costs = sorted(y for y, _ in pairs)
     p99 = costs[min(n - 1, int(0.99 * n))]
-    return mean_y - slope * mean_x, slope, p99, mean_x, max(x for _, x in pairs)
+    return mean_y - slope * mean_x, slope, p99, sum(x for _, x in pairs) / n, max(x for _, x in pairs)
 
 
 def per_game_frame(rows):

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 
@@ -21,6 +23,8 @@ public:
     virtual unsigned playEffect(const std::string& fullPath, float pitch, float pan,
                                 float gain) = 0;
     virtual void stopAllEffects() = 0;
+    // Decodes these effects (resolved files) off the caller's thread, for their first play.
+    virtual void loadEffectsAhead(std::vector<std::string> /*fullPaths*/) {}
 };
 
 // The engine's audio: music (looped or once) and effects. Every call is written to the
@@ -51,6 +55,9 @@ public:
     unsigned playEffect(std::string_view file, float pitch = 1.0f, float pan = 0.0f,
                         float gain = 1.0f);
     void stopAllEffects();
+    // The effects a game will play, decoded ahead on a thread of their own (where there is a
+    // sound device), so that a first play decodes nothing in its frame.
+    void loadEffectsAhead(std::span<const char* const> files);
 
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;

@@ -96,15 +96,21 @@ struct Director::Impl {
         targetW = targetH = 0;
     }
     // The two frame textures of a transition for a frame of w x h (kept from the last one
-    // while the size and the renderer stay); false when they cannot be made.
+    // while the size and the renderer stay); false when they cannot be made. Drawn in
+    // software they are in the view's own pixel order: the screens' kept copies serve them as
+    // they are, and they are copied onto the frame as plain blits.
     bool makeTargets(SDL_Renderer* sdl, int w, int h) {
         if (targetW == w && targetH == h && targetEpoch == detail::rendererEpoch() &&
             outTex != nullptr) {
             return true;
         }
         dropTargets();
-        outTex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        inTex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        const SDL_Surface* frame = view ? view->getFrameSurface() : nullptr;
+        const Uint32 format = frame != nullptr && view->keepsItsPixels()
+                                  ? frame->format->format
+                                  : Uint32{SDL_PIXELFORMAT_ARGB8888};
+        outTex = SDL_CreateTexture(sdl, format, SDL_TEXTUREACCESS_TARGET, w, h);
+        inTex = SDL_CreateTexture(sdl, format, SDL_TEXTUREACCESS_TARGET, w, h);
         targetW = w;
         targetH = h;
         targetEpoch = detail::rendererEpoch();

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <cstdarg>
@@ -124,6 +125,10 @@ public:
     }
 
     ~MixerBackend() override {
+        stopLoading_ = true;
+        if (loader_.joinable()) {
+            loader_.join();
+        }
         Mix_SetPostMix(nullptr, nullptr);
         Mix_HookMusic(nullptr, nullptr);
         decoded_.reset();
@@ -227,6 +232,32 @@ public:
     }
     void stopAllEffects() override { Mix_HaltChannel(-1); }
 
+    // One thread decodes them in turn; the mixer holds its lock around each decode, a moment
+    // at a time, and a first play meanwhile decodes its own.
+    void loadEffectsAhead(std::vector<std::string> fullPaths) override {
+        if (loader_.joinable()) {
+            return; // once a run
+        }
+        loader_ = std::thread([this, paths = std::move(fullPaths)] {
+            for (const std::string& path : paths) {
+                if (stopLoading_) {
+                    return;
+                }
+                {
+                    const std::lock_guard lock(chunksMutex_);
+                    if (chunks_.count(path) != 0) {
+                        continue;
+                    }
+                }
+                Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+                const std::lock_guard lock(chunksMutex_);
+                if (chunk != nullptr && !chunks_.emplace(path, chunk).second) {
+                    Mix_FreeChunk(chunk); // played (and decoded) meanwhile
+                }
+            }
+        });
+    }
+
 private:
     static constexpr int kChannels = 32;
     // Copies of one effect that may sound at once (a battle sends and lands many flocks).
@@ -248,23 +279,33 @@ private:
     }
 
     Mix_Chunk* chunkFor(const std::string& fullPath) {
-        if (auto it = chunks_.find(fullPath); it != chunks_.end()) {
-            return it->second;
+        {
+            const std::lock_guard lock(chunksMutex_);
+            if (auto it = chunks_.find(fullPath); it != chunks_.end()) {
+                return it->second;
+            }
         }
         Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
         if (chunk == nullptr) {
             logError("audio: cannot load effect %s: %s", fullPath.c_str(), Mix_GetError());
             return nullptr;
         }
-        chunks_.emplace(fullPath, chunk);
-        return chunk;
+        const std::lock_guard lock(chunksMutex_);
+        const auto [it, added] = chunks_.emplace(fullPath, chunk);
+        if (!added) {
+            Mix_FreeChunk(chunk); // decoded ahead meanwhile
+        }
+        return it->second;
     }
 
     Mix_Music* music_ = nullptr;
     std::string musicPath_;
     std::unique_ptr<detail::DecodedMusic> decoded_; // null where music is only streamed
     bool streaming_ = true;                         // the music playing last is streamed
+    std::mutex chunksMutex_;                        // the effects' loader thread fills chunks_ too
     std::map<std::string, Mix_Chunk*> chunks_;
+    std::thread loader_;
+    std::atomic<bool> stopLoading_{false};
     bool pitchLogged_ = false;
     Limiter limiter_; // the audio thread's, through the post-mix hook
 };
@@ -390,6 +431,16 @@ unsigned Audio::playEffect(std::string_view file, float pitch, float pan, float 
           static_cast<double>(gain));
     std::lock_guard lock(impl_->mutex);
     return impl_->backend->playEffect(impl_->effectFile(file), pitch, pan, gain);
+}
+
+void Audio::loadEffectsAhead(std::span<const char* const> files) {
+    std::vector<std::string> paths;
+    paths.reserve(files.size());
+    for (const char* file : files) {
+        paths.push_back(FileUtils::instance().fullPathForFilename(file));
+    }
+    std::lock_guard lock(impl_->mutex);
+    impl_->backend->loadEffectsAhead(std::move(paths));
 }
 
 void Audio::stopAllEffects() {
