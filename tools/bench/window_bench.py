@@ -58,18 +58,21 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])
 
 
-def audio_thread_ticks(pid):
-    """utime + stime of SDL's audio threads of a process, in clock ticks."""
-    total = 0
+def thread_cpu_ns(pid):
+    """CPU time of all threads of a process and of SDL's audio threads, in nanoseconds (the
+    scheduler's own count: finer than the clock ticks of /proc/PID/stat)."""
+    total = audio = 0
     for task in os.listdir(f"/proc/{pid}/task"):
         try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                ns = int(f.read().split()[0])
             with open(f"/proc/{pid}/task/{task}/comm") as f:
-                if not f.read().startswith("SDLAudio"):
-                    continue
-            total += cpu_ticks(f"{pid}/task/{task}")
+                is_audio = f.read().startswith("SDLAudio")
         except OSError:
-            continue
-    return total
+            continue  # the thread ended meanwhile
+        total += ns
+        audio += ns if is_audio else 0
+    return total, audio
 
 
 def status_kb(pid, key):
@@ -114,9 +117,8 @@ class Game:
         self.cpu_samples = []
 
     def sample(self):
-        try:  # for the audio thread's share: (when, process CPU, audio threads' CPU)
-            self.cpu_samples.append((time.monotonic(), cpu_ticks(self.proc.pid),
-                                     audio_thread_ticks(self.proc.pid)))
+        try:  # for the audio thread's share: (when, all threads' CPU, audio threads' CPU)
+            self.cpu_samples.append((time.monotonic(),) + thread_cpu_ns(self.proc.pid))
         except OSError:
             pass
         self.peak_kb = max(self.peak_kb, status_kb(self.proc.pid, "VmHWM"))
@@ -231,8 +233,7 @@ def audio_share(log_path, warm_up):
     if len(samples) < 2 or samples[-1][1] == samples[0][1]:
         return None
     (t0, c0, a0), (t1, c1, a1) = samples[0], samples[-1]
-    hz = os.sysconf("SC_CLK_TCK")
-    return 100.0 * (a1 - a0) / (c1 - c0), 100.0 * (a1 - a0) / hz / (t1 - t0)
+    return 100.0 * (a1 - a0) / (c1 - c0), 100.0 * (a1 - a0) / 1e9 / (t1 - t0)
 
 
 def headless_speed(build, work, runs=5):

@@ -17,6 +17,14 @@ class CustomCommand;
 class Texture;
 class TriangleCopies;
 class TurnedCopies;
+namespace detail {
+// A copy's pixels as kept in software: where they are, their row length, their order.
+struct Pixels {
+    const void* data = nullptr;
+    int pitch = 0;
+    std::uint32_t format = 0;
+};
+} // namespace detail
 
 // The draw queue of one frame. Nodes queue textured quads and custom commands during the draw
 // pass; the renderer sorts them by global z-order (stable), turns custom commands into
@@ -120,6 +128,7 @@ private:
     struct Plain {
         std::uint32_t format = 0;
         SDL_Texture* texture = nullptr;
+        detail::Pixels pixels;
     };
     struct Stretch {
         std::uint64_t key = 0;
@@ -129,6 +138,7 @@ private:
         std::uint8_t flip = 0;
         SDL_Texture* blended = nullptr; // in the order SDL blends it from; made when first
                                         // blended
+        detail::Pixels blendedPixels;
         // In the order of a frame drawn into (the view's, a transition's pictures'), for
         // copying; each made when first copied there.
         std::array<Plain, 2> plain{};
@@ -151,10 +161,13 @@ private:
     void keepFrame();
     void markStretches();
     [[nodiscard]] Stretch* stretchFor(const Shape& shape);
-    [[nodiscard]] SDL_Texture* makeCopy(Stretch& copy, const Shape& shape, std::uint32_t format);
+    [[nodiscard]] SDL_Texture* makeCopy(Stretch& copy, const Shape& shape, std::uint32_t format,
+                                        detail::Pixels& kept);
+    [[nodiscard]] bool layStretched(const Shape& shape, const Stretch& copy, SDL_Texture* plain);
     [[nodiscard]] static std::uint32_t blendedFormat(const Shape& shape);
     [[nodiscard]] SDL_Texture* plainCopy(Stretch& copy, const Shape& shape);
-    [[nodiscard]] SDL_Texture* convertedCopy(SDL_Texture* from, std::uint32_t format, int w, int h);
+    [[nodiscard]] SDL_Texture* convertedCopy(SDL_Texture* from, std::uint32_t format, int w, int h,
+                                             detail::Pixels& kept);
     [[nodiscard]] static bool scaleInto(const Shape& shape, std::uint32_t format, void* pixels,
                                         int pitch, SDL_Rect* opaque);
     void drawStretched(const Shape& shape);

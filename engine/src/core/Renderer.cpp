@@ -2,6 +2,7 @@
 
 #include "core/HashBytes.hpp"
 #include "core/Internal.hpp"
+#include "core/PixelBlend.hpp"
 #include "core/TriangleCopies.hpp"
 #include "core/TurnedCopies.hpp"
 #include "eng/CustomCommand.hpp"
@@ -501,7 +502,8 @@ Renderer::Stretch* Renderer::stretchFor(const Shape& shape) {
 
 // The copy's pixels in `format`, made now: `blended` in the order SDL blends from
 // (blendedFormat), `plain` in the order of the frame drawn into, copied as they are.
-SDL_Texture* Renderer::makeCopy(Stretch& copy, const Shape& shape, std::uint32_t format) {
+SDL_Texture* Renderer::makeCopy(Stretch& copy, const Shape& shape, std::uint32_t format,
+                                detail::Pixels& kept) {
     SDL_Texture* made =
         SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_STREAMING, copy.width, copy.height);
     void* pixels = nullptr;
@@ -519,6 +521,8 @@ SDL_Texture* Renderer::makeCopy(Stretch& copy, const Shape& shape, std::uint32_t
         return nullptr;
     }
     copy.measured = true;
+    // A software renderer's streaming texture keeps its pixels where the lock showed them.
+    kept = {pixels, pitch, format};
     return made;
 }
 
@@ -579,9 +583,9 @@ SDL_Texture* Renderer::plainCopy(Stretch& copy, const Shape& shape) {
         slot.texture = nullptr;
     }
     const Plain& other = &slot == copy.plain.data() ? copy.plain[1] : copy.plain[0];
-    slot.texture = other.texture != nullptr
-                       ? convertedCopy(other.texture, other.format, copy.width, copy.height)
-                       : makeCopy(copy, shape, targetFormat_);
+    slot.texture = other.texture != nullptr ? convertedCopy(other.texture, other.format, copy.width,
+                                                            copy.height, slot.pixels)
+                                            : makeCopy(copy, shape, targetFormat_, slot.pixels);
     slot.format = targetFormat_;
     if (slot.texture != nullptr) {
         SDL_SetTextureBlendMode(slot.texture, SDL_BLENDMODE_NONE);
@@ -591,7 +595,8 @@ SDL_Texture* Renderer::plainCopy(Stretch& copy, const Shape& shape) {
 
 // A copy of `from` (streaming, of a software renderer: locked, it shows its pixels) in the
 // order of the frame drawn into.
-SDL_Texture* Renderer::convertedCopy(SDL_Texture* from, std::uint32_t format, int w, int h) {
+SDL_Texture* Renderer::convertedCopy(SDL_Texture* from, std::uint32_t format, int w, int h,
+                                     detail::Pixels& kept) {
     SDL_Texture* made = SDL_CreateTexture(sdl_, targetFormat_, SDL_TEXTUREACCESS_STREAMING, w, h);
     void* to = nullptr;
     int toPitch = 0;
@@ -613,6 +618,7 @@ SDL_Texture* Renderer::convertedCopy(SDL_Texture* from, std::uint32_t format, in
         SDL_DestroyTexture(made);
         return nullptr;
     }
+    kept = {to, toPitch, targetFormat_};
     return made;
 }
 
@@ -644,14 +650,19 @@ void Renderer::drawStretched(const Shape& shape) {
     };
     SDL_Texture* plain = untinted && targetFormat_ != 0 ? plainCopy(*copy, shape) : nullptr;
     if (!shape.blend && plain != nullptr) {
-        blit(plain, {0, 0, t.w, t.h});
+        if (frame_ == nullptr || !layStretched(shape, *copy, plain)) {
+            blit(plain, {0, 0, t.w, t.h});
+        }
         return;
     }
     if (copy->blended == nullptr) {
-        copy->blended = makeCopy(*copy, shape, blendedFormat(shape));
+        copy->blended = makeCopy(*copy, shape, blendedFormat(shape), copy->blendedPixels);
         if (copy->blended == nullptr) {
             return;
         }
+    }
+    if (untinted && frame_ != nullptr && layStretched(shape, *copy, plain)) {
+        return;
     }
     SDL_SetTextureColorMod(copy->blended, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(copy->blended, c.a);
@@ -671,6 +682,54 @@ void Renderer::drawStretched(const Shape& shape) {
     blit(copy->blended, {0, o.y + o.h, t.w, t.h - o.y - o.h});
     blit(copy->blended, {0, o.y, o.x, o.h});
     blit(copy->blended, {o.x + o.w, o.y, t.w - o.x - o.w, o.h});
+}
+
+// An untinted copy laid straight into the view's pixels, as SDL would lay it (PixelBlend),
+// after whatever SDL still has queued; false when the blend is not to be had here.
+bool Renderer::layStretched(const Shape& shape, const Stretch& copy, SDL_Texture* plain) {
+    const Plain* flat = nullptr;
+    for (const Plain& p : copy.plain) {
+        flat = p.texture == plain && plain != nullptr ? &p : flat;
+    }
+    const bool blending = shape.blend;
+    if (blending &&
+        (copy.blended == nullptr || !detail::canBlend(copy.blendedPixels.format, *frame_))) {
+        return false;
+    }
+    SDL_Rect clip{0, 0, frame_->w, frame_->h};
+    if (SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE) {
+        SDL_RenderGetClipRect(sdl_, &clip);
+    }
+    SDL_RenderFlush(sdl_);
+    const SDL_Rect& t = shape.target;
+    const auto lay = [&](const SDL_Rect& part, bool blend) {
+        SDL_Rect to{t.x + part.x, t.y + part.y, part.w, part.h};
+        if (part.w <= 0 || part.h <= 0 || !SDL_IntersectRect(&to, &clip, &to)) {
+            return;
+        }
+        const SDL_Rect from{to.x - t.x, to.y - t.y, to.w, to.h};
+        if (blend) {
+            detail::blendInto(copy.blendedPixels, from, *frame_, {to.x, to.y});
+        } else {
+            detail::copyInto(flat->pixels, from, *frame_, {to.x, to.y});
+        }
+    };
+    const SDL_Rect& o = copy.opaque;
+    if (!blending) {
+        if (flat == nullptr) {
+            return false;
+        }
+        lay({0, 0, t.w, t.h}, false);
+    } else if (flat == nullptr || o.w <= 0 || o.h <= 0) {
+        lay({0, 0, t.w, t.h}, true);
+    } else {
+        lay(o, false);
+        lay({0, 0, t.w, o.y}, true);
+        lay({0, o.y + o.h, t.w, t.h - o.y - o.h}, true);
+        lay({0, o.y, o.x, o.h}, true);
+        lay({o.x + o.w, o.y, t.w - o.x - o.w, o.h}, true);
+    }
+    return true;
 }
 
 // Scaled copies stay while there is room, so a pulse that runs through the same sizes again

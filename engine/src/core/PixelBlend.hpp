@@ -1,0 +1,25 @@
+#pragma once
+
+#include "eng/Renderer.hpp" // detail::Pixels
+
+#include <SDL_pixels.h>
+#include <SDL_rect.h>
+#include <SDL_surface.h>
+#include <cstdint>
+
+namespace eng::detail {
+
+// Pixels of a kept copy laid straight into a frame as SDL's own blit lays them, without the
+// renderer's round trip for each piece: a plain copy, or a blend by the pixels' alpha with the
+// very arithmetic of the blitter SDL picks for that pair of pixel orders, four pixels at a
+// time. Each blend is checked once a run against SDL_BlitSurface on every alpha over a spread
+// of colours; where the two differ (another SDL, another processor) there is no blend here.
+
+// Whether `from`-ordered pixels blend into a frame of `frame`'s order here (checked).
+[[nodiscard]] bool canBlend(std::uint32_t from, const SDL_Surface& frame);
+// The part `part` of `from` blended (or, with `copy`, copied) into `frame` at `to`; the caller
+// keeps both within bounds.
+void blendInto(const Pixels& from, const SDL_Rect& part, SDL_Surface& frame, SDL_Point to);
+void copyInto(const Pixels& from, const SDL_Rect& part, SDL_Surface& frame, SDL_Point to);
+
+} // namespace eng::detail
