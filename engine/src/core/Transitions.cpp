@@ -104,11 +104,56 @@ void TransitionPageTurn::drawPage(SDL_Renderer* renderer, SDL_Texture* page, int
     flat.clear();
     curlFront.clear();
     curlBack.clear();
+    // Where the page lies flat, neighbouring cells copied 1:1 go out as one rectangle (the
+    // same pixels, one blit): those whose texels and pixels line up alike.
+    const auto lined = [&](int i) {
+        const SDL_Vertex& v = vertices[static_cast<std::size_t>(i)];
+        return static_cast<int>(v.tex_coord.x * fw) - static_cast<int>(v.position.x);
+    };
+    const auto linedY = [&](int i) {
+        const SDL_Vertex& v = vertices[static_cast<std::size_t>(i)];
+        return static_cast<int>(v.tex_coord.y * fh) - static_cast<int>(v.position.y);
+    };
+    // A cell SDL copies as a rectangle: unshaded all round, texels and pixels lined up alike.
+    const auto plain = [&](int i0) {
+        const int i2 = i0 + kCols + 1;
+        for (const int i : {i0, i0 + 1, i2, i2 + 1}) {
+            if (vertices[static_cast<std::size_t>(i)].color.r != 255) {
+                return false;
+            }
+        }
+        return lined(i0) == lined(i0 + 1) && lined(i2) == lined(i2 + 1) && lined(i0) == lined(i2) &&
+               linedY(i0) == linedY(i2);
+    };
     for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kCols; ++c) {
+        int run = -1; // the first vertex of the flat cells being joined
+        for (int c = 0; c <= kCols; ++c) {
             const int i0 = r * (kCols + 1) + c;
-            const int i1 = i0 + 1;
             const int i2 = i0 + kCols + 1;
+            const bool isFlat = c < kCols && (depth[static_cast<std::size_t>(i0)] +
+                                              depth[static_cast<std::size_t>(i2 + 1)]) *
+                                                     0.5f <=
+                                                 0.0f;
+            const bool joins = run >= 0 && isFlat && plain(i0) && lined(i0) == lined(run);
+            if (run >= 0 && !joins) {
+                // The joined cells end at vertex i0 of this row.
+                const int end = i0;
+                flat.insert(flat.end(),
+                            {run, end, end + kCols + 1, run, end + kCols + 1, run + kCols + 1});
+                run = -1;
+            }
+            if (c == kCols) {
+                break;
+            }
+            if (isFlat && run < 0) {
+                if (plain(i0)) {
+                    run = i0;
+                    continue;
+                }
+            } else if (isFlat) {
+                continue; // joined
+            }
+            const int i1 = i0 + 1;
             const int i3 = i2 + 1;
             const float d =
                 (depth[static_cast<std::size_t>(i0)] + depth[static_cast<std::size_t>(i3)]) * 0.5f;
