@@ -1,7 +1,7 @@
 #include "TestSupport.hpp"
-#include "eng/Director.hpp"
-#include "eng/HeadlessDriver.hpp"
-#include "eng/HttpClient.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/HeadlessDriver.hpp"
+#include "eng/platform/HttpClient.hpp"
 
 #include <arpa/inet.h>
 #include <atomic>

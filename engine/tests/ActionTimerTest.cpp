@@ -1,4 +1,5 @@
 #include "EngineTest.hpp"
+#include "core/FramePacer.hpp"
 
 #include <cmath>
 #include <functional>

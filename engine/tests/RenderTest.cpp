@@ -1,4 +1,5 @@
 #include "EngineTest.hpp"
+#include "core/FrameRenderer.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -310,7 +311,9 @@ TEST_F(Render, TurnedPicturesFromCopiesOfTheirPosesMatchSDLsOwnDrawing) {
                 d.setDrawOnlyChanges(true);
                 d.drawFrame();
                 const auto tracked = pixels();
-                fromCopies += pass == 1 ? d.getRenderer().getTurnedCopiesDrawn() : 0;
+                fromCopies +=
+                    pass == 1 ? static_cast<FrameRenderer&>(d.getRenderer()).getTurnedCopiesDrawn()
+                              : 0;
                 d.setDrawOnlyChanges(false);
                 d.drawFrame();
                 const auto whole = pixels();

@@ -1,9 +1,9 @@
 #include "app/AppDelegate.hpp"
 
 #include "app/ScreenPreload.hpp"
-#include "eng/Director.hpp"
-#include "eng/GLView.hpp"
-#include "eng/Log.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/GLView.hpp"
 #include "screens/HomeLayer.hpp"
 
 #include <utility>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "eng/Application.hpp"
-#include "eng/GLView.hpp"
-#include "eng/Scene.hpp"
+#include "eng/core/Application.hpp"
+#include "eng/core/GLView.hpp"
+#include "eng/core/Scene.hpp"
 
 #include <functional>
 

@@ -3,15 +3,15 @@
 // the back key and the lifecycle. Frames are drawn into an offscreen surface, exactly as the
 // headless driver draws them; the host counts the frames, the engine's frame loop plays them.
 #include "app/AppDelegate.hpp"
-#include "eng/Application.hpp"
-#include "eng/DataFolder.hpp"
-#include "eng/Director.hpp"
-#include "eng/EventDispatcher.hpp"
-#include "eng/FrameLoop.hpp"
-#include "eng/HeadlessDriver.hpp"
-#include "eng/Jni.hpp"
-#include "eng/Log.hpp"
-#include "eng/RunOptions.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/base/RunOptions.hpp"
+#include "eng/core/Application.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/EventDispatcher.hpp"
+#include "eng/core/FrameLoop.hpp"
+#include "eng/core/HeadlessDriver.hpp"
+#include "eng/jni/Jni.hpp"
+#include "eng/platform/DataFolder.hpp"
 
 #include <atomic>
 #include <ctime>

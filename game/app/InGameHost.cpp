@@ -2,9 +2,9 @@
 
 #include "app/UILeave.hpp"
 #include "assets/AssetNames.hpp"
-#include "eng/Director.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/Log.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/platform/FileUtils.hpp"
 #include "promo/ServerUrl.hpp"
 
 #include <array>

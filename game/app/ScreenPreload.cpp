@@ -1,8 +1,8 @@
 #include "app/ScreenPreload.hpp"
 
 #include "assets/AssetNames.hpp"
-#include "eng/TextureCache.hpp"
-#include "eng/UILoader.hpp"
+#include "eng/core/TextureCache.hpp"
+#include "eng/core/UILoader.hpp"
 
 #include <string>
 

@@ -9,15 +9,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <eng/Actions.hpp>
-#include <eng/AtlasLabel.hpp>
-#include <eng/Clock.hpp>
-#include <eng/Director.hpp>
-#include <eng/EventDispatcher.hpp>
-#include <eng/Log.hpp>
-#include <eng/Renderer.hpp>
-#include <eng/SpriteFrameCache.hpp>
-#include <eng/TouchListener.hpp>
+#include <eng/base/Clock.hpp>
+#include <eng/base/Log.hpp>
+#include <eng/core/Actions.hpp>
+#include <eng/core/AtlasLabel.hpp>
+#include <eng/core/Director.hpp>
+#include <eng/core/EventDispatcher.hpp>
+#include <eng/core/Renderer.hpp>
+#include <eng/core/SpriteFrameCache.hpp>
+#include <eng/core/TouchListener.hpp>
 #include <string>
 #include <utility>
 

@@ -5,12 +5,12 @@
 #include "state/LevelModel.hpp"
 
 #include <array>
-#include <eng/CustomCommand.hpp>
-#include <eng/Layer.hpp>
-#include <eng/RefPtr.hpp>
-#include <eng/Scene.hpp>
-#include <eng/Size.hpp>
-#include <eng/Vec2.hpp>
+#include <eng/base/RefPtr.hpp>
+#include <eng/base/Size.hpp>
+#include <eng/base/Vec2.hpp>
+#include <eng/core/CustomCommand.hpp>
+#include <eng/core/Layer.hpp>
+#include <eng/core/Scene.hpp>
 #include <memory>
 #include <vector>
 

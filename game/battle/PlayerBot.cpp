@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <eng/Director.hpp>
-#include <eng/EventDispatcher.hpp>
-#include <eng/Log.hpp>
+#include <eng/base/Log.hpp>
+#include <eng/core/Director.hpp>
+#include <eng/core/EventDispatcher.hpp>
 
 namespace {
 

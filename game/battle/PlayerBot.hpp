@@ -3,10 +3,10 @@
 #include "battle/Lumbrix.hpp"
 
 #include <array>
-#include <eng/Node.hpp>
-#include <eng/RefPtr.hpp>
-#include <eng/Scene.hpp>
-#include <eng/Vec2.hpp>
+#include <eng/base/RefPtr.hpp>
+#include <eng/base/Vec2.hpp>
+#include <eng/core/Node.hpp>
+#include <eng/core/Scene.hpp>
 
 // Plays the player's side of a battle for demos, soak tests and benchmarks. It only reads the
 // field and acts through the engine's touch input exactly as a finger does: down on an own

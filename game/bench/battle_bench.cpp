@@ -8,10 +8,10 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
-#include <eng/Director.hpp>
-#include <eng/GLView.hpp>
-#include <eng/HeadlessDriver.hpp>
-#include <eng/Scene.hpp>
+#include <eng/core/Director.hpp>
+#include <eng/core/GLView.hpp>
+#include <eng/core/HeadlessDriver.hpp>
+#include <eng/core/Scene.hpp>
 #include <filesystem>
 #include <new>
 

@@ -1,9 +1,9 @@
 #include "promo/DtModel.hpp"
 
-#include "eng/FileUtils.hpp"
-#include "eng/HttpClient.hpp"
-#include "eng/Log.hpp"
-#include "eng/TextureCache.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/TextureCache.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "eng/platform/HttpClient.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
 #include "state/GameData.hpp"
 
-#include "eng/Director.hpp"
-#include "eng/JavaBridge.hpp"
-#include "eng/Log.hpp"
-#include "eng/Settings.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/platform/JavaBridge.hpp"
+#include "eng/platform/Settings.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "eng/Node.hpp"
-#include "eng/Ref.hpp"
-#include "eng/Size.hpp"
-#include "eng/Vec2.hpp"
+#include "eng/base/Ref.hpp"
+#include "eng/base/Size.hpp"
+#include "eng/base/Vec2.hpp"
+#include "eng/core/Node.hpp"
 #include "state/LevelCatalogue.hpp"
 #include "state/LevelModel.hpp"
 #include "state/StrategyModel.hpp"

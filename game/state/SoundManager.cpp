@@ -1,8 +1,8 @@
 #include "state/SoundManager.hpp"
 
-#include "eng/Audio.hpp"
-#include "eng/Log.hpp"
-#include "eng/Platform.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/platform/Audio.hpp"
+#include "eng/platform/Platform.hpp"
 #include "state/GameData.hpp"
 
 #include <cstring>
@@ -69,7 +69,9 @@ void SoundManager::stopAllEffectSound() {
     eng::Audio::instance().stopAllEffects();
 }
 
-void SoundManager::controlSound(bool paused) {
+void SoundManager::controlSound(int value) {
+    eng::log("GameData::ControlSound  %i", value);
+    const bool paused = value == 0;
     std::string held;
     {
         const std::lock_guard lock(hostMutex_);
@@ -88,10 +90,4 @@ void SoundManager::controlSound(bool paused) {
         // before its writable directory is set.
         resumeBackgroundMusic();
     }
-}
-
-extern "C" JNIEXPORT void JNICALL
-Java_com_tarvolen_lumbrix_LumbrixActivity_ControlSound(JNIEnv*, jclass, jint value) {
-    eng::log("GameData::ControlSound  %i", static_cast<int>(value));
-    SoundManager::sharedSoundManager()->controlSound(value == 0);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "eng/Jni.hpp"
-#include "eng/Ref.hpp"
+#include "eng/base/Ref.hpp"
 
 #include <mutex>
 #include <string>
@@ -26,8 +25,9 @@ public:
     void playEffectSound(const char* file);
     void stopAllEffectSound();
 
-    // The Java host's music entry (from the host's thread): paused false resumes.
-    void controlSound(bool paused);
+    // The Java host's music entry (from the host's thread): logs the host's value, then 0
+    // pauses the music and anything else resumes it.
+    void controlSound(int value);
 
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
@@ -41,8 +41,3 @@ private:
     bool hostPaused_ = false;
     std::string heldMusic_; // asked for during a host pause, played when the host resumes
 };
-
-// Called by the Java host, from its own thread: 0 pauses the music, anything else resumes it.
-extern "C" JNIEXPORT void JNICALL Java_com_tarvolen_lumbrix_LumbrixActivity_ControlSound(JNIEnv*,
-                                                                                         jclass,
-                                                                                         jint);

@@ -1,9 +1,9 @@
 // The actions: progress-driven, so every one lands exactly on its target however the frame
 // time is split, and containers pass the time left over by one part to the next. Times are
 // whole ticks, so a part ends on the very frame that fills its duration.
-#include "eng/Actions.hpp"
+#include "eng/core/Actions.hpp"
 
-#include "eng/Node.hpp"
+#include "eng/core/Node.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,15 @@
-#include "eng/Application.hpp"
+#include "eng/core/Application.hpp"
 
 #include "core/BrowserLoop.hpp"
 #include "core/WindowPlaceFile.hpp"
-#include "eng/Director.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/FrameLoop.hpp"
-#include "eng/GLView.hpp"
-#include "eng/HeadlessDriver.hpp"
-#include "eng/Log.hpp"
-#include "eng/Platform.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/FrameLoop.hpp"
+#include "eng/core/GLView.hpp"
+#include "eng/core/HeadlessDriver.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "eng/platform/Platform.hpp"
+#include "platform/SecondStart.hpp"
 
 #include <SDL.h>
 #include <cstdlib>

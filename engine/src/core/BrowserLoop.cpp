@@ -3,9 +3,9 @@
 // returns to the browser, which is the page's way of waiting.
 #include "core/BrowserLoop.hpp"
 
-#include "eng/Application.hpp"
-#include "eng/FrameLoop.hpp"
-#include "eng/HeadlessDriver.hpp"
+#include "eng/core/Application.hpp"
+#include "eng/core/FrameLoop.hpp"
+#include "eng/core/HeadlessDriver.hpp"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>

@@ -1,14 +1,14 @@
-#include "eng/Director.hpp"
+#include "eng/core/Director.hpp"
 
+#include "core/FrameRenderer.hpp"
 #include "core/Internal.hpp"
-#include "eng/EventDispatcher.hpp"
-#include "eng/GLView.hpp"
-#include "eng/Log.hpp"
-#include "eng/Renderer.hpp"
-#include "eng/Scene.hpp"
-#include "eng/TextureCache.hpp"
-#include "eng/Trace.hpp"
-#include "eng/TransitionScene.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/base/Trace.hpp"
+#include "eng/core/EventDispatcher.hpp"
+#include "eng/core/GLView.hpp"
+#include "eng/core/Scene.hpp"
+#include "eng/core/TextureCache.hpp"
+#include "eng/core/TransitionScene.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -64,11 +64,10 @@ struct Director::Impl {
     RefPtr<Scene> outgoing;
     Ticks transitionElapsed = 0;
     EventDispatcher dispatcher;
-    Renderer renderer;
-    Renderer outRenderer; // the two scenes of a transition, each into its own texture
-    Renderer inRenderer;
+    FrameRenderer renderer;
+    FrameRenderer outRenderer; // the two scenes of a transition, each into its own texture
+    FrameRenderer inRenderer;
     bool transitionTargetsFresh = true; // a new transition, or new textures
-    std::vector<Node*> ticking;         // non-owning; nodes unregister before they die
     std::vector<RefPtr<Node>> tickCopy; // reused each frame
     SceneEnterObserver enterObserver;
     SDL_Texture* outTex = nullptr; // transition frames
@@ -119,12 +118,24 @@ struct Director::Impl {
     }
 };
 
+namespace {
+
+// The running nodes with timers, actions or an update callback, which every frame ticks
+// (non-owning; nodes unregister before they die). Never destroyed, as the director: a node
+// held by another process-wide object may unregister after any static's end.
+std::vector<Node*>& tickingNodes() {
+    static auto* nodes = new std::vector<Node*>();
+    return *nodes;
+}
+
+} // namespace
+
 namespace detail {
 void registerTicking(Node* node) {
-    Director::instance().impl_->ticking.push_back(node);
+    tickingNodes().push_back(node);
 }
 void unregisterTicking(Node* node) {
-    auto& v = Director::instance().impl_->ticking;
+    auto& v = tickingNodes();
     const auto it = std::find(v.begin(), v.end(), node);
     if (it != v.end()) {
         v.erase(it);
@@ -248,7 +259,7 @@ void Director::tick(Ticks dt) {
         ++totalFrames_;
         if (!paused_) {
             auto& copy = impl_->tickCopy;
-            for (Node* node : impl_->ticking) {
+            for (Node* node : tickingNodes()) {
                 copy.emplace_back(node);
             }
             for (const auto& node : copy) {
@@ -431,7 +442,8 @@ void Director::renderChanges() {
 // Draws `scene` into `target` (null: the view) with `renderer`, which compares it with what
 // it drew there last: nothing, the whole frame, or (where the target keeps its pixels) the
 // damaged rectangles only.
-Director::Drawn Director::renderTracked(Renderer& renderer, Scene* scene, SDL_Texture* target) {
+Director::Drawn Director::renderTracked(FrameRenderer& renderer, Scene* scene,
+                                        SDL_Texture* target) {
     GLView& view = *impl_->view;
     SDL_Renderer* sdl = view.getRenderer();
     const SceneFit fit = fitScene(view, scene);

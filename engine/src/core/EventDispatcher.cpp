@@ -1,11 +1,11 @@
-#include "eng/EventDispatcher.hpp"
+#include "eng/core/EventDispatcher.hpp"
 
-#include "eng/Director.hpp"
-#include "eng/KeyListener.hpp"
-#include "eng/Log.hpp"
-#include "eng/Node.hpp"
-#include "eng/Scene.hpp"
-#include "eng/TouchListener.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/KeyListener.hpp"
+#include "eng/core/Node.hpp"
+#include "eng/core/Scene.hpp"
+#include "eng/core/TouchListener.hpp"
 
 #include <algorithm>
 

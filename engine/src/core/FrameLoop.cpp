@@ -1,13 +1,13 @@
-#include "eng/FrameLoop.hpp"
+#include "eng/core/FrameLoop.hpp"
 
-#include "LineChannel.hpp"
+#include "base/LineChannel.hpp"
+#include "core/FramePacer.hpp"
 #include "core/WindowInput.hpp"
-#include "eng/Director.hpp"
-#include "eng/FramePacer.hpp"
-#include "eng/GLView.hpp"
-#include "eng/HeadlessDriver.hpp"
-#include "eng/Log.hpp"
-#include "eng/Platform.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/GLView.hpp"
+#include "eng/core/HeadlessDriver.hpp"
+#include "eng/platform/Platform.hpp"
 
 #include <SDL.h>
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "eng/GLView.hpp"
+#include "eng/core/GLView.hpp"
 
 #include "core/Internal.hpp"
-#include "eng/Image.hpp"
-#include "eng/Log.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/platform/Image.hpp"
 
 #include <SDL.h>
 #include <algorithm>

@@ -1,12 +1,12 @@
-#include "eng/Node.hpp"
+#include "eng/core/Node.hpp"
 
+#include "core/FrameRenderer.hpp"
 #include "core/Internal.hpp"
-#include "eng/Action.hpp"
-#include "eng/Director.hpp"
-#include "eng/EventDispatcher.hpp"
-#include "eng/Log.hpp"
-#include "eng/Renderer.hpp"
-#include "eng/Scene.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Action.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/EventDispatcher.hpp"
+#include "eng/core/Scene.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,10 @@
-#include "eng/Renderer.hpp"
-
+#include "core/FrameRenderer.hpp"
 #include "core/HashBytes.hpp"
 #include "core/Internal.hpp"
 #include "core/TurnedCopies.hpp"
-#include "eng/CustomCommand.hpp"
-#include "eng/LineDrawer.hpp"
-#include "eng/Texture.hpp"
+#include "eng/core/CustomCommand.hpp"
+#include "eng/core/LineDrawer.hpp"
+#include "eng/core/Texture.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -112,16 +111,16 @@ SDL_Rect opaqueMiddle(const std::uint8_t* pixels, int pitch, int w, int h) {
 
 } // namespace
 
-Renderer::ScaledCopies::ScaledCopies() : turned(std::make_unique<TurnedCopies>()) {}
-Renderer::ScaledCopies::~ScaledCopies() = default;
+FrameRenderer::ScaledCopies::ScaledCopies() : turned(std::make_unique<TurnedCopies>()) {}
+FrameRenderer::ScaledCopies::~ScaledCopies() = default;
 
-Renderer::~Renderer() = default;
+FrameRenderer::~FrameRenderer() = default;
 
-int Renderer::getTurnedCopiesDrawn() const {
+int FrameRenderer::getTurnedCopiesDrawn() const {
     return copies_->turned->getDrawnLastFrame();
 }
 
-Renderer::Renderer() {
+FrameRenderer::FrameRenderer() {
     // Room for a frame of quads, or of line pieces (8 corners and 18 indices each), without
     // growing in steady play.
     for (auto* v : {&vertices_, &previousVertices_}) {
@@ -140,7 +139,7 @@ Renderer::Renderer() {
     damage_.reserve(kMaxDamageRects + 1);
 }
 
-void Renderer::begin(SDL_Renderer* renderer, float pixelsPerUnit, float left, float bottom) {
+void FrameRenderer::begin(SDL_Renderer* renderer, float pixelsPerUnit, float left, float bottom) {
     sdl_ = renderer;
     pixelsPerUnit_ = pixelsPerUnit;
     // y up in design units to y down in pixels.
@@ -151,7 +150,7 @@ void Renderer::begin(SDL_Renderer* renderer, float pixelsPerUnit, float left, fl
     shapes_.clear();
 }
 
-void Renderer::addQuad(const QuadSpec& q, const Transform& transform, float globalZ) {
+void FrameRenderer::addQuad(const QuadSpec& q, const Transform& transform, float globalZ) {
     if (q.texture == nullptr || q.texture->getPixelsWide() <= 0) {
         return;
     }
@@ -205,12 +204,12 @@ void Renderer::addQuad(const QuadSpec& q, const Transform& transform, float glob
         Item{globalZ, static_cast<std::uint32_t>(items_.size()), q.texture, nullptr, first});
 }
 
-void Renderer::addCommand(CustomCommand& cmd) {
+void FrameRenderer::addCommand(CustomCommand& cmd) {
     items_.push_back(
         Item{cmd.getGlobalZOrder(), static_cast<std::uint32_t>(items_.size()), nullptr, &cmd, 0});
 }
 
-void Renderer::addShape(std::span<const SDL_Vertex> vertices, std::span<const int> indices) {
+void FrameRenderer::addShape(std::span<const SDL_Vertex> vertices, std::span<const int> indices) {
     if (vertices.empty() || indices.empty()) {
         return;
     }
@@ -224,7 +223,7 @@ void Renderer::addShape(std::span<const SDL_Vertex> vertices, std::span<const in
     finishShape(shape);
 }
 
-void Renderer::resolve() {
+void FrameRenderer::resolve() {
     // Keys are unique (z, order queued), so an unstable sort gives the stable order.
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         return a.globalZ != b.globalZ ? a.globalZ < b.globalZ : a.seq < b.seq;
@@ -252,7 +251,7 @@ void Renderer::resolve() {
     items_.clear();
 }
 
-void Renderer::finishShape(Shape& shape) {
+void FrameRenderer::finishShape(Shape& shape) {
     const SDL_Vertex* v = vertices_.data() + shape.firstVertex;
     float minX = v[0].position.x;
     float maxX = minX;
@@ -339,7 +338,7 @@ void Renderer::finishShape(Shape& shape) {
     shapes_.push_back(shape);
 }
 
-bool Renderer::sameShape(const Shape& now, const Shape& before) const {
+bool FrameRenderer::sameShape(const Shape& now, const Shape& before) const {
     return now.hash == before.hash && now.key == before.key && now.blend == before.blend &&
            now.vertexCount == before.vertexCount && now.indexCount == before.indexCount &&
            std::memcmp(vertices_.data() + now.firstVertex,
@@ -350,7 +349,7 @@ bool Renderer::sameShape(const Shape& now, const Shape& before) const {
                        sizeof(int) * now.indexCount) == 0;
 }
 
-void Renderer::addDamage(SDL_Rect r) {
+void FrameRenderer::addDamage(SDL_Rect r) {
     r = cut(r, area_);
     if (r.w <= 0 || r.h <= 0) {
         return;
@@ -386,7 +385,7 @@ void Renderer::addDamage(SDL_Rect r) {
     addDamage(joined);
 }
 
-void Renderer::growOverClippedShapes() {
+void FrameRenderer::growOverClippedShapes() {
     for (bool grown = true; grown;) {
         grown = false;
         for (const Shape& shape : shapes_) {
@@ -408,7 +407,7 @@ void Renderer::growOverClippedShapes() {
 // Drawn from a scaled copy, a scaled picture gives the pixels SDL gives when it scales it
 // unclipped, or cut at the frame's edge (it scales such a picture whole, then clips the
 // copy). Cut by the area's edge inside the frame it is drawn directly, and so only whole.
-void Renderer::markStretches() {
+void FrameRenderer::markStretches() {
     int w = 0;
     int h = 0;
     SDL_GetRendererOutputSize(sdl_, &w, &h);
@@ -423,7 +422,7 @@ void Renderer::markStretches() {
     }
 }
 
-const Renderer::Stretch* Renderer::stretchFor(const Shape& shape) {
+const FrameRenderer::Stretch* FrameRenderer::stretchFor(const Shape& shape) {
     const unsigned epoch = detail::rendererEpoch();
     for (Stretch& s : copies_->list) {
         if (s.key == shape.key && s.width == shape.target.w && s.height == shape.target.h &&
@@ -470,7 +469,7 @@ const Renderer::Stretch* Renderer::stretchFor(const Shape& shape) {
 
 // 1:1 from the scaled copy. Its opaque middle at full opacity is copied: blending an opaque
 // pixel gives that pixel, only slower.
-void Renderer::drawStretched(const Shape& shape) {
+void FrameRenderer::drawStretched(const Shape& shape) {
     const Stretch* copy = stretchFor(shape);
     if (copy == nullptr) {
         return;
@@ -502,7 +501,7 @@ void Renderer::drawStretched(const Shape& shape) {
 // Scaled copies stay while there is room, so a pulse that runs through the same sizes again
 // and again scales each size once. Beyond the room the least recently drawn go, and any not
 // drawn for some seconds; a copy made for a renderer that is gone went with it.
-void Renderer::dropStretches() {
+void FrameRenderer::dropStretches() {
     const unsigned epoch = detail::rendererEpoch();
     const auto gone = [&](const Stretch& s) {
         const bool drop = s.lastFrame + kStretchFrames < copies_->frame || s.epoch != epoch;
@@ -529,7 +528,7 @@ void Renderer::dropStretches() {
     }
 }
 
-void Renderer::compare(const SDL_Rect& area, bool software, SDL_Surface* frame) {
+void FrameRenderer::compare(const SDL_Rect& area, bool software, SDL_Surface* frame) {
     area_ = area;
     software_ = software;
     frame_ = software ? frame : nullptr;
@@ -565,7 +564,7 @@ void Renderer::compare(const SDL_Rect& area, bool software, SDL_Surface* frame) 
     growOverClippedShapes();
 }
 
-void Renderer::drawShapes(const SDL_Rect* clip) {
+void FrameRenderer::drawShapes(const SDL_Rect* clip) {
     std::size_t i = 0;
     const auto visible = [&](const Shape& s) {
         return clip == nullptr || intersects(s.bounds, *clip);
@@ -615,7 +614,7 @@ void Renderer::drawShapes(const SDL_Rect* clip) {
 }
 
 // Laid straight into the frame's pixels, after whatever SDL still has queued before it.
-bool Renderer::drawTurned(const Shape& shape) {
+bool FrameRenderer::drawTurned(const Shape& shape) {
     SDL_Rect clip{0, 0, frame_->w, frame_->h};
     if (SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE) {
         SDL_RenderGetClipRect(sdl_, &clip);
@@ -625,7 +624,7 @@ bool Renderer::drawTurned(const Shape& shape) {
                                  frame_, clip);
 }
 
-void Renderer::keepFrame() {
+void FrameRenderer::keepFrame() {
     ++copies_->frame;
     copies_->turned->endFrame();
     dropStretches();
@@ -636,7 +635,7 @@ void Renderer::keepFrame() {
     hasPrevious_ = true;
 }
 
-void Renderer::flush() {
+void FrameRenderer::flush() {
     if (sdl_ == nullptr) {
         return;
     }
@@ -648,14 +647,14 @@ void Renderer::flush() {
     drawShapes(nullptr);
 }
 
-void Renderer::drawAll() {
+void FrameRenderer::drawAll() {
     if (sdl_ != nullptr) {
         drawShapes(nullptr);
         keepFrame();
     }
 }
 
-void Renderer::drawDamage() {
+void FrameRenderer::drawDamage() {
     if (sdl_ == nullptr) {
         return;
     }

@@ -1,9 +1,9 @@
-#include "eng/Sprite.hpp"
+#include "eng/core/Sprite.hpp"
 
-#include "eng/Log.hpp"
-#include "eng/Renderer.hpp"
-#include "eng/SpriteFrameCache.hpp"
-#include "eng/TextureCache.hpp"
+#include "core/FrameRenderer.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/SpriteFrameCache.hpp"
+#include "eng/core/TextureCache.hpp"
 
 namespace eng {
 namespace {

@@ -1,8 +1,8 @@
-#include "eng/TextureCache.hpp"
+#include "eng/core/TextureCache.hpp"
 
-#include "eng/FileUtils.hpp"
-#include "eng/Image.hpp"
-#include "eng/Log.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "eng/platform/Image.hpp"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,12 +1,13 @@
 #include "core/WindowInput.hpp"
 
-#include "eng/Director.hpp"
-#include "eng/EventDispatcher.hpp"
-#include "eng/GLView.hpp"
-#include "eng/HeadlessDriver.hpp"
-#include "eng/KeyCode.hpp"
-#include "eng/Log.hpp"
-#include "eng/Platform.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/EventDispatcher.hpp"
+#include "eng/core/GLView.hpp"
+#include "eng/core/HeadlessDriver.hpp"
+#include "eng/core/KeyCode.hpp"
+#include "eng/platform/Platform.hpp"
+#include "platform/SecondStart.hpp"
 
 #include <SDL.h>
 #include <SDL_render.h>

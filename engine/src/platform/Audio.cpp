@@ -1,9 +1,9 @@
-#include "eng/Audio.hpp"
+#include "eng/platform/Audio.hpp"
 
-#include "eng/FileUtils.hpp"
-#include "eng/Limiter.hpp"
-#include "eng/Log.hpp"
-#include "eng/Trace.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/base/Trace.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "platform/Limiter.hpp"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -1,8 +1,8 @@
-#include "eng/DataFolder.hpp"
+#include "eng/platform/DataFolder.hpp"
 
-#include "eng/Log.hpp"
-#include "eng/Platform.hpp"
-#include "eng/Settings.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/platform/Platform.hpp"
+#include "eng/platform/Settings.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "eng/HttpClient.hpp"
+#include "eng/platform/HttpClient.hpp"
 
-#include "eng/Log.hpp"
-#include "eng/Trace.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/base/Trace.hpp"
 #include "platform/HttpDelivery.hpp"
 
 #include <algorithm>

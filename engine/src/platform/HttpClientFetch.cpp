@@ -1,8 +1,8 @@
 // The HTTP client of the browser build: the page's own fetch (XMLHttpRequest under
 // emscripten_fetch) instead of libcurl on a worker thread. The browser does the transfer
 // and calls back between frames; replies wait for dispatchResponses() like the desktop's.
-#include "eng/HttpClient.hpp"
-#include "eng/Trace.hpp"
+#include "eng/base/Trace.hpp"
+#include "eng/platform/HttpClient.hpp"
 #include "platform/HttpDelivery.hpp"
 
 #include <algorithm>

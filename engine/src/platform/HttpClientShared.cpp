@@ -1,5 +1,5 @@
 // What the HTTP client is whichever transport does the transfers: one instance, its limits.
-#include "eng/HttpClient.hpp"
+#include "eng/platform/HttpClient.hpp"
 
 #include <algorithm>
 

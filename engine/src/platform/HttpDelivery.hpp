@@ -1,7 +1,7 @@
 #pragma once
 
-#include "eng/HttpClient.hpp"
-#include "eng/Trace.hpp"
+#include "eng/base/Trace.hpp"
+#include "eng/platform/HttpClient.hpp"
 
 #include <memory>
 #include <vector>

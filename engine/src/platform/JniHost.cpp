@@ -1,10 +1,10 @@
 // The Java bridge on a real JVM: the library was loaded by System.loadLibrary, JNI_OnLoad
 // handed over the VM, and every static call finds its class and method by name and
 // signature at the moment of the call.
-#include "eng/JavaBridge.hpp"
-#include "eng/Jni.hpp"
-#include "eng/Log.hpp"
-#include "eng/Utf16.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/jni/Jni.hpp"
+#include "eng/platform/JavaBridge.hpp"
+#include "platform/Utf16.hpp"
 
 #include <atomic>
 #include <cstdint>

@@ -1,14 +1,15 @@
-#include "eng/Platform.hpp"
+#include "eng/platform/Platform.hpp"
 
-#include "eng/Audio.hpp"
-#include "eng/Clock.hpp"
-#include "eng/DataFolder.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/HttpClient.hpp"
-#include "eng/JavaBridge.hpp"
-#include "eng/Log.hpp"
-#include "eng/Settings.hpp"
-#include "eng/Trace.hpp"
+#include "eng/base/Clock.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/base/Trace.hpp"
+#include "eng/platform/Audio.hpp"
+#include "eng/platform/DataFolder.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "eng/platform/HttpClient.hpp"
+#include "eng/platform/JavaBridge.hpp"
+#include "eng/platform/Settings.hpp"
+#include "platform/SecondStart.hpp"
 
 #include <SDL.h>
 #include <atomic>
@@ -192,6 +193,14 @@ void shutdownPlatform() {
 
 bool isPlatformUp() {
     return g_up.load();
+}
+
+bool openInBrowser(const std::string& url, std::string& reason) {
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        reason = SDL_GetError();
+        return false;
+    }
+    return true;
 }
 
 } // namespace eng

@@ -6,9 +6,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <eng/Clock.hpp>
-#include <eng/Director.hpp>
-#include <eng/Scene.hpp>
+#include <eng/base/Clock.hpp>
+#include <eng/core/Director.hpp>
+#include <eng/core/Scene.hpp>
 
 namespace battletest {
 namespace {

@@ -3,10 +3,10 @@
 // cache files, the scene dump and the drawn pixels.
 
 #include "PromoTestSupport.hpp"
-#include "eng/HttpClient.hpp"
-#include "eng/Image.hpp"
-#include "eng/Scramble.hpp"
-#include "eng/Texture.hpp"
+#include "eng/core/Texture.hpp"
+#include "eng/platform/HttpClient.hpp"
+#include "eng/platform/Image.hpp"
+#include "eng/platform/Scramble.hpp"
 #include "promo/DtModel.hpp"
 
 #include <cstdlib>
@@ -115,17 +115,17 @@ TEST(IconCache, ADownloadedIconIsSavedShownAndAfterARestartShownWithoutADownload
         const auto dump = game.dump();
         EXPECT_EQ(iconImage(dump, 0), data.path() + kRedFile);
         // Drawn where the icon sits (dump positions are y up, the picture's rows top down).
-        const rapidjson::Value* panel = findTag(dump, 10);
-        ASSERT_NE(panel, nullptr);
-        const rapidjson::Value* slot0 = findTag(dump, 21);
-        ASSERT_NE(slot0, nullptr);
+        const auto panel = findTag(dump, 10);
+        ASSERT_TRUE(panel);
+        const auto slot0 = findTag(dump, 21);
+        ASSERT_TRUE(slot0);
         const std::string shot = data.path() + "shot.png";
         ASSERT_TRUE(game.driver().screenshot(shot));
         eng::Image image;
         ASSERT_TRUE(image.initWithImageFile(shot));
         std::filesystem::remove(shot);
-        const int x = static_cast<int>((*slot0)["x"].GetDouble());
-        const int y = image.height() - static_cast<int>((*slot0)["y"].GetDouble());
+        const int x = static_cast<int>((*slot0)["x"].getDouble());
+        const int y = image.height() - static_cast<int>((*slot0)["y"].getDouble());
         const auto* px = &image.rgba()[(static_cast<std::size_t>(y) * image.width() + x) * 4];
         EXPECT_GT(px[0], 200);
         EXPECT_LT(px[1], 80);
