@@ -170,13 +170,28 @@ bool UIDating::init(int tab) {
         return false;
     }
     tabIndex = tab;
+    listenForBackKey();
+    const char* layout = tab == 0 ? assets::kDialogLayoutTab0 : assets::kDialogLayoutTab1;
+    if (eng::ImageView* panel = addLayout(layout)) {
+        panel->loadTexture(assets::kDialogBackground);
+        bindTabButtons(*panel, layout);
+        for (int slot = 0; slot < kSlots; ++slot) {
+            bindSlot(*panel, layout, slot);
+        }
+    }
+    showOrHideAd(false);
+    loadNetApp();
+    return true;
+}
 
+void UIDating::listenForBackKey() {
     auto keys = eng::KeyListener::create();
     keys->onKeyReleased = [this](int code, eng::Event& event) { onKeyReleased(code, event); };
     eng::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys,
                                                                                           this);
+}
 
-    const char* layout = tab == 0 ? assets::kDialogLayoutTab0 : assets::kDialogLayoutTab1;
+eng::ImageView* UIDating::addLayout(const char* layout) {
     eng::RefPtr<eng::Node> root = eng::UILoader::load(layout);
     auto* panel = root ? root->getChildByTag<eng::ImageView>(kBackgroundTag) : nullptr;
     if (root) {
@@ -187,64 +202,64 @@ bool UIDating::init(int tab) {
     if (panel == nullptr) {
         eng::log("UIDating: %s has no image view %i; the dialog shows no apps", layout,
                  kBackgroundTag);
-    } else {
-        panel->loadTexture(assets::kDialogBackground);
-        const auto onTouch = [this](eng::Ref* sender, eng::TouchEventType type) {
-            BtnClickCallBack(sender, type);
-        };
-        const char* images[3] = {
-            tab == 0 ? assets::kTab0Selected : assets::kTab0Idle,
-            tab == 0 ? assets::kTab1Idle : assets::kTab1Selected,
-            assets::kDialogClose,
-        };
-        for (int i = 0; i < 3; ++i) {
-            if (auto* button = panel->getChildByTag<eng::Button>(kTab0Tag + i)) {
-                button->addTouchEventListener(onTouch);
-                button->loadTextureNormal(images[i]);
-            } else {
-                eng::log("UIDating: %s has no button %i", layout, kTab0Tag + i);
-            }
-        }
-        const auto& names = tab == 0 ? assets::kIconNamesTab0 : assets::kIconNamesTab1;
-        for (int slot = 0; slot < kSlots; ++slot) {
-            auto* button = panel->getChildByTag<eng::Button>(kFirstSlotTag + slot);
-            if (button == nullptr) {
-                eng::log("UIDating: %s has no button %i", layout, kFirstSlotTag + slot);
-                continue;
-            }
-            button->addTouchEventListener(onTouch);
-            char picture[64];
-            std::snprintf(picture, sizeof picture, assets::kIconFormat, names[slot]);
-            button->loadTextureNormal(picture);
-            // Still the touch target, practically invisible under its icon.
-            button->setOpacity(1);
-            button->setLocalZOrder(50 - slot);
-            const bool hidden = slot == 6 || slot == 7;
-            if (hidden) {
-                // Hidden even when its picture is missing and it gets no icon.
-                button->setVisible(false);
-            }
-            auto icon = DtModel::create(picture);
-            if (!icon) {
-                continue;
-            }
-            icon->localPic = picture;
-            icon->setPosition(button->getPosition());
-            // Icons draw above every slot button and take no touches.
-            panel->addChild(icon, 100 - slot);
-            dtModels[slot] = icon.get();
-            if (hidden) {
-                icon->setVisible(false);
-            }
-            if (slot == 0) {
-                DoScale(icon.get(), 1.05f);
-            }
+    }
+    return panel;
+}
+
+eng::Widget::TouchCallback UIDating::buttonHandler() {
+    return [this](eng::Ref* sender, eng::TouchEventType type) { BtnClickCallBack(sender, type); };
+}
+
+void UIDating::bindTabButtons(eng::ImageView& panel, const char* layout) {
+    const char* images[3] = {
+        tabIndex == 0 ? assets::kTab0Selected : assets::kTab0Idle,
+        tabIndex == 0 ? assets::kTab1Idle : assets::kTab1Selected,
+        assets::kDialogClose,
+    };
+    for (int i = 0; i < 3; ++i) {
+        if (auto* button = panel.getChildByTag<eng::Button>(kTab0Tag + i)) {
+            button->addTouchEventListener(buttonHandler());
+            button->loadTextureNormal(images[i]);
+        } else {
+            eng::log("UIDating: %s has no button %i", layout, kTab0Tag + i);
         }
     }
+}
 
-    showOrHideAd(false);
-    loadNetApp();
-    return true;
+void UIDating::bindSlot(eng::ImageView& panel, const char* layout, int slot) {
+    auto* button = panel.getChildByTag<eng::Button>(kFirstSlotTag + slot);
+    if (button == nullptr) {
+        eng::log("UIDating: %s has no button %i", layout, kFirstSlotTag + slot);
+        return;
+    }
+    button->addTouchEventListener(buttonHandler());
+    const auto& names = tabIndex == 0 ? assets::kIconNamesTab0 : assets::kIconNamesTab1;
+    char picture[64];
+    std::snprintf(picture, sizeof picture, assets::kIconFormat, names[slot]);
+    button->loadTextureNormal(picture);
+    // Still the touch target, practically invisible under its icon.
+    button->setOpacity(1);
+    button->setLocalZOrder(50 - slot);
+    const bool hidden = slot == 6 || slot == 7;
+    if (hidden) {
+        // Hidden even when its picture is missing and it gets no icon.
+        button->setVisible(false);
+    }
+    auto icon = DtModel::create(picture);
+    if (!icon) {
+        return;
+    }
+    icon->localPic = picture;
+    icon->setPosition(button->getPosition());
+    // Icons draw above every slot button and take no touches.
+    panel.addChild(icon, 100 - slot);
+    dtModels[slot] = icon.get();
+    if (hidden) {
+        icon->setVisible(false);
+    }
+    if (slot == 0) {
+        DoScale(icon.get(), 1.05f);
+    }
 }
 
 std::array<std::string, UIDating::kSlots>& UIDating::currentPackages() {

@@ -11,6 +11,7 @@
 namespace eng {
 class Event;
 class HttpClient;
+class ImageView;
 class Node;
 class Ref;
 class Scene;
@@ -64,6 +65,13 @@ public:
     void getNetAppResponse(eng::HttpClient& client, const eng::HttpResponse& response);
 
 private:
+    // The steps of init: the back key, the tab's layout (its panel, or null when the layout
+    // lacks one), the tab and close buttons, one icon slot.
+    void listenForBackKey();
+    [[nodiscard]] eng::ImageView* addLayout(const char* layout);
+    [[nodiscard]] eng::Widget::TouchCallback buttonHandler();
+    void bindTabButtons(eng::ImageView& panel, const char* layout);
+    void bindSlot(eng::ImageView& panel, const char* layout, int slot);
     [[nodiscard]] std::array<std::string, kSlots>& currentPackages();
 
     std::int32_t tabIndex = 0;
