@@ -300,19 +300,6 @@ TEST_F(Http, ShutdownWithARequestInFlightJoinsWithoutCallingBack) {
     EXPECT_TRUE(got->response.succeeded);
 }
 
-// The worker fetches what was sent, whatever the caller does with its request afterwards.
-TEST_F(Http, TheTransferKeepsTheUrlItWasSentWith) {
-    std::optional<HttpResponse> got;
-    auto request = std::make_shared<HttpRequest>(
-        server.url("/ok"), "t", [&got](HttpClient&, const HttpResponse& r) { got = r; });
-    client.send(request);
-    request->setUrl(server.url("/error") + std::string(200, 'x')); // while the worker starts
-    pumpUntil([&] { return got.has_value(); });
-    ASSERT_TRUE(got);
-    EXPECT_EQ(got->responseCode, 200);
-    EXPECT_EQ(got->url, server.url("/ok"));
-}
-
 TEST_F(Http, ShutdownInsideAReplyDropsTheOtherRepliesAndLeavesNothingPending) {
     int calls = 0;
     for (int i = 0; i < 2; ++i) {

@@ -39,7 +39,7 @@ eng::RefPtr<eng::Scene> Lumbrix::createScene(int level, std::shared_ptr<LevelMod
     if (!scene || !layer) {
         return scene;
     }
-    layer->build(level, std::move(layout));
+    layer->initWord(level, std::move(layout));
     scene->addChild(layer, 1);
     if (auto bar = GameInfoLayer::create(layer->getLevelNumber())) {
         scene->addChild(bar, 2);
@@ -58,11 +58,7 @@ Lumbrix::Lumbrix() {
 Lumbrix::~Lumbrix() = default;
 
 bool Lumbrix::initWord(int levelIn) {
-    return build(levelIn, nullptr);
-}
-
-bool Lumbrix::initWord(int levelIn, std::shared_ptr<LevelModel> layout) {
-    return build(levelIn, std::move(layout));
+    return initWord(levelIn, nullptr);
 }
 
 // Pens are laid out for a view 960 wide. On a narrower screen (4:3) the pens on the right
@@ -75,7 +71,7 @@ void Lumbrix::fitFieldToView(eng::Size visible, eng::Vec2 origin) {
                 origin.y + (visible.height - kFieldHeight * scale) / 2);
 }
 
-bool Lumbrix::build(int levelIn, std::shared_ptr<LevelModel> layout) {
+bool Lumbrix::initWord(int levelIn, std::shared_ptr<LevelModel> layout) {
     // Every random choice of the battle comes from this seed: a fixed clock (--epoch) makes
     // the whole battle repeatable. Only the main thread draws from the generator.
     srand48(static_cast<long>(eng::Clock::now())); // NOLINT(concurrency-mt-unsafe)

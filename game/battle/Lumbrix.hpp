@@ -51,6 +51,7 @@ public:
     ~Lumbrix() override;
 
     // Builds the field of level number L; false only when the layer cannot initialise.
+    // Kept: part of the battle layer's named interface (createScene uses the other one).
     bool initWord(int level);
     // Builds the field of level number L on the given layout.
     bool initWord(int level, std::shared_ptr<LevelModel> layout);
@@ -122,7 +123,6 @@ public:
               std::uint8_t opacity) override;
 
 private:
-    bool build(int levelIn, std::shared_ptr<LevelModel> layout);
     void fitFieldToView(eng::Size visible, eng::Vec2 origin);
     void showTutorialHand();
     void createSheepPool();

@@ -91,7 +91,6 @@ void PlayerBot::emitNext() {
         input.touchMoved(worldPositionOf(plan.pens[static_cast<std::size_t>(nextEvent)]));
     } else {
         input.touchEnded(worldPositionOf(plan.pens[static_cast<std::size_t>(last)]));
-        ++gestures;
         nextEvent = -1;
         return;
     }

@@ -28,9 +28,6 @@ public:
     bool init(Lumbrix* battle);
     void update(float dt) override;
 
-    // Gestures made so far (each one a down, its moves and an up).
-    [[nodiscard]] int getGestureCount() const { return gestures; }
-
 private:
     // A gesture: the own pens to select in order, then the pen to lift the finger on.
     struct Plan {
@@ -54,6 +51,5 @@ private:
     eng::Ticks clock = 0;
     eng::Ticks nextThink = eng::kTicksPerSecond / 2;
     eng::Ticks nextEventAt = 0;
-    int gestures = 0;
     std::array<int, Lumbrix::kMaxPens> order{}; // scratch for ranking pens
 };

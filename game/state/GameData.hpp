@@ -24,6 +24,7 @@ public:
 
     ~GameData() override;
 
+    // Kept, up to setContinueLoginDay: part of the game state's named interface; unused.
     virtual bool getIsFirstTime();
     virtual void setIsFirstTime(bool value);
     virtual int getTaskFinished();

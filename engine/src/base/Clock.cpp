@@ -24,8 +24,4 @@ void Clock::setFixedEpoch(std::optional<std::time_t> epoch) {
     }
 }
 
-bool Clock::isFixed() {
-    return g_fixed.load();
-}
-
 } // namespace eng

@@ -22,12 +22,6 @@ public:
 
     explicit LineChannel(LogEcho echo) : echo_(echo) {}
 
-    // True when a line written now would reach anyone.
-    [[nodiscard]] bool listening() {
-        std::lock_guard lock(mutex_);
-        return listeningLocked(false);
-    }
-
     // `problem` lines reach stderr also when only problems are echoed.
     void write(bool problem, const char* format, va_list args)
         __attribute__((format(printf, 3, 0)));

@@ -24,10 +24,6 @@ bool setTraceFile(const std::string& path) {
     return channel().setFile(path);
 }
 
-bool traceEnabled() {
-    return channel().listening();
-}
-
 void setTraceSink(TraceSink sink, void* user) {
     channel().setSink(sink, user);
 }

@@ -179,10 +179,6 @@ Vec2 Director::getVisibleOrigin() const {
     return impl_->view ? impl_->view->getVisibleOrigin() : Vec2{};
 }
 
-Size Director::getWinSize() const {
-    return getVisibleSize();
-}
-
 Vec2 Director::windowToWorld(Vec2 pixel) const {
     if (!impl_->view) {
         return pixel;
@@ -257,20 +253,18 @@ void Director::tick(Ticks dt) {
     TextureCache::instance().processAsyncLoads();
     if (animating_) {
         ++totalFrames_;
-        if (!paused_) {
-            auto& copy = impl_->tickCopy;
-            for (Node* node : tickingNodes()) {
-                copy.emplace_back(node);
-            }
-            for (const auto& node : copy) {
-                node->tickScheduled(dt);
-            }
-            copy.clear();
-            if (impl_->transition) {
-                impl_->transitionElapsed += dt;
-                if (impl_->transitionElapsed >= toTicks(impl_->transition->getDuration())) {
-                    finishTransition();
-                }
+        auto& copy = impl_->tickCopy;
+        for (Node* node : tickingNodes()) {
+            copy.emplace_back(node);
+        }
+        for (const auto& node : copy) {
+            node->tickScheduled(dt);
+        }
+        copy.clear();
+        if (impl_->transition) {
+            impl_->transitionElapsed += dt;
+            if (impl_->transitionElapsed >= toTicks(impl_->transition->getDuration())) {
+                finishTransition();
             }
         }
     }
@@ -337,10 +331,6 @@ void Director::setOverlay(const RefPtr<Node>& node) {
     }
     impl_->overlay = node;
     invalidateFrame(); // shown (or taken away) at once, even on a frozen frame
-}
-
-Node* Director::getOverlay() const {
-    return impl_->overlay.get();
 }
 
 void Director::renderScene(Scene* scene, SDL_Texture* target) {
@@ -570,7 +560,6 @@ void Director::reset() {
     impl_->view = nullptr;
     impl_->enterObserver = nullptr;
     animating_ = true;
-    paused_ = false;
     endRequested_ = false;
     drawOnlyChanges_ = false;
     impl_->renderer.forgetFrame();

@@ -30,14 +30,6 @@ RefPtr<KeyListener> KeyListener::create() {
     return RefPtr<KeyListener>(new KeyListener());
 }
 
-RefPtr<KeyListener> KeyListener::clone() const {
-    RefPtr<KeyListener> copy = create();
-    copy->onKeyPressed = onKeyPressed;
-    copy->onKeyReleased = onKeyReleased;
-    copy->setEnabled(isEnabled());
-    return copy;
-}
-
 void EventDispatcher::addEventListenerWithSceneGraphPriority(const RefPtr<EventListener>& listener,
                                                              Node* node) {
     if (!listener || node == nullptr) {
@@ -52,20 +44,6 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(const RefPtr<EventL
     listener->node_ = node;
     ++node->listenerCount_;
     listeners_.push_back(listener);
-}
-
-void EventDispatcher::removeEventListener(EventListener* listener) {
-    const auto it = std::find(listeners_.begin(), listeners_.end(), listener);
-    if (it == listeners_.end()) {
-        return;
-    }
-    RefPtr<EventListener> keep = *it;
-    listeners_.erase(it);
-    if (keep->node_ != nullptr) {
-        --keep->node_->listenerCount_;
-    }
-    keep->node_ = nullptr;
-    keep->registered_ = false;
 }
 
 void EventDispatcher::removeEventListenersForNode(Node* node) {
@@ -155,7 +133,7 @@ void EventDispatcher::touchBegan(Vec2 location) {
     claimed_.clear();
     const Scratch candidates(*this);
     collect(EventListener::Kind::Touch, candidates.list);
-    Event event(Event::Type::Touch);
+    Event event;
     // Topmost first: the reverse of draw order.
     for (auto it = candidates.list.rbegin(); it != candidates.list.rend(); ++it) {
         auto* listener = static_cast<TouchListener*>(it->get());
@@ -189,7 +167,7 @@ void EventDispatcher::touchMoved(Vec2 location) {
     const int id = touch_.getId();
     const Scratch claimed(*this);
     claimed.list.assign(claimed_.begin(), claimed_.end());
-    Event event(Event::Type::Touch);
+    Event event;
     for (const auto& entry : claimed.list) {
         auto* listener = static_cast<TouchListener*>(entry.get());
         Node* node = listener->getNode();
@@ -239,7 +217,7 @@ void EventDispatcher::finishTouch(Vec2 location, bool cancelled) {
     const Scratch claimed(*this);
     claimed.list.assign(claimed_.begin(), claimed_.end());
     claimed_.clear();
-    Event event(Event::Type::Touch);
+    Event event;
     for (const auto& entry : claimed.list) {
         auto* listener = static_cast<TouchListener*>(entry.get());
         Node* node = listener->getNode();
@@ -278,7 +256,7 @@ void EventDispatcher::dispatchKey(int keyCode, KeyListener::KeyCallback KeyListe
     }
     const Scratch candidates(*this);
     collect(EventListener::Kind::Keyboard, candidates.list);
-    Event event(Event::Type::Keyboard);
+    Event event;
     for (auto it = candidates.list.rbegin(); it != candidates.list.rend(); ++it) {
         auto* listener = static_cast<KeyListener*>(it->get());
         Node* node = listener->getNode();

@@ -208,8 +208,4 @@ void FrameLoop::skipTimeAway() {
     impl_->pacer.skipTo(SDL_GetPerformanceCounter());
 }
 
-HeadlessDriver& FrameLoop::driver() {
-    return impl_->driver;
-}
-
 } // namespace eng

@@ -57,11 +57,8 @@ public:
     // The next frame compares with nothing (the target no longer holds the last frame).
     void forgetFrame() { hasPrevious_ = false; }
 
-    [[nodiscard]] SDL_Renderer* getSDLRenderer() const { return sdl_; }
     // Turned pictures the last frame drew from copies of their poses.
     [[nodiscard]] int getTurnedCopiesDrawn() const;
-    // World (design units, y up) to pixels (y down).
-    [[nodiscard]] Transform getWorldToPixels() const { return worldToPixels_; }
 
     // For LineDrawer: triangles in pixels, `indices` counting from the shape's first vertex,
     // drawn untextured with the current command's z-order.

@@ -239,7 +239,6 @@ bool GLView::makeOffscreenSurface(int width, int height) {
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     detail::bumpRendererEpoch();
-    generation_ = detail::rendererEpoch();
     width_ = width;
     height_ = height;
     return true;
@@ -336,7 +335,6 @@ bool GLView::makeWindowRenderer(RendererChoice choice) {
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     detail::bumpRendererEpoch();
-    generation_ = detail::rendererEpoch();
     int w = 0;
     int h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -365,15 +363,6 @@ void GLView::dropRenderer() {
         renderer_ = nullptr;
         detail::bumpRendererEpoch();
     }
-}
-
-std::string GLView::getRendererName() const {
-    SDL_RendererInfo info{};
-    if (window_ == nullptr || windowSurface_ != nullptr || renderer_ == nullptr ||
-        SDL_GetRendererInfo(renderer_, &info) != 0) {
-        return "software";
-    }
-    return info.name;
 }
 
 void GLView::present(std::span<const SDL_Rect> changed) {

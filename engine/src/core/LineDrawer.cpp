@@ -71,16 +71,4 @@ void LineDrawer::drawLine(Vec2 from, Vec2 to, float width, Color4B color) {
     }
 }
 
-void LineDrawer::drawSolidRect(Vec2 origin, Vec2 destination, Color4B color) {
-    const SDL_Color c{color.r, color.g, color.b, color.a};
-    const Vec2 p[4] = {toPixels_.apply(origin), toPixels_.apply({destination.x, origin.y}),
-                       toPixels_.apply(destination), toPixels_.apply({origin.x, destination.y})};
-    SDL_Vertex v[4];
-    for (int i = 0; i < 4; ++i) {
-        v[i] = vertex(p[i], c);
-    }
-    const int idx[6] = {0, 1, 2, 0, 2, 3};
-    queueOf(renderer_).addShape(v, idx);
-}
-
 } // namespace eng

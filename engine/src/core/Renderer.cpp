@@ -178,10 +178,6 @@ void FrameRenderer::addQuad(const QuadSpec& q, const Transform& transform, float
         std::swap(uv[0], uv[1]);
         std::swap(uv[3], uv[2]);
     }
-    if (q.flipY) {
-        std::swap(uv[0], uv[3]);
-        std::swap(uv[1], uv[2]);
-    }
     const Transform t = worldToPixels_ * transform;
     const float x0 = q.dest.getMinX();
     const float x1 = q.dest.getMaxX();

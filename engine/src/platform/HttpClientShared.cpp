@@ -23,16 +23,4 @@ void HttpClient::setMaxBodyBytes(std::size_t bytes) {
     limits_.maxBody = bytes;
 }
 
-std::chrono::milliseconds HttpClient::connectTimeout() const {
-    return std::chrono::milliseconds(limits_.connectMs.load());
-}
-
-std::chrono::milliseconds HttpClient::totalTimeout() const {
-    return std::chrono::milliseconds(limits_.totalMs.load());
-}
-
-std::size_t HttpClient::maxBodyBytes() const {
-    return limits_.maxBody.load();
-}
-
 } // namespace eng

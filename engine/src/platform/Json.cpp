@@ -108,10 +108,6 @@ std::vector<JsonMember> JsonValue::members() const {
     return out;
 }
 
-bool JsonValue::hasMember(std::string_view name) const {
-    return isObject() && memberOf(valueOf(value_), name) != nullptr;
-}
-
 JsonValue JsonValue::operator[](std::string_view name) const {
     const rapidjson::Value* member = isObject() ? memberOf(valueOf(value_), name) : nullptr;
     return member != nullptr ? JsonValue(member) : JsonValue();
@@ -125,7 +121,6 @@ struct JsonDocument::Impl {
 JsonDocument::JsonDocument() : impl_(std::make_unique<Impl>()) {}
 JsonDocument::~JsonDocument() = default;
 JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
-JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
 
 bool JsonDocument::parse(std::string_view text) {
     impl_->parsed = json::parse(text, impl_->document);

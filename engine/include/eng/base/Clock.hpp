@@ -12,7 +12,6 @@ public:
     // Seconds since 1970, either the real time or the fixed epoch.
     [[nodiscard]] static std::time_t now();
     static void setFixedEpoch(std::optional<std::time_t> epoch);
-    [[nodiscard]] static bool isFixed();
 };
 
 } // namespace eng

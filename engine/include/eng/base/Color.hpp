@@ -13,7 +13,6 @@ struct Color4B {
     constexpr bool operator==(const Color4B&) const = default;
 
     static constexpr Color4B red() { return {255, 0, 0, 255}; }
-    static constexpr Color4B white() { return {255, 255, 255, 255}; }
     static constexpr Color4B black() { return {0, 0, 0, 255}; }
 };
 

@@ -21,7 +21,6 @@ public:
             delete this;
         }
     }
-    [[nodiscard]] std::uint32_t getReferenceCount() const { return refCount_; }
 
 protected:
     Ref() = default;

@@ -9,7 +9,6 @@ namespace eng {
 void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 [[nodiscard]] bool setTraceFile(const std::string& path);
-[[nodiscard]] bool traceEnabled();
 
 using TraceSink = void (*)(const std::string& line, void* user);
 void setTraceSink(TraceSink sink, void* user);

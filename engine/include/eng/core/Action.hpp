@@ -11,13 +11,10 @@ class Node;
 // Something that changes a node over time. Run it with Node::runAction; it advances with the
 // frames while the node is running and is dropped when done or stopped. Values are driven by
 // progress through the duration, so a single large frame step still ends exactly on the
-// target value, and containers (Sequence, Repeat, RepeatForever) hand leftover time on.
+// target value, and containers (Sequence, RepeatForever) hand leftover time on.
 // Time is counted in whole ticks, so an action ends on the frame its duration names.
 class Action : public Ref {
 public:
-    // A fresh copy that can run on another node.
-    [[nodiscard]] virtual RefPtr<Action> clone() const = 0;
-
     // Engine side: start on a node, advance, stop.
     virtual void startWithTarget(Node* target);
     // Advances by dt.
@@ -32,10 +29,6 @@ public:
 
     [[nodiscard]] float getDuration() const { return toSeconds(duration_); }
     [[nodiscard]] Ticks getDurationTicks() const { return duration_; }
-    [[nodiscard]] float getElapsed() const { return toSeconds(elapsed_); }
-    [[nodiscard]] Node* getTarget() const { return target_; } // non-owning
-    void setTag(int tag) { tag_ = tag; }
-    [[nodiscard]] int getTag() const { return tag_; }
     [[nodiscard]] bool isStopped() const { return stopped_; }
 
 protected:
@@ -46,7 +39,6 @@ protected:
     Ticks duration_ = 0;
     Ticks elapsed_ = 0;
     bool stopped_ = false;
-    int tag_ = -1;
 };
 
 } // namespace eng

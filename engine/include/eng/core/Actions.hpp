@@ -3,10 +3,8 @@
 // Every action in one include.
 #include "eng/core/Action.hpp"
 #include "eng/core/CallFunc.hpp"
-#include "eng/core/DelayTime.hpp"
 #include "eng/core/FadeOut.hpp"
 #include "eng/core/MoveTo.hpp"
-#include "eng/core/Repeat.hpp"
 #include "eng/core/RepeatForever.hpp"
 #include "eng/core/RotateTo.hpp"
 #include "eng/core/ScaleTo.hpp"

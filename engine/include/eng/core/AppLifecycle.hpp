@@ -17,7 +17,6 @@ public:
 
     void setMinimised(bool minimised);
     void setFocused(bool focused);
-    [[nodiscard]] bool inBackground() const { return background_; }
 
 private:
     void update();

@@ -24,7 +24,6 @@ public:
     void loadTextureNormal(const std::string& file);
     void loadTexturePressed(const std::string& file);
     void loadTextureDisabled(const std::string& file);
-    [[nodiscard]] const std::string& getNormalFile() const { return normalFile_; }
 
     void setFlippedX(bool flipped) { flippedX_ = flipped; }
     [[nodiscard]] bool isFlippedX() const { return flippedX_; }

@@ -11,7 +11,6 @@ namespace eng {
 class CallFunc : public Action {
 public:
     [[nodiscard]] static RefPtr<CallFunc> create(std::function<void()> func);
-    [[nodiscard]] RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 

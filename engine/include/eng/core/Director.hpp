@@ -37,8 +37,6 @@ public:
     // Visible area in design units; origin (0, 0) with a fixed height.
     [[nodiscard]] Size getVisibleSize() const;
     [[nodiscard]] Vec2 getVisibleOrigin() const;
-    // Same as the visible size (the design size adjusted to the window's aspect).
-    [[nodiscard]] Size getWinSize() const;
     // Both follow the window at once, for the scenes built from then on. A scene already
     // running keeps the size it was built for (Scene::getLayoutSize) and is drawn at it,
     // scaled to fit, centred, with black bars; the two below map the window onto it.
@@ -69,11 +67,6 @@ public:
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
     [[nodiscard]] bool isAnimating() const { return animating_; }
-    // Paused: frames are drawn but timers, actions and transitions stand still.
-    void pause() { paused_ = true; }
-    void resume() { paused_ = false; }
-    // True when paused or stopped.
-    [[nodiscard]] bool isPaused() const { return paused_ || !animating_; }
 
     // Asks the frame loop to finish (the program then exits with 0).
     void end() { endRequested_ = true; }
@@ -100,7 +93,6 @@ public:
     // nothing changed, only what changed where the view keeps its pixels. Pixels are the same
     // as a whole redraw's. Windows turn it on; offscreen views draw whole unless told.
     void setDrawOnlyChanges(bool on) { drawOnlyChanges_ = on; }
-    [[nodiscard]] bool isDrawOnlyChanges() const { return drawOnlyChanges_; }
     // Pixels the last drawFrame drew: 0 when nothing changed, the frame's size when whole.
     [[nodiscard]] long long getRedrawnPixels() const { return redrawnPixels_; }
     // The next frame is drawn whole (the window lost its pixels; a test wants a full redraw),
@@ -112,7 +104,6 @@ public:
     // "Paused" sign). In design units of the running scene. Shown from the next frame drawn,
     // also while animation is stopped; null takes it away.
     void setOverlay(const RefPtr<Node>& node);
-    [[nodiscard]] Node* getOverlay() const;
 
     // Ends the running scene, drops the view and every pending change (tests between cases).
     void reset();
@@ -140,7 +131,6 @@ private:
     double animationInterval_ = 1.0 / 60.0;
     bool displayStats_ = false;
     bool animating_ = true;
-    bool paused_ = false;
     bool endRequested_ = false;
     bool drawOnlyChanges_ = false;
     unsigned long long totalFrames_ = 0;

@@ -8,10 +8,6 @@ class Node;
 // registered for (for per-node copies, the node being asked: the pen).
 class Event {
 public:
-    enum class Type { Touch, Keyboard };
-    explicit Event(Type type) : type_(type) {}
-
-    [[nodiscard]] Type getType() const { return type_; }
     [[nodiscard]] Node* getCurrentTarget() const { return target_; } // non-owning
     void setCurrentTarget(Node* node) { target_ = node; }
     // A key listener that has dealt with the key keeps it from the listeners beneath (a
@@ -20,7 +16,6 @@ public:
     [[nodiscard]] bool isStopped() const { return stopped_; }
 
 private:
-    Type type_;
     Node* target_ = nullptr;
     bool stopped_ = false;
 };

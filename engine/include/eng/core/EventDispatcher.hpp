@@ -27,7 +27,6 @@ public:
     // already registered is refused with a log line (use clone()). The listener is dropped
     // when the node is cleaned up or destroyed.
     void addEventListenerWithSceneGraphPriority(const RefPtr<EventListener>& listener, Node* node);
-    void removeEventListener(EventListener* listener);
     void removeEventListenersForNode(Node* node);
     void removeAllEventListeners();
     [[nodiscard]] std::size_t getListenerCount() const { return listeners_.size(); }

@@ -10,7 +10,6 @@ namespace eng {
 class FadeOut : public Action {
 public:
     [[nodiscard]] static RefPtr<FadeOut> create(float duration);
-    [[nodiscard]] RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 

@@ -65,7 +65,6 @@ public:
     [[nodiscard]] std::uint64_t pacedAt() const;
     // The time since the last pass is not played (the window slept in the background).
     void skipTimeAway();
-    [[nodiscard]] HeadlessDriver& driver();
 
 private:
     struct Impl;

@@ -90,7 +90,6 @@ public:
     ~GLView() override;
 
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
-    [[nodiscard]] Size getDesignResolutionSize() const { return design_; }
     // The shapes (width / height) the scenes are laid out for. A frame outside them shows
     // the nearest one, scaled to fit and centred between black bars; within them the visible
     // area fills the frame. Default: any shape.
@@ -125,16 +124,12 @@ public:
     [[nodiscard]] SDL_Surface* getFrameSurface() const {
         return window_ == nullptr ? surface_ : windowSurface_;
     }
-    // "software" or the name of SDL's renderer ("opengl", ...).
-    [[nodiscard]] std::string getRendererName() const;
     // Shows the drawn frame in the window: all of it, or only `changed` (pixels, top-left
     // origin) when the view keeps its pixels. Offscreen views show nothing.
     void present(std::span<const SDL_Rect> changed);
     [[nodiscard]] const std::string& getName() const { return name_; }
     [[nodiscard]] SDL_Renderer* getRenderer() const { return renderer_; }
     [[nodiscard]] SDL_Window* getWindow() const { return window_; }
-    // A new number whenever the renderer is recreated (textures recreate themselves).
-    [[nodiscard]] unsigned getRendererGeneration() const { return generation_; }
 
     // Engine-internal: the window changed size / was moved. A size below the window's
     // smallest (a window manager that let it through, or none at all) is sized up again.
@@ -165,7 +160,6 @@ private:
     int minHeight_ = 0;
     int width_ = 0;
     int height_ = 0;
-    unsigned generation_ = 0;
     WindowPlace windowed_; // the window's place when last seen not fullscreen
 };
 

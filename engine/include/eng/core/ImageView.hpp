@@ -17,7 +17,6 @@ public:
 
     // Changes the picture; one that cannot be loaded logs its name and leaves none.
     void loadTexture(const std::string& file);
-    [[nodiscard]] const std::string& getFile() const { return file_; }
     void setFlippedX(bool flipped) { flippedX_ = flipped; }
     [[nodiscard]] bool isFlippedX() const { return flippedX_; }
 

@@ -18,8 +18,6 @@ public:
     KeyCallback onKeyPressed;
     KeyCallback onKeyReleased;
 
-    [[nodiscard]] RefPtr<KeyListener> clone() const;
-
 private:
     KeyListener() : EventListener(Kind::Keyboard) {}
 };

@@ -19,8 +19,6 @@ public:
 
     // A straight line of that width with smooth (one-pixel feathered) sides and square ends.
     void drawLine(Vec2 from, Vec2 to, float width, Color4B color);
-    // A filled axis-aligned rectangle in node coordinates.
-    void drawSolidRect(Vec2 origin, Vec2 destination, Color4B color);
 
 private:
     Renderer& renderer_;

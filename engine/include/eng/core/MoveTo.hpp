@@ -9,7 +9,6 @@ namespace eng {
 class MoveTo : public Action {
 public:
     [[nodiscard]] static RefPtr<MoveTo> create(float duration, Vec2 position);
-    [[nodiscard]] RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 

@@ -57,7 +57,6 @@ public:
     template <class T> [[nodiscard]] T* getChildByTag(int tag) const {
         return dynamic_cast<T*>(getChildByTag(tag));
     }
-    [[nodiscard]] Node* getChildByName(const std::string& name) const;
     [[nodiscard]] const std::vector<RefPtr<Node>>& getChildren() const { return children_; }
     [[nodiscard]] std::size_t getChildrenCount() const { return children_.size(); }
     [[nodiscard]] Node* getParent() const { return parent_; } // non-owning
@@ -68,22 +67,18 @@ public:
     // cleanup stops the actions, timers and input listeners of the whole subtree.
     void removeFromParent(bool cleanup = true);
     void removeChild(Node* child, bool cleanup = true);
-    void removeChildByTag(int tag, bool cleanup = true);
-    void removeAllChildren(bool cleanup = true);
 
     // Changing the z-order of a child re-sorts it among its siblings (it then counts as
     // the newest of its z-order).
     void setLocalZOrder(int z);
     [[nodiscard]] int getLocalZOrder() const { return localZOrder_; }
-    // Global z-order of the draw commands this node queues (default 0; higher draws later).
-    void setGlobalZOrder(float z) { globalZOrder_ = z; }
+    // Global z-order of the draw commands this node queues (0; higher draws later).
     [[nodiscard]] float getGlobalZOrder() const { return globalZOrder_; }
 
     // --- geometry ---
     void setPosition(Vec2 p) { position_ = p; }
     void setPosition(float x, float y) { position_ = {x, y}; }
     void setPositionX(float x) { position_.x = x; }
-    void setPositionY(float y) { position_.y = y; }
     [[nodiscard]] Vec2 getPosition() const { return position_; }
     [[nodiscard]] float getPositionX() const { return position_.x; }
     [[nodiscard]] float getPositionY() const { return position_.y; }
@@ -122,7 +117,6 @@ public:
     void setOpacity(std::uint8_t o) { opacity_ = o; }
     [[nodiscard]] std::uint8_t getOpacity() const { return opacity_; }
     // The opacity as drawn: own opacity times every ancestor's.
-    [[nodiscard]] std::uint8_t getDisplayedOpacity() const;
 
     void setTag(int tag) { tag_ = tag; }
     [[nodiscard]] int getTag() const { return tag_; }
@@ -146,12 +140,9 @@ public:
 
     // --- actions ---
     // Starts the action on this node (it advances while the node is running). An action
-    // object serves one node at a time. Returns the action (non-owning) for stopAction.
+    // object serves one node at a time. Returns the action (non-owning).
     Action* runAction(const RefPtr<Action>& action);
     void stopAllActions();
-    void stopAction(Action* action);
-    void stopActionByTag(int tag);
-    [[nodiscard]] Action* getActionByTag(int tag) const;
     [[nodiscard]] std::size_t getNumberOfRunningActions() const;
 
     // --- timers ---
@@ -161,20 +152,12 @@ public:
     // interval. Timers advance while the node is running; they pause when it leaves the scene
     // and are removed by cleanup.
     void schedule(std::function<void(float)> callback, float interval, const std::string& key);
-    // Calls `callback` once after `delay` seconds.
-    void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
     void unschedule(const std::string& key);
     [[nodiscard]] bool isScheduled(const std::string& key) const;
     void unscheduleAllCallbacks();
     // Calls update(dt) every frame before the timers.
     void scheduleUpdate();
-    void unscheduleUpdate();
     virtual void update(float dt);
-
-    // Freezes this node's timers and actions (they resume with resume()). Leaving the scene
-    // pauses, entering it resumes.
-    void pause();
-    void resume();
 
     // --- drawing ---
     // Queues this node's own drawing. `transform` maps node space to world space; `opacity`
@@ -196,8 +179,7 @@ private:
     struct Timer;
     void insertChild(const RefPtr<Node>& child);
     void detachChildren(std::span<const RefPtr<Node>> leaving, bool cleanup);
-    void addTimer(const std::string& key, std::function<void(float)> callback, float interval,
-                  bool once);
+    void addTimer(const std::string& key, std::function<void(float)> callback, float interval);
     void updateSchedulerRegistration();
     [[nodiscard]] bool hasScheduledWork() const;
     void sweepFinished();
@@ -213,7 +195,6 @@ private:
     Size contentSize_;
     bool visible_ = true;
     bool running_ = false;
-    bool paused_ = false;
     bool ticking_ = false;
     bool inScheduler_ = false;
     bool updateScheduled_ = false;

@@ -26,7 +26,6 @@ public:
         Rect dest;
         bool rotated = false; // the texture holds the rect turned 90° clockwise
         bool flipX = false;
-        bool flipY = false;
         Color4B color{255, 255, 255, 255};
     };
     virtual void addQuad(const QuadSpec& quad, const Transform& transform, float globalZ) = 0;

@@ -9,7 +9,6 @@ namespace eng {
 class RepeatForever : public Action {
 public:
     [[nodiscard]] static RefPtr<RepeatForever> create(const RefPtr<Action>& action);
-    [[nodiscard]] RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void step(Ticks dt) override;
     void stop() override;

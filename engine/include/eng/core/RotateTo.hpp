@@ -8,7 +8,6 @@ namespace eng {
 class RotateTo : public Action {
 public:
     [[nodiscard]] static RefPtr<RotateTo> create(float duration, float degrees);
-    [[nodiscard]] RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 

@@ -8,8 +8,6 @@ namespace eng {
 class ScaleTo : public Action {
 public:
     [[nodiscard]] static RefPtr<ScaleTo> create(float duration, float scale);
-    [[nodiscard]] static RefPtr<ScaleTo> create(float duration, float scaleX, float scaleY);
-    [[nodiscard]] RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 

@@ -11,8 +11,6 @@ namespace eng {
 class Sequence : public Action {
 public:
     [[nodiscard]] static RefPtr<Sequence> create(std::initializer_list<RefPtr<Action>> actions);
-    [[nodiscard]] static RefPtr<Sequence> create(std::vector<RefPtr<Action>> actions);
-    [[nodiscard]] RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void updateTime(Ticks at) override;
     void update(float t) override;

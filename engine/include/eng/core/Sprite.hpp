@@ -15,11 +15,7 @@ class Sprite : public Node {
 public:
     [[nodiscard]] static RefPtr<Sprite> create();
     [[nodiscard]] static RefPtr<Sprite> create(const std::string& imageFile);
-    [[nodiscard]] static RefPtr<Sprite> createWithTexture(const RefPtr<Texture>& texture);
-    [[nodiscard]] static RefPtr<Sprite> createWithTexture(const RefPtr<Texture>& texture,
-                                                          Rect rect);
     [[nodiscard]] static RefPtr<Sprite> createWithSpriteFrameName(const std::string& name);
-    [[nodiscard]] static RefPtr<Sprite> createWithSpriteFrame(const RefPtr<SpriteFrame>& frame);
 
     Sprite();
 
@@ -36,7 +32,6 @@ public:
     void setSpriteFrame(const RefPtr<SpriteFrame>& frame);
     // Whole texture; the content size follows.
     void setTexture(const RefPtr<Texture>& texture);
-    void setTexture(const std::string& imageFile);
     [[nodiscard]] Texture* getTexture() const { return texture_.get(); }
     // Rectangle of the texture shown, in texture pixels (top-left origin); the content size
     // follows.
@@ -45,12 +40,9 @@ public:
 
     void setFlippedX(bool flipped) { flippedX_ = flipped; }
     [[nodiscard]] bool isFlippedX() const { return flippedX_; }
-    void setFlippedY(bool flipped) { flippedY_ = flipped; }
-    [[nodiscard]] bool isFlippedY() const { return flippedY_; }
 
     // Name of the frame or file shown (for the dump and tests).
     [[nodiscard]] const std::string& getSpriteFrameName() const { return frameName_; }
-    [[nodiscard]] const std::string& getImageFile() const { return imageFile_; }
 
     void draw(Renderer& renderer, const Transform& transform, std::uint8_t opacity) override;
     void describe(NodeInfo& info) const override;
@@ -61,7 +53,6 @@ private:
     bool rotated_ = false;
     Vec2 quadOffset_; // bottom-left of the drawn rect inside the content (trimmed frames)
     bool flippedX_ = false;
-    bool flippedY_ = false;
     std::string frameName_;
     std::string imageFile_;
 };

@@ -9,26 +9,18 @@ namespace eng {
 class Touch {
 public:
     [[nodiscard]] Vec2 getLocation() const { return location_; }
-    [[nodiscard]] Vec2 getPreviousLocation() const { return previous_; }
-    [[nodiscard]] Vec2 getStartLocation() const { return start_; }
-    [[nodiscard]] Vec2 getDelta() const { return location_ - previous_; }
     [[nodiscard]] int getId() const { return id_; }
 
     // Engine side.
     void begin(int id, Vec2 p) {
         id_ = id;
-        start_ = previous_ = location_ = p;
-    }
-    void moveTo(Vec2 p) {
-        previous_ = location_;
         location_ = p;
     }
+    void moveTo(Vec2 p) { location_ = p; }
 
 private:
     int id_ = 0;
     Vec2 location_;
-    Vec2 previous_;
-    Vec2 start_;
 };
 
 } // namespace eng

@@ -12,7 +12,6 @@ public:
     create(float duration, const RefPtr<Scene>& scene, bool backward);
     using Scene::init;
     bool init(float duration, const RefPtr<Scene>& scene, bool backward);
-    [[nodiscard]] bool isBackward() const { return backward_; }
 
     [[nodiscard]] const char* getKindName() const override { return "pageturn"; }
     [[nodiscard]] std::string getTraceDetail() const override;

@@ -39,9 +39,6 @@ public:
     void setCustomSize(Size size);
     [[nodiscard]] bool hasCustomSize() const { return customSize_; }
 
-protected:
-    void setHighlighted(bool h) { highlighted_ = h; }
-
 private:
     void attachListener();
     void notify(TouchEventType type);

@@ -47,7 +47,7 @@ public:
 
     // The older read entry: an fopen-style mode and a size out-parameter; never unscrambles.
     // nullptr (size 0) for a missing or empty file, or a mode other than "r", "rb" or "rt",
-    // after the read-failure line.
+    // after the read-failure line. Kept: part of the file loader's named interface; unused.
     struct FreeDeleter {
         void operator()(std::uint8_t* p) const;
     };

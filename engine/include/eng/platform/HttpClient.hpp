@@ -29,13 +29,8 @@ class HttpRequest {
 public:
     using Callback = std::function<void(HttpClient& client, const HttpResponse& response)>;
 
-    HttpRequest() = default;
     HttpRequest(std::string url, std::string tag, Callback callback)
         : url_(std::move(url)), tag_(std::move(tag)), callback_(std::move(callback)) {}
-
-    void setUrl(std::string url) { url_ = std::move(url); }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
-    void setResponseCallback(Callback callback) { callback_ = std::move(callback); }
 
     [[nodiscard]] const std::string& url() const { return url_; }
     [[nodiscard]] const std::string& tag() const { return tag_; }
@@ -70,9 +65,6 @@ public:
     void setConnectTimeout(std::chrono::milliseconds timeout);
     void setTotalTimeout(std::chrono::milliseconds timeout);
     void setMaxBodyBytes(std::size_t bytes);
-    [[nodiscard]] std::chrono::milliseconds connectTimeout() const;
-    [[nodiscard]] std::chrono::milliseconds totalTimeout() const;
-    [[nodiscard]] std::size_t maxBodyBytes() const;
 
     // Requests sent and not yet delivered.
     [[nodiscard]] std::size_t pendingCount() const;

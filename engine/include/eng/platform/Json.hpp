@@ -39,7 +39,6 @@ public:
     [[nodiscard]] std::vector<JsonValue> elements() const;
     // Members in their order; a name is compared exactly, case included.
     [[nodiscard]] std::vector<JsonMember> members() const;
-    [[nodiscard]] bool hasMember(std::string_view name) const;
     [[nodiscard]] JsonValue operator[](std::string_view name) const;
 
 private:
@@ -60,7 +59,6 @@ public:
     JsonDocument();
     ~JsonDocument();
     JsonDocument(JsonDocument&&) noexcept;
-    JsonDocument& operator=(JsonDocument&&) noexcept;
     JsonDocument(const JsonDocument&) = delete;
     JsonDocument& operator=(const JsonDocument&) = delete;
 
