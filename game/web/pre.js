@@ -111,7 +111,30 @@
     });
   }]);
 
+  // Sound. A browser lets a page's AudioContext run only after a real gesture: a tap that
+  // ends, a click, a key (a touchstart alone is not one). Every such gesture asks again
+  // until the context runs; a context made after one starts running by itself. A hidden
+  // tab suspends it, as the music is paused then.
+  function audioContext() {
+    return Module.SDL2 && Module.SDL2.audioContext;
+  }
+  function wakeAudio() {
+    var context = audioContext();
+    if (context && context.state === 'suspended' && !document.hidden) {
+      context.resume().catch(function () {}); // refused without a gesture: the next one asks
+    }
+  }
+  ['pointerup', 'touchend', 'click', 'keydown'].forEach(function (type) {
+    window.addEventListener(type, wakeAudio, {capture: true, passive: true});
+  });
+
   document.addEventListener('visibilitychange', function () {
-    if (document.hidden && Module.lumbrixPersist) Module.lumbrixPersist();
+    var context = audioContext();
+    if (document.hidden) {
+      if (context && context.state === 'running') context.suspend();
+      if (Module.lumbrixPersist) Module.lumbrixPersist();
+    } else {
+      wakeAudio();
+    }
   });
 })();

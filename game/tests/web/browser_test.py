@@ -284,6 +284,21 @@ class Checks:
             self.browser.close()
             self.browser = with_webgl
 
+    AUDIO = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
+
+    def sound_on_a_tap_alone(self):
+        # Chromium's own rule holds here: no sound before a gesture, and a touchstart is none.
+        self.open_home(0.3)
+        assert self.browser.evaluate(self.AUDIO) == "suspended", "sound before any gesture"
+        top = (WIDTH / 2, 20)  # above the title: the tap itself does nothing in the game
+        self.browser.touch("touchStart", *top)
+        time.sleep(0.2)
+        state = self.browser.evaluate(self.AUDIO)
+        assert state == "suspended", f"after a touchstart the sound is {state}"
+        self.browser.touch("touchEnd")
+        self.browser.wait_for(f"({self.AUDIO}) === 'running'", timeout=5,
+                              what="the sound to run after a tap")
+
     def tutorial_won_by_drag(self):
         # The page of the previous check, on its home screen: Play with the mouse...
         play = self.pixel(self.where(self.home, 101))
@@ -372,9 +387,13 @@ class Checks:
         self.browser.evaluate(visibility.format("true", "hidden"))
         self.wait_trace("audio pauseMusic")
         self.wait_log("GameData::ControlSound  0")
+        self.browser.wait_for(f"({self.AUDIO}) === 'suspended'", timeout=5,
+                              what="the sound to be suspended in a hidden tab")
         self.browser.evaluate(visibility.format("false", "visible"))
         self.wait_trace("audio resumeMusic")
         self.wait_log("GameData::ControlSound  1")
+        self.browser.wait_for(f"({self.AUDIO}) === 'running'", timeout=5,
+                              what="the sound to run again")
 
     def run(self):
         self.site = Site(self.args.site, self.scripts)
@@ -391,6 +410,7 @@ class Checks:
                        self.script_gives_native_log)
             # A script's run keeps nothing: the player's checks start from a first launch.
             self.check("home screen pixels", self.home_screen_pixels)
+            self.check("sound starts on a tap alone", self.sound_on_a_tap_alone)
             self.check("tutorial won by a drag", self.tutorial_won_by_drag)
             self.check("progress still there after a reload", self.progress_after_reload)
             self.check("more-games dialog filled from the local server", self.more_games_filled)

@@ -95,7 +95,7 @@ class Browser:
         self.profile = tempfile.mkdtemp(prefix="lumbrix-chromium-")
         args = [find_chromium(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--no-default-browser-check", "--autoplay-policy=no-user-gesture-required",
+                "--no-default-browser-check",
                 "--use-gl=swiftshader", "--enable-unsafe-swiftshader",
                 f"--window-size={width},{height}", f"--user-data-dir={self.profile}",
                 "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
