@@ -31,8 +31,10 @@
   // the last copy to IndexedDB began: the file system's own calls are watched, so a frame
   // that wrote nothing costs one test of a flag.
   var dirty = false;
-  var syncing = false;
-  var storage = true; // false once IndexedDB has failed (a private window, say): one line, then no retries
+  var saving = null;  // the copy to IndexedDB under way
+  var storage = true; // false when nothing is to be kept (a script's run, an unreadable store)
+  var failures = 0;   // copies failed in a row
+  var retryAt = 0;    // no copy before this time (performance.now()) after a failure
   function inData(target) {
     var path = typeof target === 'string' ? target
              : target && (target.path || (target.mount ? FS.getPath(target) : ''));
@@ -48,24 +50,95 @@
       return call.apply(this, args);
     };
   }
+
+  // A database closed under the page (the site's data cleared, another page upgrading it) is
+  // opened again, empty or not, and the whole folder copied into it at the next frame. A
+  // copy that aborts (a full store) says so at once: the file system's own code waits for
+  // an answer that never comes.
+  function watchDatabase() {
+    var open = IDBFS.getDB;
+    IDBFS.getDB = function (name, callback) {
+      var fresh = !IDBFS.dbs[name];
+      open(name, function (err, db) {
+        if (!err && fresh) {
+          db.onclose = function () {
+            if (IDBFS.dbs[name] === db) delete IDBFS.dbs[name];
+            dirty = true;
+          };
+          db.onversionchange = function () {
+            db.close();
+            db.onclose();
+          };
+          var transaction = db.transaction;
+          db.transaction = function () {
+            var t = transaction.apply(db, arguments);
+            t.addEventListener('abort', function () {
+              if (saving) saving.finish(t.error ? t.error.name : 'aborted');
+            });
+            return t;
+          };
+        }
+        callback(err, db);
+      });
+    };
+  }
+  function dropDatabase() {
+    var db = IDBFS.dbs[DATA];
+    delete IDBFS.dbs[DATA];
+    try {
+      if (db) db.close();
+    } catch (e) { /* closed already */ }
+  }
+
+  // A copy that fails, or has not finished in 2 s, is tried again with a fresh connection
+  // 2 s later. Until one succeeds the page says that progress cannot be kept; what was
+  // written stays marked meanwhile, so the next copy takes it.
+  var SAVE_PATIENCE_MS = 2000;
+  function saveFailed(reason) {
+    dirty = true;
+    dropDatabase();
+    if (failures++ === 0) {
+      console.error('lumbrix: cannot save to the browser\'s storage (' + reason + '); trying again');
+    }
+    retryAt = performance.now() + SAVE_PATIENCE_MS;
+    Module.lumbrixNotice('save', 'Progress cannot be saved for now. The game keeps trying.');
+  }
+  Module.lumbrixCopies = 0; // copies that reached IndexedDB
+  function saveDone() {
+    Module.lumbrixCopies++;
+    if (failures > 0) {
+      console.log('lumbrix: saved to the browser\'s storage again');
+      Module.lumbrixNotice('save', 'Progress saved again.', 3000);
+    }
+    failures = 0;
+  }
   // Called after every frame (and when the tab is hidden or the game ends): a write is in
   // IndexedDB within a frame or so of the store returning from it.
   Module.lumbrixPersist = function () {
-    if (!dirty || syncing || !storage) return;
+    if (!dirty || saving || !storage || performance.now() < retryAt) return;
     dirty = false;
-    syncing = true;
-    FS.syncfs(false, function (err) {
-      syncing = false;
+    var attempt = {};
+    attempt.finish = function (err) {
+      if (saving !== attempt) return; // given up on: a later copy covers it
+      clearTimeout(attempt.timer);
+      saving = null;
       if (err) {
-        storage = false;
-        console.error('lumbrix: cannot keep the data folder in IndexedDB (' + err +
-                      '); progress made now will not be kept');
+        saveFailed(err);
+      } else {
+        saveDone();
       }
-    });
+    };
+    saving = attempt;
+    attempt.timer = setTimeout(function () { attempt.finish('no answer in 2 s'); }, SAVE_PATIENCE_MS);
+    try {
+      FS.syncfs(false, attempt.finish);
+    } catch (e) {
+      attempt.finish(e);
+    }
   };
   // True when nothing written is waiting to reach IndexedDB.
   Module.lumbrixSaved = function () {
-    return storage && !dirty && !syncing;
+    return storage && !dirty && !saving && failures === 0;
   };
   Module.lumbrixEnded = function (code) {
     Module.lumbrixExitCode = code;
@@ -94,11 +167,16 @@
     }
     FS.mount(IDBFS, {}, DATA);
     addRunDependency('lumbrix-data');
+    watchDatabase();
     FS.syncfs(true, function (err) {
       if (err) {
+        // Nothing is written back: a store that could not be read may still hold the
+        // player's progress, which a fresh game's first save would replace.
         storage = false;
+        dropDatabase();
         console.error('lumbrix: cannot read the data folder from IndexedDB (' + err +
                       '); the game starts afresh and keeps nothing');
+        Module.lumbrixNotice('save', 'Saved progress cannot be read: this game will not be kept.');
       }
       watch('write', [0]);
       watch('mknod', [0]);

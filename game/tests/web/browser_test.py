@@ -153,9 +153,9 @@ class Checks:
 
     # --- page helpers ---------------------------------------------------------------------
 
-    def open_page(self, query=""):
+    def open_page(self, query="", site=None):
         self.browser.console.clear()
-        self.browser.navigate(self.site.url + "index.html" + query)
+        self.browser.navigate((site or self.site.url) + "index.html" + query)
         self.browser.wait_for("typeof Module !== 'undefined' && Module.calledRun === true",
                               what="the game to start")
 
@@ -341,6 +341,36 @@ class Checks:
             (value,) = db.execute("SELECT value FROM settings WHERE key = 'data_lvl'").fetchone()
         assert value == 1, f"data_lvl in the page's file: {value}"
 
+    NOTICE = "document.getElementById('notice')"
+
+    def saves_fail_loudly(self):
+        # The page by another name is another origin, with storage of its own that is full
+        # before the game's first save.
+        site = self.site.url.replace("127.0.0.1", "localhost")
+        origin = site.rstrip("/")
+        self.browser.send("Storage.overrideQuotaForOrigin", origin=origin, quotaSize=100)
+        try:
+            self.open_page(site=site)
+            time.sleep(0.5)
+            self.click(self.pixel(self.where(self.home, 202)))  # music off: one more write
+            self.browser.wait_for(f"{self.NOTICE}.textContent.includes('cannot be saved')",
+                                  timeout=10, what="the page to say that saving fails")
+            self.shot("save-failed.png")
+            assert not self.browser.evaluate("Module.lumbrixSaved()")
+        finally:
+            self.browser.send("Storage.overrideQuotaForOrigin", origin=origin)
+        self.browser.wait_for("Module.lumbrixSaved()", timeout=10, what="a retry to save")
+        assert "saved again" in self.browser.evaluate(f"{self.NOTICE}.textContent")
+        # The storage cleared under the running page: the next copy goes to a new database.
+        copies = self.browser.evaluate("Module.lumbrixCopies")
+        self.browser.send("Storage.clearDataForOrigin", origin=origin, storageTypes="indexeddb")
+        self.browser.wait_for(f"Module.lumbrixCopies > {copies} && Module.lumbrixSaved()",
+                              timeout=10, what="a copy into the new database")
+        self.open_page("?print-settings", site=site)
+        self.wait_log("backGroundMusic=")
+        settings = dict(line.split("=", 1) for line in self.browser.console if "=" in line)
+        assert settings.get("backGroundMusic") == "false", f"settings after reload: {settings}"
+
     def more_games_filled(self):
         self.open_more_games()
         self.wait_log("getNetAppResponse end")
@@ -413,6 +443,8 @@ class Checks:
             self.check("sound starts on a tap alone", self.sound_on_a_tap_alone)
             self.check("tutorial won by a drag", self.tutorial_won_by_drag)
             self.check("progress still there after a reload", self.progress_after_reload)
+            self.check("a save that fails is told, tried again and kept",
+                       self.saves_fail_loudly)
             self.check("more-games dialog filled from the local server", self.more_games_filled)
             self.check("Escape is the back key; a hidden tab is the background",
                        self.back_key_and_hidden_tab)
