@@ -1,11 +1,12 @@
 // The library's way in for a Java activity: JNI_OnLoad, and the static native methods of
 // com.tarvolen.lumbrix.engine.EngineBridge that start the engine and hand it frames, touches,
 // the back key and the lifecycle. Frames are drawn into an offscreen surface, exactly as the
-// headless driver draws them, whose machinery does the work here.
+// headless driver draws them; the host counts the frames, the engine's frame loop plays them.
 #include "app/AppDelegate.hpp"
 #include "eng/Application.hpp"
 #include "eng/Director.hpp"
 #include "eng/EventDispatcher.hpp"
+#include "eng/FrameLoop.hpp"
 #include "eng/HeadlessDriver.hpp"
 #include "eng/Jni.hpp"
 #include "eng/Log.hpp"
@@ -23,6 +24,7 @@ namespace {
 struct HostedEngine {
     AppDelegate app;
     eng::HeadlessDriver driver{&app};
+    eng::FrameLoop loop{driver, {}}; // the host's clock: nativeStep's count of frames
 };
 
 std::unique_ptr<HostedEngine>& hosted() {
@@ -105,12 +107,9 @@ JNIEXPORT jboolean JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeS
 
 JNIEXPORT void JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeStep(JNIEnv*, jclass,
                                                                                 jint frames) {
-    if (running("nativeStep") == nullptr) {
-        return;
-    }
     // Once the game has asked to end (it had no host to leave through) nothing moves.
-    for (jint i = 0; i < frames && !eng::Director::instance().isEndRequested(); ++i) {
-        hosted()->driver.step();
+    if (HostedEngine* engine = running("nativeStep")) {
+        engine->loop.pass(frames);
     }
 }
 

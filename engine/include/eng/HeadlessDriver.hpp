@@ -68,16 +68,14 @@ public:
     // One script line (comments and blank lines do nothing). False with `error` set on a bad
     // line or a failed command.
     bool runLine(std::string_view line, std::string& error);
-    // The same, except that a wait of frames is left to the caller: `frames` (of 1/60 s) is
-    // set to it, for a window loop that waits them on the wall clock. Waits for HTTP are done.
-    bool runLine(std::string_view line, std::string& error, long& frames);
-    // A whole script file; stops at Director::end(). Returns the exit code: 0, or 1 after one
-    // line "script FILE:N: ..." on stderr and the log.
+    // A whole script file on the virtual clock (a FrameLoop on the script clock); stops at
+    // Director::end(). Returns the exit code: 0, or 1 after one line "script FILE:N: ..." on
+    // stderr and the log.
     [[nodiscard]] int runScript(const std::string& path);
 
-    // The same script run a piece at a time, for a frame loop that must hand control back
-    // between frames (a browser page): load it, then call runScriptFrames once a frame.
-    // The frames stepped, and so the log, are the same as runScript's.
+    // The same script run a piece at a time, for a frame loop that hands control back
+    // between passes (a browser page, a window): load it, then call runScriptFrames once a
+    // pass. The frames stepped, and so the log, are the same as runScript's.
     enum class ScriptState { Running, Done, Failed };
     // False, after one log line, when the file cannot be read.
     [[nodiscard]] bool loadScript(const std::string& path);

@@ -3,6 +3,7 @@
 #include "eng/Application.hpp"
 #include "eng/Director.hpp"
 #include "eng/EventDispatcher.hpp"
+#include "eng/FrameLoop.hpp"
 #include "eng/HttpClient.hpp"
 #include "eng/Json.hpp"
 #include "eng/KeyCode.hpp"
@@ -21,6 +22,7 @@
 #include <limits>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -285,24 +287,16 @@ std::string HeadlessDriver::dumpScene() const {
 }
 
 bool HeadlessDriver::runLine(std::string_view line, std::string& error) {
-    long frames = 0;
-    if (!runLine(line, error, frames)) {
-        return false;
-    }
-    stepFrames(frames);
-    return true;
-}
-
-bool HeadlessDriver::runLine(std::string_view line, std::string& error, long& frames) {
     Wait wait;
     if (!runCommand(line, error, wait)) {
         return false;
     }
-    frames = wait.frames; // a line waits for frames or for HTTP, never both
+    // A line waits for frames or for HTTP, never both.
     if (!wait.httpWord.empty() && !waitForHttp(wait.httpSeconds)) {
         error = stillInFlight(wait.httpWord);
         return false;
     }
+    stepFrames(wait.frames);
     return true;
 }
 
@@ -427,16 +421,19 @@ bool HeadlessDriver::runCommand(std::string_view line, std::string& error, Wait&
     return false;
 }
 
+namespace {
+// Only a wait for HTTP replies hands control back: they come on the client's thread.
+void napWhileRepliesCome(FrameLoop&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+} // namespace
+
 int HeadlessDriver::runScript(const std::string& path) {
-    if (!loadScript(path)) {
-        return 1;
-    }
-    ScriptState state = ScriptState::Running;
-    while ((state = runScriptFrames(std::numeric_limits<long>::max())) == ScriptState::Running) {
-        // Only a wait for HTTP replies hands control back: they come on the client's thread.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return state == ScriptState::Failed ? 1 : 0;
+    FrameLoop::Setup setup;
+    setup.clock = FrameLoop::Clock::Script;
+    setup.script = path;
+    FrameLoop loop(*this, std::move(setup));
+    return loop.run(napWhileRepliesCome, std::numeric_limits<long>::max());
 }
 
 bool HeadlessDriver::loadScript(const std::string& path) {

@@ -3,6 +3,7 @@
 #include "eng/Director.hpp"
 #include "eng/EventDispatcher.hpp"
 #include "eng/GLView.hpp"
+#include "eng/HeadlessDriver.hpp"
 #include "eng/KeyCode.hpp"
 
 #include <SDL_render.h>
@@ -18,6 +19,12 @@ Vec2 toWorld(int x, int y) {
 bool onScene(int x, int y) {
     return Director::instance().getSceneViewport().containsPoint(
         {static_cast<float>(x), static_cast<float>(y)});
+}
+
+// F11 and Alt+Enter: the desktop's fullscreen keys.
+bool togglesFullscreen(const SDL_Keysym& key) {
+    return key.sym == SDLK_F11 ||
+           ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0);
 }
 
 } // namespace
@@ -63,6 +70,96 @@ void resizeView(const SDL_Event& e) {
     int h = e.window.data2;
     SDL_GetRendererOutputSize(view->getRenderer(), &w, &h);
     view->onWindowResized(w, h);
+}
+
+void WindowEvents::readAll() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+        translate(e);
+    }
+}
+
+void WindowEvents::translate(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        if (desktop_) {
+            Director::instance().end();
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN: // also a touch: SDL reports the first finger as the mouse
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONUP:
+        dispatchPointer(e);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        key(e);
+        break;
+    case SDL_WINDOWEVENT:
+        window(e);
+        break;
+    default:
+        break;
+    }
+}
+
+void WindowEvents::key(const SDL_Event& e) {
+    const bool fullscreenKey = desktop_ && togglesFullscreen(e.key.keysym);
+    const int code = keyCodeOf(e.key.keysym.sym);
+    EventDispatcher& input = Director::instance().getEventDispatcher();
+    GLView* view = Director::instance().getOpenGLView();
+    if (e.type == SDL_KEYDOWN && fullscreenKey) {
+        if (e.key.repeat == 0 && view != nullptr) {
+            view->setFullscreen(!view->isFullscreen());
+        }
+    } else if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && code >= 0) {
+        input.keyPressed(code);
+    } else if (e.type == SDL_KEYUP && code >= 0 && !fullscreenKey) {
+        input.keyReleased(code);
+    }
+}
+
+void WindowEvents::window(const SDL_Event& e) {
+    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        resizeView(e);
+    } else if (desktop_) {
+        windowState(e.window);
+    }
+}
+
+void WindowEvents::windowState(const SDL_WindowEvent& e) {
+    switch (e.event) {
+    case SDL_WINDOWEVENT_MOVED:
+        if (GLView* view = Director::instance().getOpenGLView()) {
+            view->onWindowMoved();
+        }
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        if (!hidden_) {
+            hidden_ = true;
+            driver_->background();
+        }
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+        if (hidden_) {
+            hidden_ = false;
+            driver_->foreground();
+        }
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        driver_->unfocus();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        driver_->focus();
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        Director::instance().invalidateFrame(); // the window shows nothing of ours there now
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace eng::detail
