@@ -51,7 +51,15 @@ bool parseLevel(const std::string& text, int& level) {
     return ec == std::errc{} && ptr == end && level >= 0 && level <= Lumbrix::kLastLevel;
 }
 
+// A page starts the game with what it can of its address; a command line is typed again.
+#ifdef __EMSCRIPTEN__
+constexpr eng::BadOption kBadOption = eng::BadOption::Skip;
+#else
+constexpr eng::BadOption kBadOption = eng::BadOption::Stop;
+#endif
+
 bool parseGameOptions(const std::vector<std::string>& extra, GameOptions& out) {
+    const bool stop = kBadOption == eng::BadOption::Stop;
     for (std::size_t i = 0; i < extra.size(); ++i) {
         const std::string& arg = extra[i];
         if (arg == "--print-settings") {
@@ -64,16 +72,24 @@ bool parseGameOptions(const std::vector<std::string>& extra, GameOptions& out) {
             out.autoplay = true;
         } else if (arg == "--level") {
             int level = 0;
-            if (i + 1 >= extra.size() || !parseLevel(extra[i + 1], level)) {
+            const bool given = i + 1 < extra.size();
+            if (!given || !parseLevel(extra[i + 1], level)) {
                 std::fprintf(stderr, "lumbrix: --level needs a level number from 0 to %d\n",
                              Lumbrix::kLastLevel);
-                return false;
+                if (stop) {
+                    return false;
+                }
+            } else {
+                out.level = level;
             }
-            out.level = level;
-            ++i;
+            i += given ? 1 : 0;
         } else {
             std::fprintf(stderr, "lumbrix: unknown option %s\n", arg.c_str());
-            return false;
+            if (stop) {
+                return false;
+            }
+            // A word after it is taken for its value, left out with it.
+            i += i + 1 < extra.size() && !extra[i + 1].starts_with("--") ? 1 : 0;
         }
     }
     return true;
@@ -140,7 +156,7 @@ int printSettings(eng::RunOptions options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    auto options = eng::parseRunOptions(argc, argv);
+    auto options = eng::parseRunOptions(argc, argv, kBadOption);
     GameOptions game;
     if (!options || !parseGameOptions(options->extra, game)) {
         std::fprintf(stderr, "lumbrix: try --help\n");

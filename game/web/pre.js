@@ -27,6 +27,25 @@
   if (script) args.push('--headless', '--script', '/script.txt', '--log', '/lumbrix.log');
   Module.arguments = args;
 
+  // The game's complaints about its options ("lumbrix: --level needs ...") are told over it,
+  // one line: it starts all the same, with its defaults for what would not do.
+  Module.thisProgram = 'lumbrix';
+  var problems = [];
+  function optionProblem(line) {
+    console.warn(line);
+    problems.push(line.replace(/^lumbrix: /, ''));
+    var count = problems.length > 1 ? problems.length + ' options ignored (see the console): '
+                                    : 'Option ignored: ';
+    Module.lumbrixNotice('option', count + problems[0], 15000);
+  }
+  Module.printErr = function (line) {
+    if (line.indexOf('lumbrix: ') === 0) {
+      optionProblem(line);
+    } else {
+      console.warn(line);
+    }
+  };
+
   // Whether anything under the data folder was written, created, renamed or removed since
   // the last copy to IndexedDB began: the file system's own calls are watched, so a frame
   // that wrote nothing costs one test of a flag.

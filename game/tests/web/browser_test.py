@@ -110,8 +110,14 @@ class Site:
             def log_message(self, *args):
                 pass
 
+        class Server(http.server.ThreadingHTTPServer):
+            def handle_error(self, request, client_address):
+                # A page left while it still loads drops its downloads.
+                if not isinstance(sys.exc_info()[1], ConnectionError):
+                    super().handle_error(request, client_address)
+
         Handler.extensions_map[".wasm"] = "application/wasm"
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server = Server(("127.0.0.1", 0), Handler)
         self.url = f"http://127.0.0.1:{self.server.server_address[1]}/"
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 
@@ -371,6 +377,19 @@ class Checks:
         settings = dict(line.split("=", 1) for line in self.browser.console if "=" in line)
         assert settings.get("backGroundMusic") == "false", f"settings after reload: {settings}"
 
+    def bad_options_told(self):
+        # Each is told; the game starts on its home screen, at the page's size.
+        self.open_page("?level=99&size=20000x20000&foo=bar&trace=/trace.txt")
+        self.wait_trace("audio playMusic snd/bg0.mp3")
+        told = [line for line in self.browser.console if line.startswith("lumbrix: ")]
+        for word in ("level", "size", "foo"):
+            assert any(word in line for line in told), f"nothing said of {word}: {told}"
+        notice = self.browser.evaluate(f"{self.NOTICE}.textContent")
+        assert notice.startswith("3 options ignored (see the console): "), (notice, told)
+        size = self.browser.evaluate("[Module.canvas.width, Module.canvas.height]")
+        assert size == [WIDTH, HEIGHT], f"canvas {size}"
+        self.shot("bad-options.png")
+
     def more_games_filled(self):
         self.open_more_games()
         self.wait_log("getNetAppResponse end")
@@ -445,6 +464,8 @@ class Checks:
             self.check("progress still there after a reload", self.progress_after_reload)
             self.check("a save that fails is told, tried again and kept",
                        self.saves_fail_loudly)
+            self.check("options that will not do are told on the page, the game starts",
+                       self.bad_options_told)
             self.check("more-games dialog filled from the local server", self.more_games_filled)
             self.check("Escape is the back key; a hidden tab is the background",
                        self.back_key_and_hidden_tab)
