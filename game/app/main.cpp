@@ -9,6 +9,7 @@
 #include "eng/Platform.hpp"
 #include "eng/RunOptions.hpp"
 #include "eng/Settings.hpp"
+#include "screens/ScreenRelayout.hpp"
 #include "state/SoundManager.hpp"
 
 #include <algorithm>
@@ -201,6 +202,10 @@ int main(int argc, char** argv) {
             }
         });
     }
+#ifdef __EMSCRIPTEN__
+    // A page is resized and turned while it is played: its menu screen follows.
+    eng::Director::instance().setRelayout(lumbrix::relaidOutScreen);
+#endif
     // Static: in a browser the frame loop goes on after main() has returned.
     if (game.level) {
         const int level = *game.level;

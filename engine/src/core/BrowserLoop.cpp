@@ -4,7 +4,9 @@
 #include "core/BrowserLoop.hpp"
 
 #include "eng/Application.hpp"
+#include "eng/Director.hpp"
 #include "eng/FrameLoop.hpp"
+#include "eng/GLView.hpp"
 #include "eng/HeadlessDriver.hpp"
 
 #include <emscripten.h>
@@ -32,14 +34,19 @@ FrameLoop::Setup pageSetup(const RunOptions& options) {
 }
 
 struct Loop {
-    // A click elsewhere on the screen is no reason to pause a page: only a hidden tab is.
+    // A click elsewhere on the screen is no reason to pause a page: only a hidden tab is, or
+    // a phone held upright behind the page's hint to turn it.
     HeadlessDriver driver;
     FrameLoop frames;
     long framesPerPass;
+    bool headless;
+    bool hidden = false;
+    bool upright = false;
 
     Loop(Application& app, const RunOptions& options)
         : driver(&app, /*focusPause=*/false), frames(driver, pageSetup(options)),
-          framesPerPass(options.headless ? kScriptFramesPerAnimationFrame : 0) {}
+          framesPerPass(options.headless ? kScriptFramesPerAnimationFrame : 0),
+          headless(options.headless) {}
 };
 
 // The loop outlives main(), which returns to the browser once the loop is set up.
@@ -67,19 +74,53 @@ void finish(int code) {
         code);
 }
 
-// A hidden tab is the app in the background: the director stops, the music pauses.
+// While the player cannot see the game the app is in the background: the director stops,
+// the music pauses.
+void setAway(Loop& loop, bool hidden, bool upright) {
+    const bool was = loop.hidden || loop.upright;
+    loop.hidden = hidden;
+    loop.upright = upright;
+    if (was != (hidden || upright)) {
+        if (was) {
+            loop.driver.foreground();
+        } else {
+            loop.driver.background();
+        }
+    }
+}
+
 EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void* user) {
     Loop& loop = *static_cast<Loop*>(user);
-    if (event->hidden != 0) {
-        loop.driver.background();
-    } else {
-        loop.driver.foreground();
-    }
+    setAway(loop, event->hidden != 0, loop.upright);
     return EM_FALSE;
+}
+
+// The page says how big its canvas is to be, in pixels, and whether its hint to turn the
+// phone is up; the view takes the size before the frame is drawn.
+void followPage(Loop& loop) {
+    int page[3] = {0, 0, 0}; // width, height, upright
+    EM_ASM(
+        {
+            if (Module.lumbrixPage) {
+                Module.lumbrixPage($0);
+            }
+        },
+        page);
+    GLView* view = Director::instance().getOpenGLView();
+    if (view != nullptr && page[0] > 0 && page[1] > 0) {
+        const Size frame = view->getFrameSize();
+        if (static_cast<int>(frame.width) != page[0] || static_cast<int>(frame.height) != page[1]) {
+            view->setFrameSize(page[0], page[1]);
+        }
+    }
+    setAway(loop, loop.hidden, page[2] != 0);
 }
 
 void frame(void* user) {
     Loop& loop = *static_cast<Loop*>(user);
+    if (!loop.headless) {
+        followPage(loop);
+    }
     const FrameLoop::State state = loop.frames.pass(loop.framesPerPass);
     persistWritableFolder();
     if (state != FrameLoop::State::Running) {

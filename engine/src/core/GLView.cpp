@@ -263,11 +263,17 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
         return p == WindowLook::kCentred ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : p;
     };
     const std::string& title = g_window.title.empty() ? name : g_window.title;
-    view->window_ =
-        SDL_CreateWindow(title.c_str(), position(g_window.x), position(g_window.y), width, height,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN |
-                             (g_window.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
-                             (g_window.maximised ? SDL_WINDOW_MAXIMIZED : 0));
+#ifdef __EMSCRIPTEN__
+    // The page sizes its canvas in device pixels and says so each frame (BrowserLoop); SDL's
+    // own resizing would set it back to CSS pixels.
+    constexpr Uint32 kResizable = 0;
+#else
+    constexpr Uint32 kResizable = SDL_WINDOW_RESIZABLE;
+#endif
+    view->window_ = SDL_CreateWindow(
+        title.c_str(), position(g_window.x), position(g_window.y), width, height,
+        kResizable | SDL_WINDOW_SHOWN | (g_window.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
+            (g_window.maximised ? SDL_WINDOW_MAXIMIZED : 0));
     if (view->window_ == nullptr) {
         logError("window: cannot create it: %s", SDL_GetError());
         return nullptr;

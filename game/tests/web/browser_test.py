@@ -14,6 +14,7 @@ draws the home screen in software. Screenshots are left in
 """
 
 import argparse
+import base64
 import functools
 import http.server
 import json
@@ -217,6 +218,17 @@ class Checks:
         """Canvas pixel of a design point (y up) on the 960 x 540 page."""
         return design[0], HEIGHT - design[1]
 
+    def shot_css(self, name):
+        """A screenshot in CSS pixels (on a dense screen, a third of the device's)."""
+        metrics = self.browser.send("Page.getLayoutMetrics")["cssVisualViewport"]
+        data = base64.b64decode(self.browser.send(
+            "Page.captureScreenshot", format="png",
+            clip={"x": 0, "y": 0, "width": metrics["clientWidth"],
+                  "height": metrics["clientHeight"],
+                  "scale": 1 / self.browser.evaluate("devicePixelRatio")})["data"])
+        with open(os.path.join(self.args.out, name), "wb") as f:
+            f.write(data)
+
     def shot(self, name):
         data = self.browser.screenshot_png()
         with open(os.path.join(self.args.out, name), "wb") as f:
@@ -246,10 +258,10 @@ class Checks:
         assert code == 0, f"the script ended with {code}"
         assert page == native, "the page's log differs from the native run's (see script-*.log)"
 
-    def native_home(self, width):
-        """The native offscreen home screen at width x 540, and the folder of its run."""
+    def native_home(self, width, height=HEIGHT):
+        """The native offscreen home screen at width x height, and the folder of its run."""
         lines = ["wait 1", "shot home.png", "dump home.json"]
-        _, run = run_native(self.args.game, self.work, lines, (width, HEIGHT))
+        _, run = run_native(self.args.game, self.work, lines, (width, height))
         with open(os.path.join(run, "home.png"), "rb") as f:
             return decode_png(f.read()), run
 
@@ -390,6 +402,37 @@ class Checks:
         assert size == [WIDTH, HEIGHT], f"canvas {size}"
         self.shot("bad-options.png")
 
+    def phone(self):
+        # 390 x 844 CSS pixels at three device pixels each, held upright, then turned.
+        def hold(width, height):
+            self.browser.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                              deviceScaleFactor=3, mobile=True)
+
+        hint = "getComputedStyle(document.getElementById('turn')).display"
+        canvas = "[Module.canvas.width, Module.canvas.height]"
+        hold(390, 844)
+        try:
+            self.open_page("?trace=/trace.txt")
+            self.wait_log("GameData::ControlSound  0")  # the game waits behind the hint
+            assert self.browser.evaluate(hint) == "flex"
+            self.shot_css("phone-upright.png")
+            hold(844, 390)
+            self.wait_log("GameData::ControlSound  1")
+            assert self.browser.evaluate(hint) == "none"
+            size = self.browser.evaluate(canvas)
+            assert size == [2532, 1170], f"canvas {size}, not at device pixels"
+            time.sleep(1.0)
+            native, _ = self.native_home(2532, 1170)
+            self.matches_native(native, "phone-turned-full.png", "home screen on the turned phone")
+            self.shot_css("phone-turned.png")
+            # A narrower page: the running screen is built again for its shape.
+            hold(640, 390)
+            self.wait_trace("scene relaid out for 886x540")
+            assert self.browser.evaluate(canvas) == [1920, 1170]
+        finally:
+            self.browser.send("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT,
+                              deviceScaleFactor=1, mobile=False)
+
     def more_games_filled(self):
         self.open_more_games()
         self.wait_log("getNetAppResponse end")
@@ -466,6 +509,8 @@ class Checks:
                        self.saves_fail_loudly)
             self.check("options that will not do are told on the page, the game starts",
                        self.bad_options_told)
+            self.check("a phone: upright behind a hint, turned at device pixels, resized",
+                       self.phone)
             self.check("more-games dialog filled from the local server", self.more_games_filled)
             self.check("Escape is the back key; a hidden tab is the background",
                        self.back_key_and_hidden_tab)
