@@ -49,6 +49,46 @@
   };
   measurePage();
 
+  // What stands behind WebGL, asked on a canvas of its own (the game's is SDL's to take),
+  // written to the game's buffer: its length, -1 without WebGL, 0 when the browser does not
+  // say. Where it is a rasteriser on the processor (SwiftShader, llvmpipe), the game draws
+  // in software, which costs less.
+  Module.lumbrixWebGLRenderer = function (buffer, size) {
+    var gl = document.createElement('canvas').getContext('webgl');
+    if (!gl) return -1;
+    var info = gl.getExtension('WEBGL_debug_renderer_info');
+    var name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) || '');
+    var lose = gl.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
+    return stringToUTF8(name, buffer, size);
+  };
+
+  // The software renderer's frame on the canvas, a changed rectangle at a time: each row of
+  // a rectangle is copied out of the frame's pixels (R, G, B and an unused byte, made
+  // opaque here) into one picture of the canvas's size, and only the rectangle is put.
+  var screen = null;
+  Module.lumbrixPutRects = function (pixels, pitch, width, height, rects, count) {
+    if (!screen || screen.width !== width || screen.height !== height) {
+      var context = Module.canvas.getContext('2d', {alpha: false});
+      if (!context) return;
+      var image = context.createImageData(width, height);
+      screen = {width: width, height: height, context: context, image: image,
+                data: new Uint32Array(image.data.buffer)};
+    }
+    var data = screen.data;
+    var stride = pitch >> 2;
+    for (var i = 0; i < count; i++) {
+      var r = (rects >> 2) + 4 * i;
+      var x = HEAP32[r], y = HEAP32[r + 1], w = HEAP32[r + 2], h = HEAP32[r + 3];
+      for (var row = y; row < y + h; row++) {
+        var from = (pixels >> 2) + row * stride + x;
+        var to = row * width + x;
+        for (var k = 0; k < w; k++) data[to + k] = HEAPU32[from + k] | 0xff000000;
+      }
+      screen.context.putImageData(screen.image, 0, 0, x, y, w, h);
+    }
+  };
+
   // The console is the page's terminal: it gets the whole log (also kept in the data folder).
   var args = ['--data-dir', DATA, '--assets', '/assets', '--verbose',
               '--size', page.width + 'x' + page.height];
@@ -88,25 +128,36 @@
 
   // Whether anything under the data folder was written, created, renamed or removed since
   // the last copy to IndexedDB began: the file system's own calls are watched, so a frame
-  // that wrote nothing costs one test of a flag.
+  // that wrote nothing costs one test of a flag. The log's lines alone start no copy (a
+  // battle logs several a second, and each copy rewrites the whole file): they go with the
+  // next copy, and when the tab is hidden or the game ends.
+  var LOG = DATA + '/log.txt';
   var dirty = false;
+  var logged = false; // the log grew since the last copy began
   var saving = null;  // the copy to IndexedDB under way
   var storage = true; // false when nothing is to be kept (a script's run, an unreadable store)
   var failures = 0;   // copies failed in a row
   var retryAt = 0;    // no copy before this time (performance.now()) after a failure
-  function inData(target) {
-    var path = typeof target === 'string' ? target
-             : target && (target.path || (target.mount ? FS.getPath(target) : ''));
+  function pathOf(target) {
+    return typeof target === 'string' ? target
+         : target && (target.path || (target.mount ? FS.getPath(target) : ''));
+  }
+  function inData(path) {
     return !path || path[0] !== '/' || path === DATA || path.indexOf(DATA + '/') === 0;
   }
   function watch(name, targets) {
     var call = FS[name];
     FS[name] = function () {
-      var args = arguments;
-      if (!dirty && (targets.length === 0 || targets.some(function (i) { return inData(args[i]); }))) {
-        dirty = true;
+      if (!dirty && targets.length === 0) dirty = true;
+      for (var i = 0; !dirty && i < targets.length; i++) {
+        var path = pathOf(arguments[targets[i]]);
+        if (name === 'write' && path === LOG) {
+          logged = true;
+        } else if (inData(path)) {
+          dirty = true;
+        }
       }
-      return call.apply(this, args);
+      return call.apply(this, arguments);
     };
   }
 
@@ -171,11 +222,13 @@
     }
     failures = 0;
   }
-  // Called after every frame (and when the tab is hidden or the game ends): a write is in
-  // IndexedDB within a frame or so of the store returning from it.
-  Module.lumbrixPersist = function () {
+  // Called after every frame, and with `all` (the log too) when the tab is hidden or the
+  // game ends: a write is in IndexedDB within a frame or so of the store returning from it.
+  Module.lumbrixPersist = function (all) {
+    if (all && logged) dirty = true;
     if (!dirty || saving || !storage || performance.now() < retryAt) return;
     dirty = false;
+    logged = false;
     var attempt = {};
     attempt.finish = function (err) {
       if (saving !== attempt) return; // given up on: a later copy covers it
@@ -201,7 +254,7 @@
   };
   Module.lumbrixEnded = function (code) {
     Module.lumbrixExitCode = code;
-    Module.lumbrixPersist();
+    Module.lumbrixPersist(true);
     if (!script) Module.setStatus('The game has ended. Reload the page to play again.');
   };
 
@@ -269,7 +322,7 @@
     var context = audioContext();
     if (document.hidden) {
       if (context && context.state === 'running') context.suspend();
-      if (Module.lumbrixPersist) Module.lumbrixPersist();
+      if (Module.lumbrixPersist) Module.lumbrixPersist(true);
     } else {
       wakeAudio();
     }

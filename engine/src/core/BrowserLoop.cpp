@@ -20,7 +20,7 @@ namespace {
 // real time, yet the page still answers HTTP requests between its frames.
 constexpr long kScriptFramesPerAnimationFrame = 8;
 
-// A page's input is its canvas's; it draws whole frames.
+// A page's input is its canvas's; it draws only what changed, as a window does.
 FrameLoop::Setup pageSetup(const RunOptions& options) {
     FrameLoop::Setup setup;
     if (options.headless) {
@@ -29,6 +29,7 @@ FrameLoop::Setup pageSetup(const RunOptions& options) {
     } else {
         setup.clock = FrameLoop::Clock::Wall;
         setup.input = FrameLoop::Input::Page;
+        setup.drawOnlyChanges = true;
     }
     return setup;
 }

@@ -1,6 +1,9 @@
 #include "eng/GLView.hpp"
 
 #include "core/Internal.hpp"
+#ifdef __EMSCRIPTEN__
+#include "core/BrowserCanvas.hpp"
+#endif
 #include "eng/Image.hpp"
 #include "eng/Log.hpp"
 
@@ -11,6 +14,7 @@
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
+#include <optional>
 #include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -293,11 +297,17 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
     }
     RendererChoice choice = g_choice;
 #ifdef __EMSCRIPTEN__
-    // A page cannot tell what stands behind WebGL (it calls itself "WebKit WebGL"), and a
-    // probe window would leave the page's one canvas at 0 x 0 when it goes: WebGL where the
-    // browser has it, else software.
+    // A page asks a canvas of its own (a probe window would leave the page's one canvas at
+    // 0 x 0 when it goes). A browser that does not say what stands behind WebGL gets WebGL.
     if (choice == RendererChoice::Auto) {
-        choice = RendererChoice::OpenGL;
+        const std::optional<std::string> gl = detail::webGLRenderer();
+        const bool software = !gl || (!gl->empty() && namesSoftwareRasteriser(*gl));
+        choice = software ? RendererChoice::Software : RendererChoice::OpenGL;
+        log("window: WebGL here is %s: drawing with the %s renderer",
+            !gl           ? "missing"
+            : gl->empty() ? "unnamed"
+                          : gl->c_str(),
+            choiceName(choice));
     }
 #endif
     if (choice == RendererChoice::Auto && g_probe.pid > 0) {
@@ -374,7 +384,12 @@ void GLView::present(std::span<const SDL_Rect> changed) {
     if (windowSurface_ == nullptr) {
         SDL_RenderPresent(renderer_);
     } else if (!changed.empty()) {
+#ifdef __EMSCRIPTEN__
+        // SDL would copy the whole frame to the canvas, and every pixel twice.
+        detail::putOnCanvas(*windowSurface_, changed);
+#else
         SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
+#endif
     }
 }
 

@@ -19,6 +19,7 @@ import functools
 import http.server
 import json
 import os
+import shutil
 import sqlite3
 import struct
 import subprocess
@@ -140,6 +141,80 @@ def run_native(game, work, script_lines, size=(WIDTH, HEIGHT)):
         return f.read(), run
 
 
+def cpu_ticks(pids):
+    """utime + stime of the processes, in clock ticks (those gone meanwhile count nothing)."""
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])
+        except OSError:
+            pass
+    return total
+
+
+def process_tree(root):
+    """The process and all its descendants."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            except OSError:
+                continue
+            children.setdefault(parent, []).append(int(entry))
+    tree, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        tree.append(pid)
+        todo += children.get(pid, [])
+    return tree
+
+
+class NativeWindow:
+    """The native game in a real window on an X server of its own (Xvfb), for the frame-cost
+    figures: CPU of the game process per pass of its window loop, from its --frame-log."""
+
+    def __init__(self, game, work):
+        self.game, self.work = game, work
+        self.xvfb = None
+        if not shutil.which("Xvfb"):
+            return
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp",
+                                      "-screen", "0", "1280x720x24"], pass_fds=(write,),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            self.display = ":" + f.readline().strip()
+
+    def cost(self, name, args, warm_up, seconds):
+        """Milliseconds of CPU per frame over `seconds` after `warm_up`, or None."""
+        if self.xvfb is None:
+            return None
+        frames = os.path.join(self.work, f"window-{name}.frames")
+        env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
+        game = subprocess.Popen(
+            [self.game, "--data-dir", os.path.join(self.work, f"window-{name}"), "--size",
+             f"{WIDTH}x{HEIGHT}", "--frame-log", frames, "--epoch", EPOCH] + args,
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(warm_up + seconds)
+        game.terminate()  # SDL turns it into a quit, which closes the frame log
+        game.wait(timeout=20)
+        with open(frames) as f:
+            rows = [[int(v) for v in line.split()] for line in f]
+        start = rows[0][0] + int(warm_up * 1e9)
+        rows = [r for r in rows if r[0] >= start]
+        return (rows[-1][1] - rows[0][1]) / 1e6 / max(1, len(rows) - 1)
+
+    def close(self):
+        if self.xvfb is not None:
+            self.xvfb.terminate()
+            self.xvfb.wait()
+
+
 class Checks:
     def __init__(self, args):
         self.args = args
@@ -166,9 +241,9 @@ class Checks:
         self.browser.wait_for("typeof Module !== 'undefined' && Module.calledRun === true",
                               what="the game to start")
 
-    def open_home(self, settle):
+    def open_home(self, settle, query=""):
         """A fresh page with a trace, once its home screen plays the menu music."""
-        self.open_page("?trace=/trace.txt")
+        self.open_page("?trace=/trace.txt" + query)
         self.wait_trace("audio playMusic snd/bg0.mp3")
         time.sleep(settle)
 
@@ -276,14 +351,21 @@ class Checks:
 
     def home_screen_pixels(self):
         # 2:1 and 4:3 windows first: the visible area follows the window's shape; the 16:9
-        # page stays open for the next check.
-        for width in (1080, 720, WIDTH):
+        # page stays open for the next check. WebGL here is SwiftShader, a rasteriser on the
+        # processor: the page picks software by itself, and WebGL only when asked.
+        for width, renderer in ((1080, "software"), (720, "gl"), (WIDTH, "software")):
             native, run = self.native_home(width)
             self.browser.send("Emulation.setDeviceMetricsOverride", width=width, height=HEIGHT,
                               deviceScaleFactor=1, mobile=False)
-            self.open_home(1.0)
-            self.matches_native(native, f"home-{width}x{HEIGHT}.png",
-                                f"home screen at {width}x{HEIGHT}")
+            self.open_home(1.0, "&renderer=gl" if renderer == "gl" else "")
+            chosen = [line for line in self.browser.console if line.startswith("window: ")]
+            if renderer == "software":
+                assert len(chosen) == 1 and "SwiftShader" in chosen[0] and chosen[0].endswith(
+                    "drawing with the software renderer"), chosen
+            else:
+                assert chosen == [], chosen
+            self.matches_native(native, f"home-{width}x{HEIGHT}-{renderer}.png",
+                                f"home screen at {width}x{HEIGHT} ({renderer})")
         with open(os.path.join(run, "home.json")) as f:
             self.home = json.load(f)
 
@@ -296,7 +378,7 @@ class Checks:
             self.browser.send("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT,
                               deviceScaleFactor=1, mobile=False)
             self.open_home(1.0)
-            self.wait_log("drawing in software")
+            self.wait_log("window: WebGL here is missing: drawing with the software renderer")
             self.matches_native(native, "home-without-webgl.png", "home screen without WebGL")
         finally:
             self.browser.close()
@@ -433,6 +515,53 @@ class Checks:
             self.browser.send("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT,
                               deviceScaleFactor=1, mobile=False)
 
+    def page_cost(self, query, warm_up, seconds):
+        """The page's CPU per animation frame, in ms: its main thread (the game, its drawing,
+        putting it on the canvas), and the whole browser (compositing, the GPU process)."""
+        self.open_page(query)
+        self.browser.evaluate("window.framesSeen = 0; (function count() { window.framesSeen++;"
+                              " requestAnimationFrame(count); })(); true")
+        time.sleep(warm_up)
+
+        def sample():
+            metrics = self.browser.send("Performance.getMetrics")["metrics"]
+            task = next(m["value"] for m in metrics if m["name"] == "TaskDuration")
+            return (task, self.browser.evaluate("window.framesSeen"),
+                    cpu_ticks(process_tree(self.browser.proc.pid)))
+
+        task0, frames0, ticks0 = sample()
+        time.sleep(seconds)
+        task1, frames1, ticks1 = sample()
+        frames = max(1, frames1 - frames0)
+        hz = os.sysconf("SC_CLK_TCK")
+        return 1000 * (task1 - task0) / frames, 1000 * (ticks1 - ticks0) / hz / frames
+
+    def frame_costs(self):
+        # Steady screens, once their turned pictures come from kept copies (from the third
+        # swing of the more-games badge on). The native window plays the same screen
+        # meanwhile, on a server of its own.
+        warm_up, seconds = 6.0, 3.0
+        window = NativeWindow(self.args.game, self.work)
+        self.browser.send("Performance.enable", timeDomain="threadTicks")
+        try:
+            for name, goal, query, args in (
+                    ("idle home screen", 0.5, "", []),
+                    ("busy battle (level 19, bot playing)", 1.5, "?level=19&autoplay",
+                     ["--level", "19", "--autoplay"])):
+                native = {}
+                beside = threading.Thread(target=lambda: native.update(
+                    ms=window.cost(name.split()[1], args, warm_up, seconds)))
+                beside.start()
+                page, browser = self.page_cost(query, warm_up, seconds)
+                beside.join()
+                ratio = (f", {page / native['ms']:.1f} x the native window's {native['ms']:.3f}"
+                         if native.get("ms") else ", no native window (no Xvfb)")
+                print(f"     {name}: page {page:.3f} ms a frame (goal {goal}){ratio}; "
+                      f"the whole browser {browser:.3f} ms")
+        finally:
+            self.browser.send("Performance.disable")
+            window.close()
+
     def more_games_filled(self):
         self.open_more_games()
         self.wait_log("getNetAppResponse end")
@@ -501,7 +630,8 @@ class Checks:
             self.check("a script in the page's address gives the native run's log",
                        self.script_gives_native_log)
             # A script's run keeps nothing: the player's checks start from a first launch.
-            self.check("home screen pixels", self.home_screen_pixels)
+            self.check("home screen pixels; SwiftShader's WebGL gives software drawing",
+                       self.home_screen_pixels)
             self.check("sound starts on a tap alone", self.sound_on_a_tap_alone)
             self.check("tutorial won by a drag", self.tutorial_won_by_drag)
             self.check("progress still there after a reload", self.progress_after_reload)
@@ -517,6 +647,7 @@ class Checks:
             self.check("more-games dialog with no server keeps its own icons",
                        self.more_games_without_server)
             self.check("home screen without WebGL", self.home_screen_without_webgl)
+            self.check("frame costs (figures only)", self.frame_costs)
         finally:
             self.browser.close()
             if self.promo.poll() is None:
