@@ -1,16 +1,19 @@
 // The desktop start hook: builds the one application object and hands it to the engine.
-#include "app/AppDelegate.hpp"
-#include "app/AssetNames.hpp"
+#include "app/DesktopApp.hpp"
+#include "app/DesktopConfig.hpp"
+#include "assets/AssetNames.hpp"
 #include "battle/Lumbrix.hpp"
 #include "battle/PlayerBot.hpp"
+#include "eng/DataFolder.hpp"
 #include "eng/Director.hpp"
 #include "eng/FileUtils.hpp"
+#include "eng/HeadlessDriver.hpp"
 #include "eng/Log.hpp"
 #include "eng/Platform.hpp"
 #include "eng/RunOptions.hpp"
 #include "eng/Settings.hpp"
+#include "promo/ServerUrl.hpp"
 #include "screens/ScreenRelayout.hpp"
-#include "state/SoundManager.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -21,29 +24,12 @@
 
 namespace {
 
-// On a phone the Java host pauses the music when its activity pauses and resumes it when the
-// activity comes back, through the game's sound entry. On the desktop and in a browser page
-// nobody else is there to do it, so the shell plays that part when the window goes to the
-// background (minimised, or not focused; a hidden tab) and comes back.
-class DesktopApp : public AppDelegate {
-public:
-    using AppDelegate::AppDelegate;
-
-    void enterBackground() override {
-        AppDelegate::enterBackground();
-        Java_com_tarvolen_lumbrix_LumbrixActivity_ControlSound(nullptr, nullptr, 0);
-    }
-    void enterForeground() override {
-        AppDelegate::enterForeground();
-        Java_com_tarvolen_lumbrix_LumbrixActivity_ControlSound(nullptr, nullptr, 1);
-    }
-};
-
 struct GameOptions {
     enum class Mode { Play, Help, Version, PrintSettings };
     Mode mode = Mode::Play;
     std::optional<int> level; // start this battle instead of the home screen
     bool autoplay = false;    // a bot plays the player's side
+    std::optional<std::string> promoServer;
 };
 
 bool parseLevel(const std::string& text, int& level) {
@@ -71,6 +57,18 @@ bool parseGameOptions(const std::vector<std::string>& extra, GameOptions& out) {
             out.mode = GameOptions::Mode::Version;
         } else if (arg == "--autoplay") {
             out.autoplay = true;
+        } else if (arg == "--promo-server") {
+            const bool given = i + 1 < extra.size();
+            if (!given || !lumbrix::isServerUrl(extra[i + 1])) {
+                std::fprintf(stderr, "lumbrix: --promo-server needs an http:// or https:// "
+                                     "address (or \"\" for none)\n");
+                if (stop) {
+                    return false;
+                }
+            } else {
+                out.promoServer = extra[i + 1];
+            }
+            i += given ? 1 : 0;
         } else if (arg == "--level") {
             int level = 0;
             const bool given = i + 1 < extra.size();
@@ -103,11 +101,22 @@ void printHelp() {
         "Escape goes back, F11 or Alt+Enter toggles fullscreen.\n\n"
         "  --level N             start the battle of level N (0 to %d), not the home screen\n"
         "  --autoplay            a bot plays your side\n"
+        "  --promo-server URL    where the more-games list comes from (\"\" for none; default:\n"
+        "                        the data folder's lumbrix.conf, else %s)\n"
         "  --print-settings      print every stored setting as key=value, sorted, and exit\n"
         "  --version             print the version and exit\n"
         "  --help                print this list and exit\n"
+        "%s\n"
+        "Files:\n"
+        "  The data folder, ~/.local/share/lumbrix/ ($XDG_DATA_HOME/lumbrix/ when that is set,\n"
+        "  or --data-dir), keeps the settings, the log, downloaded icons and the window's place.\n"
+        "  Its lumbrix.conf may hold \"promo-server = URL\" and \"app-page = URL\", where\n"
+        "  {package} stands for a promoted app's package name.\n"
+        "\n"
+        "Script commands (--script FILE, one a line; # starts a comment):\n"
         "%s",
-        Lumbrix::kLastLevel, eng::runOptionsHelp().c_str());
+        Lumbrix::kLastLevel, lumbrix::serverUrl().empty() ? "none" : lumbrix::serverUrl().c_str(),
+        eng::runOptionsHelp().c_str(), eng::HeadlessDriver::scriptHelp().c_str());
 }
 
 // An installed game keeps its assets in share/lumbrix beside bin/; the binary in its build
@@ -163,6 +172,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lumbrix: try --help\n");
         return 2;
     }
+    // The log and the trace never go over the player's saved game or the other kept files.
+    if (const std::string problem = eng::runFileProblem(*options);
+        !problem.empty() && game.mode != GameOptions::Mode::Help &&
+        game.mode != GameOptions::Mode::Version) {
+        std::fprintf(stderr, "lumbrix: %s\n", problem.c_str());
+        return 2;
+    }
     switch (game.mode) {
     case GameOptions::Mode::Help:
         printHelp();
@@ -177,9 +193,21 @@ int main(int argc, char** argv) {
     }
     // The start hook's line is the log's first, so the run's log opens before anything else.
     if (!eng::openRunLog(*options)) {
-        return 1;
+        return eng::secondStartWasShown() ? 0 : 1;
     }
     AppDelegate::logStartHook();
+    const lumbrix::DesktopConfig config = lumbrix::readDesktopConfig(
+        (std::filesystem::path(eng::dataFolderOf(*options)) / lumbrix::kDesktopConfigFile)
+            .string());
+    if (const auto& server = game.promoServer ? game.promoServer : config.promoServer) {
+        lumbrix::setServerUrl(*server);
+    }
+#ifndef __EMSCRIPTEN__
+    // The window is its own host; a headless run keeps none unless --host names one.
+    if (!options->headless && options->hostFile.empty()) {
+        lumbrix::useInGameHost(config.appPage.value_or(lumbrix::kDefaultAppPage));
+    }
+#endif
     if (options->assetsDir.empty()) {
         options->assetsDir = findAssets();
         if (options->assetsDir.empty()) {
@@ -190,6 +218,8 @@ int main(int argc, char** argv) {
     }
     options->windowTitle = "Lumbrix";
     options->windowIcon = lumbrix::assets::kWindowIcon;
+    options->windowMinWidth = AppDelegate::kSmallestWindowWidth;
+    options->windowMinHeight = AppDelegate::kSmallestWindowHeight;
     if (game.autoplay) {
         // Every battle the player reaches, however it starts, gets its bot.
         eng::Director::instance().setSceneEnterObserver([](eng::Scene& scene) {

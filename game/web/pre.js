@@ -2,10 +2,17 @@
 // writable folder kept in IndexedDB across reloads, and the signals a test reads.
 //
 //   index.html                           the game
-//   index.html?level=12&autoplay         any of the game's options: ?name=value is --name value
+//   index.html?level=12&autoplay         start the battle of level 12, a bot playing
+//   index.html?epoch=1767225600          the wall-clock time the game sees
+//   index.html?trace                     the trace lines, in /trace.txt
+//   index.html?print-settings            print every stored setting to the console
+//   index.html?renderer=gl               WebGL (or software) whatever stands behind WebGL
 //   index.html?script=my.txt&epoch=1     a headless script (fetched from beside the page) on
 //                                        the virtual clock and a data folder of its own;
 //                                        its log is in /lumbrix.log
+//
+// Nothing else is taken from the address: any site can link a player to the page, so no
+// parameter names a file or a folder (a log "written" over the saved game would wipe it).
 (function () {
   var DATA = '/data';
   var params = new URLSearchParams(window.location.search);
@@ -89,26 +96,18 @@
     }
   };
 
-  // The console is the page's terminal: it gets the whole log (also kept in the data folder).
-  var args = ['--data-dir', DATA, '--assets', '/assets', '--verbose',
-              '--size', page.width + 'x' + page.height];
-  var script = params.get('script');
-  // Only a script served with the page: a link must not make the game run another site's
-  // taps and file writes (a dump can name any file, the player's data folder too).
-  if (script && new URL(script, window.location.href).origin !== window.location.origin) {
-    console.error('lumbrix: the script ' + script + ' is not served with the page; not run');
-    script = null;
-  }
-  params.forEach(function (value, name) {
-    if (name === 'script') return;
-    args.push('--' + name);
-    if (value !== '') args.push(value);
-  });
-  if (script) args.push('--headless', '--script', '/script.txt', '--log', '/lumbrix.log');
-  Module.arguments = args;
-
-  // The game's complaints about its options ("lumbrix: --level needs ...") are told over it,
-  // one line: it starts all the same, with its defaults for what would not do.
+  // Each parameter the page takes: the game's option, and what its value must look like
+  // (null: it takes none, and a value given is not looked at).
+  var OPTIONS = {
+    'level': {option: '--level', value: /^[0-9]{1,2}$/},
+    'autoplay': {option: '--autoplay', value: null},
+    'epoch': {option: '--epoch', value: /^-?[0-9]{1,12}$/},
+    'trace': {option: '--trace', file: '/trace.txt'},
+    'print-settings': {option: '--print-settings', value: null},
+    'renderer': {option: '--renderer', value: /^(auto|gl|software)$/},
+  };
+  // What the page or the game will not take from the address ("lumbrix: --level needs ...")
+  // is told over the game, one line: it starts all the same, with its defaults for that.
   Module.thisProgram = 'lumbrix';
   var problems = [];
   function optionProblem(line) {
@@ -118,6 +117,35 @@
                                     : 'Option ignored: ';
     Module.lumbrixNotice('option', count + problems[0], 15000);
   }
+  // The console is the page's terminal: it gets the whole log (also kept in the data folder).
+  var args = ['--data-dir', DATA, '--assets', '/assets', '--verbose',
+              '--size', page.width + 'x' + page.height];
+  var script = params.get('script');
+  // Only a script served with the page: a link must not make the game run another site's
+  // taps and file writes (a dump can name any file, the player's data folder too).
+  if (script && new URL(script, window.location.href).origin !== window.location.origin) {
+    optionProblem('lumbrix: the script ' + script + ' is not served with the page; not run');
+    script = null;
+  }
+  params.forEach(function (value, name) {
+    if (name === 'script') return;
+    var known = Object.prototype.hasOwnProperty.call(OPTIONS, name) ? OPTIONS[name] : null;
+    if (!known) {
+      optionProblem('lumbrix: the page takes no ?' + name + ' (only ?' +
+                    Object.keys(OPTIONS).concat('script').join(', ?') + '); ignored');
+      return;
+    }
+    if (known.value && !known.value.test(value)) {
+      optionProblem('lumbrix: ?' + name + '=' + value + ' will not do; ignored');
+      return;
+    }
+    args.push(known.option);
+    if (known.file) args.push(known.file);
+    if (known.value) args.push(value);
+  });
+  if (script) args.push('--headless', '--script', '/script.txt', '--log', '/lumbrix.log');
+  Module.arguments = args;
+
   Module.printErr = function (line) {
     if (line.indexOf('lumbrix: ') === 0) {
       optionProblem(line);
