@@ -19,40 +19,33 @@
 
   // The canvas is sized in device pixels, so that a phone's dense screen is drawn sharp, but
   // never past a 2560 x 1440 frame's worth of pixels, where a frame costs more than it shows.
-  // A page taller than wide (a phone held upright) shows a hint to turn it instead, and the
-  // game, in the background meanwhile, keeps a landscape canvas for when it is turned.
+  // A page taller than wide (a phone held upright) gets the game as every shape outside
+  // the screens' range does, at the nearest between black bars, and in the bar above it a
+  // hint to turn the phone.
   var MAX_CANVAS_PIXELS = 2560 * 1440;
-  var page = {width: 0, height: 0, upright: false};
+  var page = {width: 0, height: 0, upright: null};
   function measurePage() {
     var w = Math.max(1, window.innerWidth);
     var h = Math.max(1, window.innerHeight);
     var upright = h > w;
     if (upright !== page.upright) showTurnHint(upright);
     page.upright = upright;
-    if (upright && page.width > 0) return page;
-    if (upright) { // the first size, before the phone is turned: the turned one
-      var t = w;
-      w = h;
-      h = t;
-    }
     var scale = Math.min(window.devicePixelRatio || 1, Math.sqrt(MAX_CANVAS_PIXELS / (w * h)));
     page.width = Math.max(16, Math.round(w * scale));
     page.height = Math.max(16, Math.round(h * scale));
-    return page;
   }
   function showTurnHint(upright) {
     var hint = document.getElementById('turn');
     if (!hint) return;
     hint.style.display = upright ? 'flex' : 'none';
     hint.lastElementChild.textContent = window.matchMedia('(pointer: coarse)').matches
-        ? 'Turn your phone sideways to play' : 'Make the window wider to play';
+        ? 'Turn your phone sideways for a bigger game' : 'A wider window shows a bigger game';
   }
-  // Asked before every frame: the canvas's size in pixels, and 1 while the hint is up.
-  Module.lumbrixPage = function (at) {
+  // Asked before every frame: the canvas's size in pixels.
+  Module.lumbrixCanvasSize = function (at) {
     measurePage();
     HEAP32[at >> 2] = page.width;
     HEAP32[(at >> 2) + 1] = page.height;
-    HEAP32[(at >> 2) + 2] = page.upright ? 1 : 0;
   };
   measurePage();
 

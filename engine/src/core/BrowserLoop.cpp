@@ -35,14 +35,11 @@ FrameLoop::Setup pageSetup(const RunOptions& options) {
 }
 
 struct Loop {
-    // A click elsewhere on the screen is no reason to pause a page: only a hidden tab is, or
-    // a phone held upright behind the page's hint to turn it.
+    // A click elsewhere on the screen is no reason to pause a page: only a hidden tab is.
     HeadlessDriver driver;
     FrameLoop frames;
     long framesPerPass;
     bool headless;
-    bool hidden = false;
-    bool upright = false;
 
     Loop(Application& app, const RunOptions& options)
         : driver(&app, /*focusPause=*/false), frames(driver, pageSetup(options)),
@@ -75,52 +72,41 @@ void finish(int code) {
         code);
 }
 
-// While the player cannot see the game the app is in the background: the director stops,
-// the music pauses.
-void setAway(Loop& loop, bool hidden, bool upright) {
-    const bool was = loop.hidden || loop.upright;
-    loop.hidden = hidden;
-    loop.upright = upright;
-    if (was != (hidden || upright)) {
-        if (was) {
-            loop.driver.foreground();
-        } else {
-            loop.driver.background();
-        }
-    }
-}
-
+// A hidden tab is the app in the background: the director stops, the music pauses.
 EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void* user) {
     Loop& loop = *static_cast<Loop*>(user);
-    setAway(loop, event->hidden != 0, loop.upright);
+    if (event->hidden != 0) {
+        loop.driver.background();
+    } else {
+        loop.driver.foreground();
+    }
     return EM_FALSE;
 }
 
-// The page says how big its canvas is to be, in pixels, and whether its hint to turn the
-// phone is up; the view takes the size before the frame is drawn.
-void followPage(Loop& loop) {
-    int page[3] = {0, 0, 0}; // width, height, upright
+// The page says how big its canvas is to be, in pixels; the view takes the size before the
+// frame is drawn.
+void followPage() {
+    int size[2] = {0, 0};
     EM_ASM(
         {
-            if (Module.lumbrixPage) {
-                Module.lumbrixPage($0);
+            if (Module.lumbrixCanvasSize) {
+                Module.lumbrixCanvasSize($0);
             }
         },
-        page);
+        size);
     GLView* view = Director::instance().getOpenGLView();
-    if (view != nullptr && page[0] > 0 && page[1] > 0) {
+    if (view != nullptr && size[0] > 0 && size[1] > 0) {
         const Size frame = view->getFrameSize();
-        if (static_cast<int>(frame.width) != page[0] || static_cast<int>(frame.height) != page[1]) {
-            view->setFrameSize(page[0], page[1]);
+        if (static_cast<int>(frame.width) != size[0] || static_cast<int>(frame.height) != size[1]) {
+            view->setFrameSize(size[0], size[1]);
         }
     }
-    setAway(loop, loop.hidden, page[2] != 0);
 }
 
 void frame(void* user) {
     Loop& loop = *static_cast<Loop*>(user);
     if (!loop.headless) {
-        followPage(loop);
+        followPage();
     }
     const FrameLoop::State state = loop.frames.pass(loop.framesPerPass);
     persistWritableFolder();

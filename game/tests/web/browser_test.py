@@ -340,8 +340,10 @@ class Checks:
         with open(os.path.join(run, "home.png"), "rb") as f:
             return decode_png(f.read()), run
 
-    def matches_native(self, native, name, what):
+    def matches_native(self, native, name, what, rows=slice(None)):
         page = decode_png(self.shot(name))
+        page = (page[0], len(page[2][rows]), page[2][rows])
+        native = (native[0], len(native[2][rows]), native[2][rows])
         close, mean = compare_pictures(page, native)
         print(f"     {what} against the native one: {close:.1%} of pixels close, "
               f"mean difference {mean:.2f}")
@@ -485,7 +487,8 @@ class Checks:
         self.shot("bad-options.png")
 
     def phone(self):
-        # 390 x 844 CSS pixels at three device pixels each, held upright, then turned.
+        # 390 x 844 CSS pixels at three device pixels each: held upright, the 4:3 home screen
+        # between black bars with the hint above it; turned, the screen built again for it.
         def hold(width, height):
             self.browser.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
                               deviceScaleFactor=3, mobile=True)
@@ -494,20 +497,26 @@ class Checks:
         canvas = "[Module.canvas.width, Module.canvas.height]"
         hold(390, 844)
         try:
-            self.open_page("?trace")
-            self.wait_log("GameData::ControlSound  0")  # the game waits behind the hint
+            self.open_home(1.0)
             assert self.browser.evaluate(hint) == "flex"
+            size = self.browser.evaluate(canvas)
+            assert size == [1170, 2532], f"canvas {size}, not at device pixels"
+            # Below the hint's bar: the scene and the bar under it, as the native game draws
+            # them at that size.
+            native, _ = self.native_home(1170, 2532)
+            bar = (2532 - 1170 * 3 // 4) // 2
+            self.matches_native(native, "phone-upright-full.png", "home screen held upright",
+                                rows=slice(bar, None))
             self.shot_css("phone-upright.png")
             hold(844, 390)
-            self.wait_log("GameData::ControlSound  1")
+            self.wait_trace("scene relaid out for 1169x540")
             assert self.browser.evaluate(hint) == "none"
-            size = self.browser.evaluate(canvas)
-            assert size == [2532, 1170], f"canvas {size}, not at device pixels"
+            assert self.browser.evaluate(canvas) == [2532, 1170]
             time.sleep(1.0)
             native, _ = self.native_home(2532, 1170)
             self.matches_native(native, "phone-turned-full.png", "home screen on the turned phone")
             self.shot_css("phone-turned.png")
-            # A narrower page: the running screen is built again for its shape.
+            # A narrower page: built again for its shape.
             hold(640, 390)
             self.wait_trace("scene relaid out for 886x540")
             assert self.browser.evaluate(canvas) == [1920, 1170]
@@ -657,8 +666,8 @@ class Checks:
                        self.saves_fail_loudly)
             self.check("options that will not do are told on the page, the game starts",
                        self.bad_options_told)
-            self.check("a phone: upright behind a hint, turned at device pixels, resized",
-                       self.phone)
+            self.check("a phone at device pixels: upright between bars with a hint, turned, "
+                       "resized", self.phone)
             self.check("a link naming files leaves the saved game alone",
                        self.address_names_no_file)
             self.check("more-games dialog filled from the local server", self.more_games_filled)
