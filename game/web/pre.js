@@ -110,7 +110,8 @@
                                     : 'Option ignored: ';
     Module.lumbrixNotice('option', count + problems[0], 15000);
   }
-  // The console is the page's terminal: it gets the whole log (also kept in the data folder).
+  // The console is the page's terminal: it gets the whole log (also kept in the data folder),
+  // problems as warnings and the rest at its debug level.
   var args = ['--data-dir', DATA, '--assets', '/assets', '--verbose',
               '--size', page.width + 'x' + page.height];
   var script = params.get('script');
@@ -321,6 +322,85 @@
       removeRunDependency('lumbrix-data');
     });
   }]);
+
+  // The game's code, the largest download, fetched here so that it is counted as it comes;
+  // it compiles while it streams, as it would without this.
+  Module.instantiateWasm = function (imports, receive) {
+    fetch(wasmBinaryFile, {credentials: 'same-origin'}).then(function (reply) {
+      if (!reply.ok) throw new Error('HTTP ' + reply.status);
+      // A compressed reply's length is not the length of what it gives.
+      var total = reply.headers.get('Content-Encoding') ? 0
+                : Number(reply.headers.get('Content-Length')) || 0;
+      var loaded = 0;
+      var reader = reply.body.getReader();
+      var counted = new ReadableStream({
+        pull: function (controller) {
+          return reader.read().then(function (part) {
+            if (part.done) {
+              controller.close();
+              return;
+            }
+            loaded += part.value.length;
+            Module.lumbrixProgress('index.wasm', loaded, total);
+            controller.enqueue(part.value);
+          });
+        },
+      });
+      return WebAssembly.instantiateStreaming(
+          new Response(counted, {headers: {'Content-Type': 'application/wasm'}}), imports);
+    }).then(function (result) {
+      receive(result.instance, result.module);
+    }).catch(function (err) {
+      console.error('lumbrix: the game\'s code cannot be loaded (' + err + ')');
+      Module.setStatus('The game cannot be loaded here. Reload the page to try again.');
+    });
+    return {}; // the exports come to receive()
+  };
+
+  // Fullscreen: the corner button and the desktop's keys, F11 and Alt+Enter, which never
+  // reach the game.
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(function () {});
+    } else {
+      document.documentElement.requestFullscreen({navigationUI: 'hide'}).catch(function (err) {
+        console.warn('lumbrix: no fullscreen here (' + err + ')');
+      });
+    }
+  }
+  function fullscreenKey(event) {
+    return event.key === 'F11' || (event.key === 'Enter' && event.altKey);
+  }
+  ['keydown', 'keyup'].forEach(function (type) {
+    window.addEventListener(type, function (event) {
+      if (!fullscreenKey(event)) return;
+      event.preventDefault();
+      event.stopPropagation(); // before SDL's own listeners
+      if (type === 'keydown' && !event.repeat) toggleFullscreen();
+    }, true);
+  });
+  (function () {
+    var button = document.getElementById('fullscreen');
+    if (!button) return;
+    if (!document.fullscreenEnabled) {
+      button.style.display = 'none';
+      return;
+    }
+    var timer = 0;
+    function show() {
+      button.classList.add('shown');
+      clearTimeout(timer);
+      timer = setTimeout(function () { button.classList.remove('shown'); }, 2500);
+    }
+    button.addEventListener('click', function (event) {
+      event.stopPropagation();
+      toggleFullscreen();
+      show();
+    });
+    ['pointermove', 'pointerdown'].forEach(function (type) {
+      window.addEventListener(type, show, {capture: true, passive: true});
+    });
+  })();
 
   // Sound. A browser lets a page's AudioContext run only after a real gesture: a tap that
   // ends, a click, a key (a touchstart alone is not one). Every such gesture asks again

@@ -102,6 +102,8 @@ class Site:
     """The page's folder, and this test's scripts under /tests/, on 127.0.0.1."""
 
     def __init__(self, site, scripts):
+        self.requests = requests = []  # (path, status) of every request answered
+
         class Handler(http.server.SimpleHTTPRequestHandler):
             def translate_path(self, path):
                 clean = path.split("?", 1)[0]
@@ -111,6 +113,9 @@ class Site:
 
             def log_message(self, *args):
                 pass
+
+            def log_request(self, code="-", size="-"):
+                requests.append((self.path, int(code) if str(code).isdigit() else 0))
 
         class Server(http.server.ThreadingHTTPServer):
             def handle_error(self, request, client_address):
@@ -237,6 +242,8 @@ class Checks:
 
     def open_page(self, query="", site=None):
         self.browser.console.clear()
+        self.browser.levels.clear()
+        self.browser.browser_log.clear()
         self.browser.navigate((site or self.site.url) + "index.html" + query)
         self.browser.wait_for("typeof Module !== 'undefined' && Module.calledRun === true",
                               what="the game to start")
@@ -589,6 +596,40 @@ class Checks:
         settings = dict(line.split("=", 1) for line in self.browser.console if "=" in line)
         assert settings.get("data_lvl") == "1", f"progress after the links: {settings}"
 
+    def page_details(self):
+        # Around the game: every download counted as it comes, the page's icon (asked for
+        # once by this browser, at its first page), the engine's log at the console's debug
+        # level, no drawing read back from WebGL.
+        self.open_home(1.0)
+        downloads = self.browser.evaluate("Module.lumbrixDownloads")
+        for name in ("index.wasm", "index.data"):
+            got = downloads.get(name, {})
+            assert got.get("total", 0) > 0 and got["loaded"] == got["total"], downloads
+        failed = [(path, code) for path, code in self.site.requests
+                  if code >= 400 and not path.startswith("/tests/")]
+        assert not failed, f"requests that failed: {failed}"
+        assert any(r in self.site.requests for r in (("/favicon.png", 200), ("/favicon.png", 304)))
+        messages = list(zip(self.browser.console, self.browser.levels))
+        assert ("GameData.sharedGameData. ", "debug") in messages, messages[:5]
+        loud = [m for m in messages if m[1] not in ("debug", "log")]
+        assert not loud, f"more than debug lines: {loud}"
+        stalls = [line for line in self.browser.browser_log if "ReadPixels" in line]
+        assert not stalls, stalls
+        # Fullscreen: F11 and Alt+Enter, and the corner button once the pointer has moved.
+        fullscreen = "document.fullscreenElement !== null"
+        self.browser.key("keyDown", "F11", "F11", 122)
+        self.browser.key("keyUp", "F11", "F11", 122)
+        self.browser.wait_for(fullscreen, timeout=5, what="fullscreen by F11")
+        self.browser.key("keyDown", "Enter", "Enter", 13, modifiers=1)
+        self.browser.key("keyUp", "Enter", "Enter", 13, modifiers=1)
+        self.browser.wait_for(f"!({fullscreen})", timeout=5, what="Alt+Enter to leave it")
+        self.browser.mouse("mouseMoved", WIDTH / 2, HEIGHT / 2)
+        self.browser.wait_for("getComputedStyle(document.getElementById('fullscreen')).opacity"
+                              " > 0.5", timeout=5, what="the fullscreen button to show")
+        self.click((19, 19))
+        self.browser.wait_for(fullscreen, timeout=5, what="fullscreen by the button")
+        self.browser.evaluate("document.exitFullscreen().then(() => true)")
+
     def more_games_filled(self):
         self.open_more_games()
         self.wait_log("getNetAppResponse end")
@@ -670,6 +711,8 @@ class Checks:
                        "resized", self.phone)
             self.check("a link naming files leaves the saved game alone",
                        self.address_names_no_file)
+            self.check("downloads counted, an icon, the log at debug level, no read-back, "
+                       "fullscreen", self.page_details)
             self.check("more-games dialog filled from the local server", self.more_games_filled)
             self.check("Escape is the back key; a hidden tab is the background",
                        self.back_key_and_hidden_tab)
