@@ -21,6 +21,10 @@ public:
     // application object, before the engine calls it.
     static void logStartHook();
 
+    // Battles played from the launch on are recorded in the data folder's replays/ unless
+    // this turns it off first (a replay, a bot's game).
+    void setRecordBattles(bool on) { recordBattles_ = on; }
+
     void initContextAttributes() override;
     bool launch() override;
     void enterBackground() override;
@@ -28,4 +32,5 @@ public:
 
 private:
     SceneFactory firstScene_;
+    bool recordBattles_ = true;
 };

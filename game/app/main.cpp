@@ -3,6 +3,9 @@
 #include "app/AssetNames.hpp"
 #include "battle/Lumbrix.hpp"
 #include "battle/PlayerBot.hpp"
+#include "battle/Replay.hpp"
+#include "battle/ReplayFolder.hpp"
+#include "battle/ReplayPlayer.hpp"
 #include "eng/Director.hpp"
 #include "eng/FileUtils.hpp"
 #include "eng/Log.hpp"
@@ -14,7 +17,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <numeric>
 #include <optional>
 #include <string>
 
@@ -39,23 +44,77 @@ public:
 };
 
 struct GameOptions {
-    enum class Mode { Play, Help, Version, PrintSettings };
+    enum class Mode { Play, Help, Version, PrintSettings, LastReplay };
     Mode mode = Mode::Play;
     std::optional<int> level; // start this battle instead of the home screen
     bool autoplay = false;    // a bot plays the player's side
+    std::string replay;       // play this recording instead
+    int replaySpeed = 1;
 };
 
-bool parseLevel(const std::string& text, int& level) {
+constexpr int kFastestReplay = 8;
+
+bool parseWhole(const std::string& text, int low, int high, int& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, level);
-    return ec == std::errc{} && ptr == end && level >= 0 && level <= Lumbrix::kLastLevel;
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc{} && ptr == end && out >= low && out <= high;
+}
+
+// An option's value, or false after one line saying what it needs.
+bool takeValue(const std::vector<std::string>& extra, std::size_t& i, const char* needs,
+               std::string& out) {
+    if (i + 1 >= extra.size()) {
+        std::fprintf(stderr, "lumbrix: %s needs %s\n", extra[i].c_str(), needs);
+        return false;
+    }
+    out = extra[++i];
+    return true;
+}
+
+bool parseNumber(const std::vector<std::string>& extra, std::size_t& i, int low, int high,
+                 int& out) {
+    std::string text;
+    char needs[64];
+    std::snprintf(needs, sizeof needs, "a number from %d to %d", low, high);
+    if (!takeValue(extra, i, needs, text)) {
+        return false;
+    }
+    if (!parseWhole(text, low, high, out)) {
+        std::fprintf(stderr, "lumbrix: %s needs %s\n", extra[i - 1].c_str(), needs);
+        return false;
+    }
+    return true;
+}
+
+// What cannot go with a replay: it plays its own level with its own input.
+bool checkReplayOptions(const GameOptions& game, const eng::RunOptions& options) {
+    if (game.replay.empty()) {
+        return true;
+    }
+    const char* clash = game.level                ? "--level"
+                        : game.autoplay           ? "--autoplay"
+                        : !options.script.empty() ? "--script"
+                                                  : nullptr;
+    if (clash != nullptr) {
+        std::fprintf(stderr, "lumbrix: --replay plays the recorded battle; %s cannot go with it\n",
+                     clash);
+        return false;
+    }
+    return true;
 }
 
 bool parseGameOptions(const std::vector<std::string>& extra, GameOptions& out) {
     for (std::size_t i = 0; i < extra.size(); ++i) {
         const std::string& arg = extra[i];
+        bool ok = true;
         if (arg == "--print-settings") {
             out.mode = GameOptions::Mode::PrintSettings;
+        } else if (arg == "--last-replay") {
+            out.mode = GameOptions::Mode::LastReplay;
+        } else if (arg == "--replay") {
+            ok = takeValue(extra, i, "a recorded battle's file", out.replay);
+        } else if (arg == "--replay-speed") {
+            ok = parseNumber(extra, i, 1, kFastestReplay, out.replaySpeed);
         } else if (arg == "--help" || arg == "-h") {
             out.mode = GameOptions::Mode::Help;
         } else if (arg == "--version") {
@@ -64,15 +123,13 @@ bool parseGameOptions(const std::vector<std::string>& extra, GameOptions& out) {
             out.autoplay = true;
         } else if (arg == "--level") {
             int level = 0;
-            if (i + 1 >= extra.size() || !parseLevel(extra[i + 1], level)) {
-                std::fprintf(stderr, "lumbrix: --level needs a level number from 0 to %d\n",
-                             Lumbrix::kLastLevel);
-                return false;
-            }
+            ok = parseNumber(extra, i, 0, Lumbrix::kLastLevel, level);
             out.level = level;
-            ++i;
         } else {
             std::fprintf(stderr, "lumbrix: unknown option %s\n", arg.c_str());
+            ok = false;
+        }
+        if (!ok) {
             return false;
         }
     }
@@ -86,11 +143,16 @@ void printHelp() {
         "Escape goes back, F11 or Alt+Enter toggles fullscreen.\n\n"
         "  --level N             start the battle of level N (0 to %d), not the home screen\n"
         "  --autoplay            a bot plays your side\n"
+        "  --replay FILE         watch a recorded battle again (with --headless: only check it);\n"
+        "                        exit 0 when it went as recorded, 1 when not, 2 when FILE is no\n"
+        "                        recording of this version\n"
+        "  --replay-speed N      play the replay N times as fast (1 to %d)\n"
+        "  --last-replay         print the file of the last battle played, for a bug report\n"
         "  --print-settings      print every stored setting as key=value, sorted, and exit\n"
         "  --version             print the version and exit\n"
         "  --help                print this list and exit\n"
         "%s",
-        Lumbrix::kLastLevel, eng::runOptionsHelp().c_str());
+        Lumbrix::kLastLevel, kFastestReplay, eng::runOptionsHelp().c_str());
 }
 
 // An installed game keeps its assets in share/lumbrix beside bin/; the binary in its build
@@ -137,12 +199,148 @@ int printSettings(eng::RunOptions options) {
     return read ? 0 : 1;
 }
 
+// What every run of the game does before it starts: the run's log (the start hook's line is
+// its first), the assets, the window's look. False after one line when it cannot start.
+bool prepareRun(eng::RunOptions& options) {
+    if (!eng::openRunLog(options)) {
+        return false;
+    }
+    AppDelegate::logStartHook();
+    if (options.assetsDir.empty()) {
+        options.assetsDir = findAssets();
+        if (options.assetsDir.empty()) {
+            eng::logError("lumbrix: the game's assets are not installed beside the program "
+                          "(" LUMBRIX_INSTALLED_ASSETS "); name their folder with --assets DIR");
+            return false;
+        }
+    }
+    options.windowTitle = "Lumbrix";
+    options.windowIcon = lumbrix::assets::kWindowIcon;
+    return true;
+}
+
+int printLastReplay(const eng::RunOptions& options) {
+    const std::string folder = eng::dataFolderOf(options);
+    const std::string last = ReplayFolder(folder).lastPath();
+    if (last.empty()) {
+        std::fprintf(stderr, "lumbrix: no battle has been recorded in %s yet\n", folder.c_str());
+        return 1;
+    }
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(last, ec);
+    std::printf("%s\n", ec ? last.c_str() : path.c_str());
+    return 0;
+}
+
+// A replay's own data folder, made for the run and removed with everything in it after: a
+// replay never touches the player's settings or progress.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path(ec_) / "lumbrix-replay-XXXXXX").string();
+        if (!ec_ && ::mkdtemp(pattern.data()) != nullptr) {
+            path_ = pattern;
+        }
+    }
+    ~ScratchFolder() {
+        if (!path_.empty()) {
+            std::filesystem::remove_all(path_, ec_);
+        }
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    [[nodiscard]] const std::string& path() const { return path_; }
+
+private:
+    std::error_code ec_;
+    std::string path_;
+};
+
+// The store as the battle found it: a later launch with the recorded switches.
+bool seedStore(const std::string& folder, const ReplayHeader& header) {
+    eng::Settings& store = eng::Settings::instance();
+    if (!store.openFile(folder + "/" + eng::Settings::kFileName)) {
+        return false;
+    }
+    store.setBool("isFirstTime", false);
+    store.setInt("taskFinished", 1);
+    store.setBool("backGroundMusic", header.music);
+    store.setBool("sound", header.sound);
+    store.close();
+    return true;
+}
+
+// Headless, a view of the recorded shape and only a few pixels: the same visible size to the
+// last bit (the division is of the same two numbers), without the surface of a large screen.
+void viewSizeFor(const ReplayHeader& header, eng::RunOptions& options) {
+    int w = header.pixelWidth;
+    int h = header.pixelHeight;
+    if (options.headless) {
+        const int common = std::gcd(w, h);
+        w /= common;
+        h /= common;
+        const int times = std::max(1, std::min(540 / h, 16384 / w));
+        w *= times;
+        h *= times;
+    }
+    options.width = w;
+    options.height = h;
+    options.sizeGiven = true;
+}
+
+#ifdef __EMSCRIPTEN__
+constexpr bool kInPage = true;
+#else
+constexpr bool kInPage = false;
+#endif
+
+int playReplay(const GameOptions& game, eng::RunOptions options) {
+    if (kInPage) {
+        // A page's loop outlives main(), and the replay with it; the desktop game plays them.
+        std::fprintf(stderr, "lumbrix: a replay plays in the desktop game, not in a page\n");
+        return 2;
+    }
+    Replay replay;
+    std::string error;
+    if (!readReplayFile(game.replay, replay, error)) {
+        std::fprintf(stderr, "lumbrix: replay %s: %s\n", game.replay.c_str(), error.c_str());
+        return 2;
+    }
+    const ScratchFolder data;
+    if (data.path().empty() || !seedStore(data.path(), replay.header)) {
+        std::fprintf(stderr, "lumbrix: no temporary folder for the replay's data\n");
+        return 1;
+    }
+    options.dataDir = data.path();
+    options.epoch = replay.header.epoch;
+    viewSizeFor(replay.header, options);
+    if (!prepareRun(options)) {
+        return 1;
+    }
+    ReplayPlayer player(std::move(replay), game.replay);
+    // A window shows how the battle ended before it closes.
+    player.setLinger(options.headless ? 0 : 90);
+    options.feed = &player;
+    options.feedSpeed = game.replaySpeed;
+    DesktopApp app([&player] { return player.createScene(); });
+    app.setRecordBattles(false);
+    const int code = eng::runApplication(app, options);
+    if (code == 0 && player.getVerdict() != ReplayPlayer::Verdict::Matched) {
+        std::fprintf(stderr, "lumbrix: replay %s: closed before the end of the battle\n",
+                     game.replay.c_str());
+        return 1;
+    }
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     auto options = eng::parseRunOptions(argc, argv);
     GameOptions game;
-    if (!options || !parseGameOptions(options->extra, game)) {
+    if (!options || !parseGameOptions(options->extra, game) ||
+        !checkReplayOptions(game, *options)) {
         std::fprintf(stderr, "lumbrix: try --help\n");
         return 2;
     }
@@ -155,24 +353,17 @@ int main(int argc, char** argv) {
         return 0;
     case GameOptions::Mode::PrintSettings:
         return printSettings(*options);
+    case GameOptions::Mode::LastReplay:
+        return printLastReplay(*options);
     case GameOptions::Mode::Play:
         break;
     }
-    // The start hook's line is the log's first, so the run's log opens before anything else.
-    if (!eng::openRunLog(*options)) {
+    if (!game.replay.empty()) {
+        return playReplay(game, *options);
+    }
+    if (!prepareRun(*options)) {
         return 1;
     }
-    AppDelegate::logStartHook();
-    if (options->assetsDir.empty()) {
-        options->assetsDir = findAssets();
-        if (options->assetsDir.empty()) {
-            eng::logError("lumbrix: the game's assets are not installed beside the program "
-                          "(" LUMBRIX_INSTALLED_ASSETS "); name their folder with --assets DIR");
-            return 1;
-        }
-    }
-    options->windowTitle = "Lumbrix";
-    options->windowIcon = lumbrix::assets::kWindowIcon;
     if (game.autoplay) {
         // Every battle the player reaches, however it starts, gets its bot.
         eng::Director::instance().setSceneEnterObserver([](eng::Scene& scene) {
@@ -189,8 +380,11 @@ int main(int argc, char** argv) {
     if (game.level) {
         const int level = *game.level;
         static DesktopApp app([level] { return Lumbrix::createScene(level); });
+        // The bot's battles are its own, not the player's.
+        app.setRecordBattles(!game.autoplay);
         return eng::runApplication(app, *options);
     }
     static DesktopApp app;
+    app.setRecordBattles(!game.autoplay);
     return eng::runApplication(app, *options);
 }
