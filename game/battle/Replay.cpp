@@ -373,7 +373,12 @@ bool Reader::touchPoint(const std::vector<std::string_view>& w, ReplayEvent& e) 
     const float width = out_.header.visibleWidth;
     const float height = out_.header.visibleHeight;
     if (e.x < -width || e.x > 2 * width || e.y < -height || e.y > 2 * height) {
-        return fail("a touch far outside the screen");
+        std::array<char, 160> what{};
+        std::snprintf(what.data(), what.size(),
+                      "a touch at (%.9g, %.9g), far outside the screen of %.9g x %.9g",
+                      static_cast<double>(e.x), static_cast<double>(e.y),
+                      static_cast<double>(width), static_cast<double>(height));
+        return fail(what.data());
     }
     return true;
 }
