@@ -25,7 +25,7 @@ public:
     static constexpr int kSegments = 24;
 
     FingerMark() {
-        command_.func = [this](eng::LineDrawer& drawer) { drawRing(drawer); };
+        command_.func = [](eng::LineDrawer& drawer) { drawRing(drawer); };
         setVisible(false);
     }
     void showAt(eng::Vec2 point) {
@@ -35,7 +35,8 @@ public:
     void draw(eng::Renderer& renderer, const eng::Transform& transform,
               std::uint8_t opacity) override {
         eng::Node::draw(renderer, transform, opacity);
-        command_.init(getGlobalZOrder(), transform);
+        // Over the drag lines too.
+        command_.init(getGlobalZOrder() + 200, transform);
         renderer.addCommand(command_);
     }
 
