@@ -2,7 +2,7 @@
 
 #include "battle/Lumbrix.hpp"
 
-#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -13,7 +13,11 @@ public:
             hash_ = (hash_ ^ ((v >> (8 * i)) & 0xffu)) * 1099511628211ull;
         }
     }
-    void add(float v) { add(std::bit_cast<std::uint32_t>(v)); }
+    void add(float v) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        add(bits);
+    }
     void add(int v) { add(static_cast<std::uint32_t>(v)); }
     [[nodiscard]] std::uint64_t value() const { return hash_; }
 

@@ -14,13 +14,16 @@
 #include <cstdlib>
 #include <eng/KeyCode.hpp>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr std::string_view kMagic = "lumbrix-replay 1";
-constexpr std::time_t kLastEpoch = 253402300799; // the end of the year 9999
+// The end of the year 9999, or what the clock can count to (a page's clock stops in 2038).
+constexpr long long kLastEpoch =
+    std::min<long long>(253402300799LL, std::numeric_limits<std::time_t>::max());
 constexpr int kSmallestSide = 16;
 constexpr int kLargestSide = 16384;
 constexpr long long kLargestArea = 50'000'000; // pixels: an 8K screen and some
@@ -260,7 +263,7 @@ bool Reader::header() {
     }
     long long epoch = 0;
     if (!field("epoch", 2, w, "epoch SECONDS") ||
-        !whole(w[1], 0LL, static_cast<long long>(kLastEpoch), epoch)) {
+        !whole(w[1], 0LL, kLastEpoch, epoch)) {
         return fail("expected \"epoch SECONDS\", a whole number of seconds since 1970");
     }
     h.epoch = static_cast<std::time_t>(epoch);
