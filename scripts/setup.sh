@@ -20,7 +20,7 @@ DEVELOP=(
   default-jdk-headless
   xvfb xauth python3 xdotool
   librsvg2-bin sox libsox-fmt-mp3 lame fonts-dejavu-core imagemagick
-  desktop-file-utils appstream
+  desktop-file-utils appstream lintian
 )
 WINDOW=(xvfb xauth openbox xdotool x11-utils wmctrl imagemagick)
 # The browser build: the compiler, and what builds its libraries from Debian's sources.

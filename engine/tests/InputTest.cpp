@@ -125,29 +125,39 @@ TEST_F(Input, HiddenOrDetachedNodesHearNothing) {
     EXPECT_EQ(asked, 1);
 }
 
-TEST_F(Input, EveryKeyListenerOfTheSceneHearsTheBackKey) {
-    Layer& layer = runLayer();
-    std::vector<std::string> heard;
-    auto dialog = Layer::create();
-    layer.addChild(dialog, 110);
-    auto screenKeys = KeyListener::create();
-    screenKeys->onKeyReleased = [&](int code, Event&) {
-        heard.push_back("screen " + std::to_string(code));
-    };
-    dispatcher().addEventListenerWithSceneGraphPriority(screenKeys, &layer);
-    auto dialogKeys = KeyListener::create();
-    dialogKeys->onKeyReleased = [&](int code, Event& e) {
-        heard.push_back("dialog " + std::to_string(code));
-        e.getCurrentTarget()->removeFromParent(); // the dialog closes itself
-    };
-    dispatcher().addEventListenerWithSceneGraphPriority(dialogKeys, dialog.get());
-    dialog = nullptr;
+// Every key listener of the scene hears a key, topmost first, unless one stops it there.
+TEST_F(Input, EveryKeyListenerOfTheSceneHearsTheBackKeyUnlessOneStopsIt) {
+    for (const bool stops : {false, true}) {
+        Director::instance().reset();
+        Layer& layer = runLayer();
+        std::vector<std::string> heard;
+        auto dialog = Layer::create();
+        layer.addChild(dialog, 110);
+        auto screenKeys = KeyListener::create();
+        screenKeys->onKeyReleased = [&](int code, Event&) {
+            heard.push_back("screen " + std::to_string(code));
+        };
+        dispatcher().addEventListenerWithSceneGraphPriority(screenKeys, &layer);
+        auto dialogKeys = KeyListener::create();
+        dialogKeys->onKeyReleased = [&, stops](int code, Event& e) {
+            heard.push_back("dialog " + std::to_string(code));
+            if (stops) {
+                e.stopPropagation();
+            }
+            e.getCurrentTarget()->removeFromParent(); // the dialog closes itself
+        };
+        dispatcher().addEventListenerWithSceneGraphPriority(dialogKeys, dialog.get());
+        dialog = nullptr;
 
-    driver.keyBack();
-    EXPECT_EQ(heard, (std::vector<std::string>{"dialog 6", "screen 6"}));
-    driver.keyBack();
-    EXPECT_EQ(heard.back(), "screen 6");
-    EXPECT_EQ(heard.size(), 3u);
+        driver.keyBack();
+        const std::vector<std::string> first =
+            stops ? std::vector<std::string>{"dialog 6"}
+                  : std::vector<std::string>{"dialog 6", "screen 6"};
+        EXPECT_EQ(heard, first);
+        driver.keyBack(); // the dialog is gone: the screen hears the next one
+        EXPECT_EQ(heard.back(), "screen 6");
+        EXPECT_EQ(heard.size(), stops ? 2u : 3u);
+    }
 }
 
 TEST_F(Input, ButtonReportsBeganMovedAndEndedInsideOrCancelledOutside) {

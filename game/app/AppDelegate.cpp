@@ -22,6 +22,11 @@ void AppDelegate::initContextAttributes() {
     eng::GLView::setContextAttributes({8, 8, 8, 8, 24, 8});
 }
 
+void AppDelegate::setUpView(eng::GLView& view) {
+    view.setDesignResolutionSize(960, 540, eng::ResolutionPolicy::FixedHeight);
+    view.setAspectRange(4.0f / 3.0f, 1280.0f / 540.0f);
+}
+
 bool AppDelegate::launch() {
     eng::Director& director = eng::Director::instance();
     if (director.getOpenGLView() == nullptr) {
@@ -32,7 +37,7 @@ bool AppDelegate::launch() {
         eng::log("AppDelegate: no view could be created");
         return false;
     }
-    view->setDesignResolutionSize(960, 540, eng::ResolutionPolicy::FixedHeight);
+    setUpView(*view);
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60);
     if (recordBattles_) {

@@ -4,6 +4,7 @@
 // headless driver draws them; the host counts the frames, the engine's frame loop plays them.
 #include "app/AppDelegate.hpp"
 #include "eng/Application.hpp"
+#include "eng/DataFolder.hpp"
 #include "eng/Director.hpp"
 #include "eng/EventDispatcher.hpp"
 #include "eng/FrameLoop.hpp"
@@ -16,6 +17,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -70,7 +72,12 @@ bool start(JNIEnv* env, jstring assetsDir, jstring dataDir, jstring logFile, jin
     }
     // The start hook's line belongs in the log file, so the file is opened before the
     // platform comes up (which would open it afresh).
-    if (const std::string file = eng::jni::toUtf8(env, logFile); !file.empty()) {
+    options.logFile = eng::jni::toUtf8(env, logFile);
+    if (const std::string problem = eng::runFileProblem(options); !problem.empty()) {
+        eng::logError("EngineBridge.nativeStart: %s", problem.c_str());
+        return false;
+    }
+    if (const std::string file = std::exchange(options.logFile, {}); !file.empty()) {
         if (!eng::setLogFile(file)) {
             eng::logError("EngineBridge.nativeStart: cannot open log file %s", file.c_str());
             return false;

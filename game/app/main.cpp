@@ -1,18 +1,21 @@
 // The desktop start hook: builds the one application object and hands it to the engine.
-#include "app/AppDelegate.hpp"
-#include "app/AssetNames.hpp"
+#include "app/DesktopApp.hpp"
+#include "app/DesktopConfig.hpp"
+#include "assets/AssetNames.hpp"
 #include "battle/Lumbrix.hpp"
 #include "battle/PlayerBot.hpp"
 #include "battle/Replay.hpp"
 #include "battle/ReplayFolder.hpp"
 #include "battle/ReplayPlayer.hpp"
+#include "eng/DataFolder.hpp"
 #include "eng/Director.hpp"
 #include "eng/FileUtils.hpp"
+#include "eng/HeadlessDriver.hpp"
 #include "eng/Log.hpp"
 #include "eng/Platform.hpp"
 #include "eng/RunOptions.hpp"
 #include "eng/Settings.hpp"
-#include "state/SoundManager.hpp"
+#include "promo/ServerUrl.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -25,30 +28,13 @@
 
 namespace {
 
-// On a phone the Java host pauses the music when its activity pauses and resumes it when the
-// activity comes back, through the game's sound entry. On the desktop and in a browser page
-// nobody else is there to do it, so the shell plays that part when the window goes to the
-// background (minimised, or not focused; a hidden tab) and comes back.
-class DesktopApp : public AppDelegate {
-public:
-    using AppDelegate::AppDelegate;
-
-    void enterBackground() override {
-        AppDelegate::enterBackground();
-        Java_com_tarvolen_lumbrix_LumbrixActivity_ControlSound(nullptr, nullptr, 0);
-    }
-    void enterForeground() override {
-        AppDelegate::enterForeground();
-        Java_com_tarvolen_lumbrix_LumbrixActivity_ControlSound(nullptr, nullptr, 1);
-    }
-};
-
 struct GameOptions {
     enum class Mode { Play, Help, Version, PrintSettings, LastReplay };
     Mode mode = Mode::Play;
     std::optional<int> level; // start this battle instead of the home screen
     bool autoplay = false;    // a bot plays the player's side
-    std::string replay;       // play this recording instead
+    std::optional<std::string> promoServer;
+    std::string replay; // play this recording instead
     int replaySpeed = 1;
 };
 
@@ -121,6 +107,14 @@ bool parseGameOptions(const std::vector<std::string>& extra, GameOptions& out) {
             out.mode = GameOptions::Mode::Version;
         } else if (arg == "--autoplay") {
             out.autoplay = true;
+        } else if (arg == "--promo-server") {
+            ok = i + 1 < extra.size() && lumbrix::isServerUrl(extra[i + 1]);
+            if (!ok) {
+                std::fprintf(stderr, "lumbrix: --promo-server needs an http:// or https:// "
+                                     "address (or \"\" for none)\n");
+            } else {
+                out.promoServer = extra[++i];
+            }
         } else if (arg == "--level") {
             int level = 0;
             ok = parseNumber(extra, i, 0, Lumbrix::kLastLevel, level);
@@ -148,11 +142,24 @@ void printHelp() {
         "                        recording of this version\n"
         "  --replay-speed N      play the replay N times as fast (1 to %d)\n"
         "  --last-replay         print the file of the last battle played, for a bug report\n"
+        "  --promo-server URL    where the more-games list comes from (\"\" for none; default:\n"
+        "                        the data folder's lumbrix.conf, else %s)\n"
         "  --print-settings      print every stored setting as key=value, sorted, and exit\n"
         "  --version             print the version and exit\n"
         "  --help                print this list and exit\n"
+        "%s\n"
+        "Files:\n"
+        "  The data folder, ~/.local/share/lumbrix/ ($XDG_DATA_HOME/lumbrix/ when that is set,\n"
+        "  or --data-dir), keeps the settings, the log, downloaded icons, the window's place and\n"
+        "  the recordings of the last 50 battles (replays/).\n"
+        "  Its lumbrix.conf may hold \"promo-server = URL\" and \"app-page = URL\", where\n"
+        "  {package} stands for a promoted app's package name.\n"
+        "\n"
+        "Script commands (--script FILE, one a line; # starts a comment):\n"
         "%s",
-        Lumbrix::kLastLevel, kFastestReplay, eng::runOptionsHelp().c_str());
+        Lumbrix::kLastLevel, kFastestReplay,
+        lumbrix::serverUrl().empty() ? "none" : lumbrix::serverUrl().c_str(),
+        eng::runOptionsHelp().c_str(), eng::HeadlessDriver::scriptHelp().c_str());
 }
 
 // An installed game keeps its assets in share/lumbrix beside bin/; the binary in its build
@@ -200,12 +207,26 @@ int printSettings(eng::RunOptions options) {
 }
 
 // What every run of the game does before it starts: the run's log (the start hook's line is
-// its first), the assets, the window's look. False after one line when it cannot start.
-bool prepareRun(eng::RunOptions& options) {
+// its first), the promotion server, the window's host, the assets, the window's look. False,
+// with the exit code, when it does not start.
+bool prepareRun(eng::RunOptions& options, const GameOptions& game, int& code) {
+    code = 1;
     if (!eng::openRunLog(options)) {
+        code = eng::secondStartWasShown() ? 0 : 1;
         return false;
     }
     AppDelegate::logStartHook();
+    const lumbrix::DesktopConfig config = lumbrix::readDesktopConfig(
+        (std::filesystem::path(eng::dataFolderOf(options)) / lumbrix::kDesktopConfigFile).string());
+    if (const auto& server = game.promoServer ? game.promoServer : config.promoServer) {
+        lumbrix::setServerUrl(*server);
+    }
+#ifndef __EMSCRIPTEN__
+    // The window is its own host; a headless run keeps none unless --host names one.
+    if (!options.headless && options.hostFile.empty()) {
+        lumbrix::useInGameHost(config.appPage.value_or(lumbrix::kDefaultAppPage));
+    }
+#endif
     if (options.assetsDir.empty()) {
         options.assetsDir = findAssets();
         if (options.assetsDir.empty()) {
@@ -216,6 +237,8 @@ bool prepareRun(eng::RunOptions& options) {
     }
     options.windowTitle = "Lumbrix";
     options.windowIcon = lumbrix::assets::kWindowIcon;
+    options.windowMinWidth = AppDelegate::kSmallestWindowWidth;
+    options.windowMinHeight = AppDelegate::kSmallestWindowHeight;
     return true;
 }
 
@@ -315,8 +338,8 @@ int playReplay(const GameOptions& game, eng::RunOptions options) {
     options.dataDir = data.path();
     options.epoch = replay.header.epoch;
     viewSizeFor(replay.header, options);
-    if (!prepareRun(options)) {
-        return 1;
+    if (int code = 0; !prepareRun(options, game, code)) {
+        return code;
     }
     ReplayPlayer player(std::move(replay), game.replay);
     // A window shows how the battle ended before it closes.
@@ -344,6 +367,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lumbrix: try --help\n");
         return 2;
     }
+    // The log and the trace never go over the player's saved game or the other kept files.
+    if (const std::string problem = eng::runFileProblem(*options);
+        !problem.empty() && game.mode != GameOptions::Mode::Help &&
+        game.mode != GameOptions::Mode::Version) {
+        std::fprintf(stderr, "lumbrix: %s\n", problem.c_str());
+        return 2;
+    }
     switch (game.mode) {
     case GameOptions::Mode::Help:
         printHelp();
@@ -361,8 +391,9 @@ int main(int argc, char** argv) {
     if (!game.replay.empty()) {
         return playReplay(game, *options);
     }
-    if (!prepareRun(*options)) {
-        return 1;
+    // The start hook's line is the log's first, so the run's log opens before anything else.
+    if (int code = 0; !prepareRun(*options, game, code)) {
+        return code;
     }
     if (game.autoplay) {
         // Every battle the player reaches, however it starts, gets its bot.

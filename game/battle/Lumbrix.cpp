@@ -1,7 +1,7 @@
 // The battle layer's set-up: the scene, the field, the pens and the timers.
 #include "battle/Lumbrix.hpp"
 
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "battle/BattleRecorder.hpp"
 #include "battle/BattleTables.hpp"
 #include "screens/GameInfoLayer.hpp"

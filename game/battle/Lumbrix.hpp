@@ -1,9 +1,9 @@
 #pragma once
 
-#include "battle/LevelModel.hpp"
 #include "battle/Replay.hpp"
 #include "battle/RunModel.hpp"
 #include "battle/SpriteModel.hpp"
+#include "state/LevelModel.hpp"
 
 #include <array>
 #include <cstdint>
@@ -154,6 +154,9 @@ private:
     void onTouchEnded(eng::Touch& touch, eng::Event& event);
     void onTouchCancelled();
     [[nodiscard]] static bool hits(const SpriteModel* pen, eng::Vec2 location);
+    bool touchPen(SpriteModel* pen, bool onTarget);
+    void setTarget(SpriteModel* pen);
+    void letTargetGo();
     void sendPlayerFlock(SpriteModel* from, SpriteModel* to);
     void drawLines(eng::LineDrawer& drawer) const;
 

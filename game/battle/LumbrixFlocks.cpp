@@ -1,5 +1,5 @@
 // Flocks: the sprite pool, sends, legs around the pens in the way, walking and arrival.
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "battle/BattleRecorder.hpp"
 #include "battle/BattleTables.hpp"
 #include "battle/Lumbrix.hpp"

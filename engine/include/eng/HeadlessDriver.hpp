@@ -52,6 +52,7 @@ public:
     [[nodiscard]] Node* findVisibleByTag(int tag) const;
     // Key pressed and released.
     void keyBack();
+    void keyEnter();
     // The window is minimised / restored.
     void background();
     void foreground();
@@ -72,6 +73,9 @@ public:
     // Director::end(). Returns the exit code: 0, or 1 after one line "script FILE:N: ..." on
     // stderr and the log.
     [[nodiscard]] int runScript(const std::string& path);
+
+    // One line per script command form ("  tap X Y or tap #TAG"), for --help.
+    [[nodiscard]] static std::string scriptHelp();
 
     // The same script run a piece at a time, for a frame loop that hands control back
     // between passes (a browser page, a window): load it, then call runScriptFrames once a

@@ -38,9 +38,11 @@ struct RunOptions {
     std::vector<std::string> extra;                 // arguments the engine does not know, in order
 
     // Set by the program, not by the command line: the window's title (default: the view's
-    // name) and its icon (an image asset).
+    // name), its icon (an image asset) and its smallest size in pixels (0: no limit).
     std::string windowTitle;
     std::string windowIcon;
+    int windowMinWidth = 0;
+    int windowMinHeight = 0;
     // Set by a host that draws offscreen yet is a real run (the Java host's entries): the
     // sound device is opened even though the view is headless.
     bool soundWhenHeadless = false;

@@ -36,35 +36,70 @@ bool openDisplay() {
     return true;
 }
 
+// The largest area a window may take on display `display`: its usable bounds (no panels), no
+// larger than its largest mode. False when SDL cannot tell.
+bool roomOn(int display, SDL_Rect& room) {
+    if (SDL_GetDisplayUsableBounds(display, &room) != 0) {
+        return false;
+    }
+    SDL_DisplayMode largest{};
+    for (int i = 0; i < SDL_GetNumDisplayModes(display); ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(display, i, &mode) == 0) {
+            largest.w = std::max(largest.w, mode.w);
+            largest.h = std::max(largest.h, mode.h);
+        }
+    }
+    if (largest.w > 0 && largest.h > 0) {
+        room.w = std::min(room.w, largest.w);
+        room.h = std::min(room.h, largest.h);
+    }
+    return room.w > 0 && room.h > 0;
+}
+
 // The window opens where it was when the game last closed, unless that place is on no
-// display any more; --size and --fullscreen override what was remembered.
+// display any more; --size and --fullscreen override what was remembered. A remembered size
+// (the file is anyone's to edit) is fitted to the display it opens on, and so is the place.
 void prepareWindow(const RunOptions& options, const std::string& placeFile) {
     const std::optional<WindowPlace> place = detail::loadWindowPlace(placeFile);
     WindowLook look;
     look.title = options.windowTitle;
     look.icon = options.windowIcon;
+    look.minWidth = options.windowMinWidth;
+    look.minHeight = options.windowMinHeight;
     // Asking for a size asks for a window of that size.
     look.fullscreen = options.fullscreen || (place && place->fullscreen && !options.sizeGiven);
     look.maximised = place && place->maximised && !options.sizeGiven;
     int width = options.width;
     int height = options.height;
     if (place) {
-        if (!options.sizeGiven) {
-            width = place->width;
-            height = place->height;
-        }
-        const SDL_Rect wanted{place->x, place->y, width, height};
-        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        int display = 0; // where a window opens when its place is on no display
+        bool onDisplay = false;
+        for (int i = 0; i < SDL_GetNumVideoDisplays() && !onDisplay; ++i) {
             SDL_Rect bounds;
             SDL_Rect shared;
+            const SDL_Rect wanted{place->x, place->y, place->width, place->height};
             // Enough of it on a display to grab and move it.
-            if (SDL_GetDisplayUsableBounds(i, &bounds) == 0 &&
-                SDL_IntersectRect(&wanted, &bounds, &shared) == SDL_TRUE && shared.w >= 64 &&
-                shared.h >= 64) {
-                look.x = place->x;
-                look.y = place->y;
-                break;
+            onDisplay = SDL_GetDisplayUsableBounds(i, &bounds) == 0 &&
+                        SDL_IntersectRect(&wanted, &bounds, &shared) == SDL_TRUE &&
+                        shared.w >= 64 && shared.h >= 64;
+            display = onDisplay ? i : display;
+        }
+        SDL_Rect room{0, 0, 0, 0};
+        const bool known = roomOn(display, room);
+        if (!options.sizeGiven) {
+            width = known ? std::min(place->width, room.w) : place->width;
+            height = known ? std::min(place->height, room.h) : place->height;
+            if (width != place->width || height != place->height) {
+                log("window place %s: %dx%d does not fit the display; the window opens at %dx%d",
+                    placeFile.c_str(), place->width, place->height, width, height);
             }
+        }
+        if (onDisplay) {
+            look.x = known ? std::clamp(place->x, room.x, room.x + std::max(0, room.w - width))
+                           : place->x;
+            look.y = known ? std::clamp(place->y, room.y, room.y + std::max(0, room.h - height))
+                           : place->y;
         }
     }
     GLView::setDefaultMode(false, width, height);
@@ -101,6 +136,8 @@ int runWindow(Application& app, const RunOptions& options) {
     setup.feed = options.feed;
     setup.feedSpeed = options.feedSpeed;
     FrameLoop loop(driver, std::move(setup));
+    // A second start on this data folder brings this window to the front.
+    listenForSecondStarts(options);
     const int code = loop.run(waitInWindow);
     const GLView* view = Director::instance().getOpenGLView();
     if (view != nullptr && !view->isOffscreen()) {
@@ -168,6 +205,7 @@ bool startApplication(Application& app, const RunOptions& options) {
 }
 
 void stopApplication() {
+    stopListeningForSecondStarts();
     Director::instance().reset();
     shutdownPlatform();
     SDL_Quit();
@@ -175,7 +213,7 @@ void stopApplication() {
 
 int runApplication(Application& app, const RunOptions& options) {
     if (!openRunLog(options)) {
-        return 1;
+        return secondStartWasShown() ? 0 : 1;
     }
     RunOptions platform = options;
     platform.logFile.clear(); // already open

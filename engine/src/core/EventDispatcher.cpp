@@ -307,6 +307,9 @@ void EventDispatcher::dispatchKey(int keyCode, KeyListener::KeyCallback KeyListe
         RefPtr<Node> keepNode(node);
         event.setCurrentTarget(node);
         fn(keyCode, event);
+        if (event.isStopped()) {
+            break;
+        }
     }
     Director::instance().applyPendingScene();
 }

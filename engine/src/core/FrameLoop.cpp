@@ -1,5 +1,6 @@
 #include "eng/FrameLoop.hpp"
 
+#include "LineChannel.hpp"
 #include "core/WindowInput.hpp"
 #include "eng/Director.hpp"
 #include "eng/FramePacer.hpp"
@@ -23,7 +24,7 @@ namespace {
 class FrameLog {
 public:
     explicit FrameLog(const std::string& path) {
-        if (!path.empty() && (file_ = std::fopen(path.c_str(), "w")) == nullptr) {
+        if (!path.empty() && (file_ = detail::openWithoutWaiting(path)) == nullptr) {
             log("frame log %s: cannot be written", path.c_str());
         }
     }

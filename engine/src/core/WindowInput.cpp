@@ -5,7 +5,10 @@
 #include "eng/GLView.hpp"
 #include "eng/HeadlessDriver.hpp"
 #include "eng/KeyCode.hpp"
+#include "eng/Log.hpp"
+#include "eng/Platform.hpp"
 
+#include <SDL.h>
 #include <SDL_render.h>
 
 namespace eng::detail {
@@ -101,8 +104,25 @@ void WindowEvents::translate(const SDL_Event& e) {
         window(e);
         break;
     default:
+        if (desktop_ && isSecondStartEvent(e.type)) {
+            bringToFront();
+        }
         break;
     }
+}
+
+// Asked by a second start: a minimised window is restored, and the window raised.
+void WindowEvents::bringToFront() {
+    GLView* view = Director::instance().getOpenGLView();
+    SDL_Window* window = view != nullptr ? view->getWindow() : nullptr;
+    if (window == nullptr) {
+        return;
+    }
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0) {
+        SDL_RestoreWindow(window);
+    }
+    SDL_RaiseWindow(window);
+    log("instance: a second start asked for the window; brought it to the front");
 }
 
 void WindowEvents::key(const SDL_Event& e) {

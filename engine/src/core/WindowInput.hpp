@@ -37,6 +37,7 @@ private:
     void key(const SDL_Event& e);
     void window(const SDL_Event& e);
     void windowState(const SDL_WindowEvent& e);
+    void bringToFront();
 
     HeadlessDriver* driver_; // non-owning
     bool desktop_;

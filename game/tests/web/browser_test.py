@@ -8,8 +8,9 @@ Serves the page on 127.0.0.1 and starts the local promotion server on its defaul
 browser profile: a script named in the page's address gives the same log as the native
 headless run of that script; the home screen's pixels match the native offscreen
 rendering; the tutorial is won by a touch drag on the canvas, and the page's recording of it
-downloads and replays natively as recorded; the progress is still there
-after a reload; the more-games dialog fills from the local server; a browser without WebGL
+downloads and replays natively as recorded; the progress is still there after a reload, and
+after a link whose parameters name the saved game; the more-games dialog fills from the local
+server; a browser without WebGL
 draws the home screen in software. Screenshots are left in
 --out. Exit code 0 when every check passes.
 """
@@ -162,7 +163,7 @@ class Checks:
 
     def open_home(self, settle):
         """A fresh page with a trace, once its home screen plays the menu music."""
-        self.open_page("?trace=/trace.txt")
+        self.open_page("?trace")
         self.wait_trace("audio playMusic snd/bg0.mp3")
         time.sleep(settle)
 
@@ -354,6 +355,24 @@ class Checks:
             (value,) = db.execute("SELECT value FROM settings WHERE key = 'data_lvl'").fetchone()
         assert value == 1, f"data_lvl in the page's file: {value}"
 
+    def address_names_no_file(self):
+        # Any site can link a player to the page: the parameters that would name a file or a
+        # folder are not taken, and the saved game is still there afterwards.
+        for query, ignored in (("?log=/data/settings.sqlite&trace=/data/settings.sqlite-wal",
+                                ("log",)),
+                               ("?data-dir=/elsewhere&assets=/data&host=/data/settings.sqlite",
+                                ("data-dir", "assets", "host"))):
+            self.open_page(query)
+            time.sleep(1.5)  # the home screen's first frames, and their log lines
+            self.browser.wait_for("Module.lumbrixSaved()", timeout=10,
+                                  what="the data folder to be kept")
+            for name in ignored:
+                self.wait_log(f"lumbrix: the page takes no ?{name} ", timeout=1)
+        self.open_page("?print-settings")
+        self.wait_log("data_lvl=")
+        settings = dict(line.split("=", 1) for line in self.browser.console if "=" in line)
+        assert settings.get("data_lvl") == "1", f"progress after the links: {settings}"
+
     def more_games_filled(self):
         self.open_more_games()
         self.wait_log("getNetAppResponse end")
@@ -423,6 +442,8 @@ class Checks:
             self.check("the last battle downloads from the page and replays natively",
                        self.last_battle_downloads_and_replays)
             self.check("progress still there after a reload", self.progress_after_reload)
+            self.check("a link naming files leaves the saved game alone",
+                       self.address_names_no_file)
             self.check("more-games dialog filled from the local server", self.more_games_filled)
             self.check("Escape is the back key; a hidden tab is the background",
                        self.back_key_and_hidden_tab)
