@@ -229,7 +229,7 @@ TEST_F(Replays, AFileThatIsNoRecordingIsRefusedInOneLineWithExitCode2) {
          "line 5: expected \"pixels WIDTHxHEIGHT\""},
         {"frames out of order", outOfOrder, "comes after frame"},
         {"a touch far outside the screen", edited(" down 110 80\n", " down 5000 80\n"),
-         "a touch far outside the screen"},
+         "line 9: a touch at (5000, 80), far outside the screen of 960 x 540"},
         {"a touch at no number", edited(" down 110 80\n", " down nan 80\n"), "X Y\""},
         {"time passing in the background", edited(" pause\n", " pause\n99999 down 1 1\n"),
          "passes in the background"},
