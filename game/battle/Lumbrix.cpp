@@ -57,7 +57,13 @@ Lumbrix::Lumbrix() {
     linesCommand.func = [this](eng::LineDrawer& drawer) { drawLines(drawer); };
 }
 
-Lumbrix::~Lumbrix() = default;
+Lumbrix::~Lumbrix() {
+    // A battle always leaves the stage before it goes; should one not, its recording ends
+    // here rather than hearing input for a battle that is gone.
+    if (recorded) {
+        BattleRecorder::instance().end(*this, ReplayOutcome::Quit);
+    }
+}
 
 bool Lumbrix::initWord(int levelIn) {
     return build(levelIn, nullptr);
