@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <eng/KeyCode.hpp>
+#include <eng/TextWords.hpp>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -111,49 +112,10 @@ void appendEvent(std::string& out, const ReplayEvent& e) {
 
 // --- reading ---
 
-std::vector<std::string_view> words(std::string_view line) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < line.size() && out.size() < 8) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
-            ++i;
-        }
-        std::size_t j = i;
-        while (j < line.size() && line[j] != ' ' && line[j] != '\t') {
-            ++j;
-        }
-        if (j > i) {
-            out.push_back(line.substr(i, j - i));
-        }
-        i = j;
-    }
-    return out;
-}
-
 template <class T> bool whole(std::string_view s, T low, T high, T& out) {
     T value{};
     const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (ec != std::errc{} || ptr != s.data() + s.size() || value < low || value > high) {
-        return false;
-    }
-    out = value;
-    return true;
-}
-
-// Decimal only, finite. Read with strtof on a bounded copy: not every standard library we
-// build with has a float from_chars.
-bool decimal(std::string_view s, float& out) {
-    constexpr std::string_view kAllowed = "0123456789.eE+-";
-    std::array<char, 40> text{};
-    if (s.empty() || s.size() >= text.size() || s.front() == '+' ||
-        s.find_first_not_of(kAllowed) != std::string_view::npos) {
-        return false;
-    }
-    std::copy(s.begin(), s.end(), text.begin());
-    char* end = nullptr;
-    errno = 0;
-    const float value = std::strtof(text.data(), &end);
-    if (end != text.data() + s.size() || errno == ERANGE || !std::isfinite(value)) {
         return false;
     }
     out = value;
@@ -215,7 +177,7 @@ private:
             return fail(std::string("the header stops before its \"") + std::string(key) +
                         "\" line");
         }
-        w = words(line);
+        w = eng::splitWords(line);
         if (w.size() != count || w[0] != key) {
             return fail(std::string("expected \"") + form + "\"");
         }
@@ -262,8 +224,7 @@ bool Reader::header() {
         return fail("expected \"level N\" with N from 0 to " + std::to_string(Lumbrix::kLastLevel));
     }
     long long epoch = 0;
-    if (!field("epoch", 2, w, "epoch SECONDS") ||
-        !whole(w[1], 0LL, kLastEpoch, epoch)) {
+    if (!field("epoch", 2, w, "epoch SECONDS") || !whole(w[1], 0LL, kLastEpoch, epoch)) {
         return fail("expected \"epoch SECONDS\", a whole number of seconds since 1970");
     }
     h.epoch = static_cast<std::time_t>(epoch);
@@ -279,9 +240,10 @@ bool Reader::header() {
         return fail("expected \"pixels WIDTHxHEIGHT\", each side 16 to 16384 pixels, at most "
                     "50 million in all");
     }
-    if (!field("visible", 3, w, "visible WIDTH HEIGHT") || !decimal(w[1], h.visibleWidth) ||
-        !decimal(w[2], h.visibleHeight) || h.visibleWidth <= 0.0f || h.visibleHeight <= 0.0f ||
-        h.visibleWidth > kLargestVisible || h.visibleHeight > kLargestVisible) {
+    if (!field("visible", 3, w, "visible WIDTH HEIGHT") ||
+        !eng::parseDecimal(w[1], h.visibleWidth) || !eng::parseDecimal(w[2], h.visibleHeight) ||
+        h.visibleWidth <= 0.0f || h.visibleHeight <= 0.0f || h.visibleWidth > kLargestVisible ||
+        h.visibleHeight > kLargestVisible) {
         return fail("expected \"visible WIDTH HEIGHT\" in design units");
     }
     return store("backGroundMusic", h.music) && store("sound", h.sound);
@@ -300,13 +262,13 @@ bool Reader::store(std::string_view key, bool& value) {
 bool Reader::body() {
     std::string_view line;
     while (next(line)) {
-        const auto w = words(line);
+        const auto w = eng::splitWords(line);
         if (!w.empty() && w[0] == "end") {
             if (!end(w)) {
                 return false;
             }
             while (next(line)) {
-                if (!words(line).empty()) {
+                if (!eng::splitWords(line).empty()) {
                     return fail("nothing may follow the \"end\" line");
                 }
             }
@@ -370,7 +332,7 @@ bool Reader::event(const std::vector<std::string_view>& w) {
 // A point the player touched: on the screen, or as far off it as a drag may go (a point
 // further off touches nothing either and is written at that distance).
 bool Reader::touchPoint(const std::vector<std::string_view>& w, ReplayEvent& e) {
-    if (w.size() != 4 || !decimal(w[2], e.x) || !decimal(w[3], e.y)) {
+    if (w.size() != 4 || !eng::parseDecimal(w[2], e.x) || !eng::parseDecimal(w[3], e.y)) {
         return fail("expected \"FRAME " + std::string(w[1]) + " X Y\"");
     }
     const float width = out_.header.visibleWidth;

@@ -2,6 +2,8 @@
 
 // The built game binary run as a player or a script runs it: each case in a folder of its
 // own, the game's standard output returned and its standard error and logs read back.
+#include "../FolderContents.hpp"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -50,10 +52,7 @@ protected:
     std::string errors() const { return readText(dir_ / "stderr.txt"); }
 
     static std::string readText(const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return testfolder::textOf(file);
     }
 
     std::vector<std::string> logLines(const std::string& name = "log.txt") const {

@@ -2,6 +2,7 @@
 // and one kept when the game goes to the background, still play out exactly.
 #include "battle/Replay.hpp"
 
+#include "../FolderContents.hpp"
 #include "BattleFixture.hpp"
 #include "app/AppDelegate.hpp"
 #include "battle/BattleRecorder.hpp"
@@ -11,21 +12,12 @@
 #include <eng/Director.hpp>
 #include <eng/GLView.hpp>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 namespace battletest {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class Recording : public BattleTest {
 protected:
@@ -89,7 +81,7 @@ TEST_F(Recording, ARecordingCutAtItsCapOfTouchesPlaysBackExactly) {
 
     Replay replay;
     std::string error;
-    const std::string text = readText(file());
+    const std::string text = testfolder::textOf(file());
     ASSERT_TRUE(parseReplay(text, replay, error)) << error;
     EXPECT_EQ(replay.outcome, ReplayOutcome::Cut);
     EXPECT_EQ(replay.events.size(), kReplayMaxEvents);
@@ -107,7 +99,7 @@ TEST_F(Recording, TheBackgroundKeepsTheBattleSoFarUntilItsEnd) {
     driver.touchDown(at(0));
     driver.touchMove(at(4));
     host.background(); // cancels the touch, as a phone does
-    const std::string paused = readText(file());
+    const std::string paused = testfolder::textOf(file());
     EXPECT_NE(paused.find(" cancel "), std::string::npos) << paused;
     EXPECT_NE(paused.find(" pause\nend paused "), std::string::npos) << paused;
 
@@ -115,7 +107,7 @@ TEST_F(Recording, TheBackgroundKeepsTheBattleSoFarUntilItsEnd) {
     driver.advance(2.0f);
     driver.keyBack(); // through the bar: the battle is left once the page has turned
     driver.advance(1.0f);
-    const std::string left = readText(file());
+    const std::string left = testfolder::textOf(file());
     EXPECT_NE(left.find(" resume\n"), std::string::npos) << left;
     EXPECT_NE(left.find("\nend left "), std::string::npos) << left;
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "replays"), fs::directory_iterator{}), 1);
