@@ -56,21 +56,20 @@ bool seedStore(const std::string& folder, const ReplayHeader& header) {
     return true;
 }
 
-// Headless, a view of the recorded shape and only a few pixels: the same visible size to the
-// last bit (the division is of the same two numbers), without the surface of a large screen.
+// A view of the recorded shape, about 540 pixels high (a window no smaller than a window may
+// be): the same visible size to the last bit, since the division that makes it is of the same
+// two numbers, without a large screen's surface or a window that would not fit the display.
 void viewSizeFor(const ReplayHeader& header, eng::RunOptions& options) {
-    int w = header.pixelWidth;
-    int h = header.pixelHeight;
-    if (options.headless) {
-        const int common = std::gcd(w, h);
-        w /= common;
-        h /= common;
-        const int times = std::max(1, std::min(540 / h, 16384 / w));
-        w *= times;
-        h *= times;
-    }
-    options.width = w;
-    options.height = h;
+    const int common = std::gcd(header.pixelWidth, header.pixelHeight);
+    const int w = header.pixelWidth / common;
+    const int h = header.pixelHeight / common;
+    const int leastW = options.headless ? 16 : AppDelegate::kSmallestWindowWidth;
+    const int leastH = options.headless ? 16 : AppDelegate::kSmallestWindowHeight;
+    const auto atLeast = [](int least, int side) { return (least + side - 1) / side; };
+    const int times = std::min(std::max({540 / h, atLeast(leastW, w), atLeast(leastH, h), 1}),
+                               std::max(1, 16384 / std::max(w, h)));
+    options.width = w * times;
+    options.height = h * times;
     options.sizeGiven = true;
 }
 
