@@ -8,6 +8,8 @@
 
 namespace eng {
 
+class FrameFeed;
+
 // Which renderer a window draws with (--renderer).
 enum class RendererChoice {
     Auto,     // software when the only OpenGL is a software rasteriser, else OpenGL
@@ -44,6 +46,11 @@ struct RunOptions {
     // Set by a host that draws offscreen yet is a real run (the Java host's entries): the
     // sound device is opened even though the view is headless.
     bool soundWhenHeadless = false;
+    // Set by a program that plays recorded frames in place of a script (a replay; non-owning):
+    // headless as fast as they go, in a window `feedSpeed` of them to each frame of the wall
+    // clock, the window only watching (its pointer and keys reach nothing).
+    FrameFeed* feed = nullptr;
+    int feedSpeed = 1;
 };
 
 // Where a --help line's text starts: "  --size WxH" and blanks up to it.
