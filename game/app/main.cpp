@@ -239,12 +239,11 @@ bool prepareRun(eng::RunOptions& options, const GameOptions& game, int& code) {
     if (const auto& server = game.promoServer ? game.promoServer : config.promoServer) {
         lumbrix::setServerUrl(*server);
     }
-#ifndef __EMSCRIPTEN__
-    // The window is its own host; a headless run keeps none unless --host names one.
+    // The window, or the page, is its own host; a headless run keeps none unless --host
+    // names one.
     if (!options.headless && options.hostFile.empty()) {
         lumbrix::useInGameHost(config.appPage.value_or(lumbrix::kDefaultAppPage));
     }
-#endif
     if (options.assetsDir.empty()) {
         options.assetsDir = findAssets();
         if (options.assetsDir.empty()) {

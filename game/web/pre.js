@@ -274,10 +274,26 @@
   Module.lumbrixSaved = function () {
     return storage && !dirty && !saving && failures === 0;
   };
+  // The game has ended: the player left (and was asked first), or it could not go on. The
+  // page says so and offers to play again, which loads it afresh.
   Module.lumbrixEnded = function (code) {
     Module.lumbrixExitCode = code;
     Module.lumbrixPersist(true);
-    if (!script) Module.setStatus('The game has ended. Reload the page to play again.');
+    var ended = document.getElementById('ended');
+    if (script || !ended) return;
+    ended.querySelector('p').textContent = code === 0 ? 'Thanks for playing!'
+        : 'The game has stopped (the console says why).';
+    ended.style.display = 'flex';
+    var again = ended.querySelector('button');
+    again.onclick = function () { window.location.reload(); };
+    again.focus();
+  };
+
+  // The in-game host opens its pages (the privacy notice, a promoted app's) in new tabs; a
+  // test puts a recorder in place of window.open. 1 when asked of the browser.
+  Module.lumbrixOpen = function (url) {
+    window.open(url, '_blank', 'noopener');
+    return 1;
   };
 
   Module.preRun = (Module.preRun || []).concat([function () {

@@ -436,6 +436,8 @@ class Checks:
         time.sleep(1.5)
         self.shot("victory.png")
         self.browser.wait_for("Module.lumbrixSaved()", timeout=10, what="the progress to be saved")
+        # The battle bar's advertisement codes, only logged by the page's host.
+        self.wait_log("page host: info 1001; the page shows no advertisements", timeout=1)
 
     def last_battle_downloads_and_replays(self):
         # The page offers the battle just won as a file; the desktop game plays it again.
@@ -659,6 +661,48 @@ class Checks:
         self.browser.wait_for(fullscreen, timeout=5, what="fullscreen by the button")
         self.browser.evaluate("document.exitFullscreen().then(() => true)")
 
+    def leaving_asks_and_plays_again(self):
+        # Escape on the home screen asks first; Escape again stays, Enter leaves; the page
+        # then offers to play again, which loads the game afresh.
+        def key(name, code):
+            self.browser.key("keyDown", name, name, code)
+            self.browser.key("keyUp", name, name, code)
+
+        self.open_home(0.5)
+        key("Escape", 27)
+        time.sleep(0.5)
+        self.shot("leave-asked.png")
+        key("Escape", 27)
+        self.wait_log("UILeave: staying")
+        assert self.browser.evaluate("Module.lumbrixExitCode") is None, "left without asking"
+        key("Escape", 27)
+        time.sleep(0.3)
+        key("Enter", 13)
+        self.wait_log("UILeave: leaving")
+        self.browser.wait_for("Module.lumbrixExitCode === 0", timeout=5, what="the game to end")
+        ended = "document.getElementById('ended')"
+        assert self.browser.evaluate(f"getComputedStyle({ended}).display") == "flex"
+        assert self.browser.evaluate(f"{ended}.textContent").startswith("Thanks for playing!")
+        time.sleep(0.3)
+        self.shot("play-again.png")
+        self.browser.console.clear()
+        self.browser.evaluate(f"{ended}.querySelector('button').click(); true")
+        self.wait_log("main: native library initialised")
+        self.browser.wait_for("Module.calledRun === true && Module.lumbrixExitCode === undefined",
+                              what="the game to start again")
+
+    def privacy_in_a_new_tab(self):
+        # The notice served beside the page, in a tab of its own.
+        self.open_home(0.5)
+        self.click(self.pixel((WIDTH - 15, 30)))
+        self.browser.wait_for("window.lumbrixOpened.length > 0", timeout=5,
+                              what="the notice to be opened")
+        assert self.browser.evaluate("window.lumbrixOpened") == [
+            ["privacy.html", "_blank", "noopener"]]
+        with open(os.path.join(self.args.site, "privacy.html"), "rb") as f, \
+                open(os.path.join(ROOT, "assets/notice/privacy.html"), "rb") as g:
+            assert f.read() == g.read(), "the page's notice is not the game's"
+
     def more_games_filled(self):
         self.open_more_games()
         self.wait_log("getNetAppResponse end")
@@ -675,6 +719,16 @@ class Checks:
         assert any("UIDating oba->size:20" in line for line in self.browser.console)
         time.sleep(1.0)
         self.shot("more-games.png")
+        # The first slot's app, from the server's record, has its page opened in a new tab.
+        _, run = run_native(self.args.game, self.work,
+                            ["wait 1", "tap #104", "wait 1", "dump dialog.json"])
+        with open(os.path.join(run, "dialog.json")) as f:
+            slot = self.where(json.load(f), 21)
+        self.click(self.pixel(slot))
+        page = "https://play.google.com/store/apps/details?id=com.brightfold.pebblepuzzle"
+        self.browser.wait_for(f"window.lumbrixOpened.some(o => o[0] === '{page}')", timeout=5,
+                              what="the app's page in a new tab")
+        assert self.browser.evaluate("window.lumbrixOpened") == [[page, "_blank", "noopener"]]
 
     def more_games_without_server(self):
         # The browser's fetch failing (nobody listening) is a failed reply like libcurl's:
@@ -720,6 +774,11 @@ class Checks:
             stdout=subprocess.PIPE)
         self.promo.stdout.readline()  # listening
         self.browser = cdp.Browser(WIDTH, HEIGHT)
+        # Nothing is opened for real: every page of this browser records what it would open.
+        self.browser.send("Page.addScriptToEvaluateOnNewDocument", source=(
+            "window.lumbrixOpened = []; window.open = function (url, target, features) {"
+            " window.lumbrixOpened.push([String(url), String(target), String(features)]);"
+            " return null; };"))
         try:
             self.browser.send("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT,
                               deviceScaleFactor=1, mobile=False)
@@ -744,7 +803,11 @@ class Checks:
                        self.address_names_no_file)
             self.check("downloads counted, an icon, the log at debug level, no read-back, "
                        "fullscreen", self.page_details)
-            self.check("more-games dialog filled from the local server", self.more_games_filled)
+            self.check("leaving asks first; the page then offers to play again",
+                       self.leaving_asks_and_plays_again)
+            self.check("the privacy notice in a new tab", self.privacy_in_a_new_tab)
+            self.check("more-games dialog filled from the local server; an app's page in a "
+                       "new tab", self.more_games_filled)
             self.check("Escape is the back key; a hidden tab is the background",
                        self.back_key_and_hidden_tab)
             self.check("more-games dialog with no server keeps its own icons",
