@@ -162,8 +162,9 @@ TEST_F(Headless, AHugeScriptLineIsLoggedCapped) {
     CounterApp app;
     ASSERT_TRUE(app.launch());
     HeadlessDriver drv(&app);
-    const std::string script =
-        writeScript("eng-huge.txt", "wait 0.1\n" + std::string(20'000'000, 'x') + "\t\n");
+    std::string word;
+    word.resize(20'000'000, 'x');
+    const std::string script = writeScript("eng-huge.txt", "wait 0.1\n" + word + "\t\n");
     ASSERT_TRUE(drv.loadScript(script));
     EXPECT_EQ(drv.runScriptFrames(1000), HeadlessDriver::ScriptState::Failed);
     ASSERT_FALSE(logLines.empty());

@@ -7,11 +7,19 @@ Serves the page on 127.0.0.1 and starts the local promotion server on its defaul
 (run it in a private network namespace beside other test servers). Checks, in one
 browser profile: a script named in the page's address gives the same log as the native
 headless run of that script; the home screen's pixels match the native offscreen
-rendering; the tutorial is won by a touch drag on the canvas, and the page's recording of it
-downloads and replays natively as recorded; the progress is still there after a reload, and
-after a link whose parameters name the saved game; the more-games dialog fills from the local
-server; a browser without WebGL
-draws the home screen in software. Screenshots are left in
+rendering, drawn in software where WebGL is SwiftShader and in WebGL when asked; sound
+starts on a tap alone; the tutorial is won by a touch drag on the canvas, and the page's
+recording of it downloads and replays natively as recorded; the progress is still there
+after a reload, after a save refused by a full store (told on the page, then kept by a
+retry) and after a link whose parameters name the saved game; options that will not do are
+told on the page and the game starts; a 390x844 phone at 3x draws at device pixels, upright
+between bars under a hint, turned and resized; every download is counted, the page has its
+icon, the log is at the console's debug level, fullscreen comes by F11, Alt+Enter and a
+button; leaving asks first and then offers to play again; the privacy notice and an app's
+page open in new tabs (recorded: nothing is opened for real); the more-games dialog fills
+from the local server; a browser without WebGL draws the home screen in software. It prints
+the page's CPU per frame on the idle home screen and in a busy battle beside the native
+window's (on an Xvfb of its own). Screenshots are left in
 --out. Exit code 0 when every check passes.
 """
 
