@@ -268,6 +268,8 @@ TEST_F(CommandLine, ALogOrTraceOverAFileTheGameKeepsIsRefused) {
         {"--headless", "--log", (dir_ / "link.txt").string(), store},
         {"--headless", "--trace", (dir_ / "dangling.txt").string(), store + "-journal"},
         {"--headless", "--log", (dir_ / "second-name.txt").string(), store},
+        {"--headless", "--log", (data / "replays" / "battle-1.txt").string(),
+         (data / "replays" / "battle-1.txt").string()},
     };
     const auto before = testfolder::contents(data);
     for (const auto& c : cases) {
