@@ -541,6 +541,10 @@ class Checks:
 
         hint = "getComputedStyle(document.getElementById('turn')).display"
         canvas = "[Module.canvas.width, Module.canvas.height]"
+        # The native pictures first: the page's are taken as old as those (a second), so
+        # that the pulsing button and the swinging badge stand alike.
+        upright, _ = self.native_home(1170, 2532)
+        turned, _ = self.native_home(2532, 1170)
         hold(390, 844)
         try:
             self.open_home(1.0)
@@ -549,18 +553,16 @@ class Checks:
             assert size == [1170, 2532], f"canvas {size}, not at device pixels"
             # Below the hint's bar: the scene and the bar under it, as the native game draws
             # them at that size.
-            native, _ = self.native_home(1170, 2532)
             bar = (2532 - 1170 * 3 // 4) // 2
-            self.matches_native(native, "phone-upright-full.png", "home screen held upright",
+            self.matches_native(upright, "phone-upright-full.png", "home screen held upright",
                                 rows=slice(bar, None))
             self.shot_css("phone-upright.png")
             hold(844, 390)
             self.wait_trace("scene relaid out for 1169x540")
+            time.sleep(1.0)
+            self.matches_native(turned, "phone-turned-full.png", "home screen on the turned phone")
             assert self.browser.evaluate(hint) == "none"
             assert self.browser.evaluate(canvas) == [2532, 1170]
-            time.sleep(1.0)
-            native, _ = self.native_home(2532, 1170)
-            self.matches_native(native, "phone-turned-full.png", "home screen on the turned phone")
             self.shot_css("phone-turned.png")
             # A narrower page: built again for its shape.
             hold(640, 390)
