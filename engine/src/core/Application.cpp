@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -129,10 +130,12 @@ int runWindow(Application& app, const RunOptions& options) {
     HeadlessDriver driver(&app, options.focusPause);
     FrameLoop::Setup setup;
     setup.clock = FrameLoop::Clock::Wall;
-    setup.input = FrameLoop::Input::Desktop;
+    setup.input = options.feed != nullptr ? FrameLoop::Input::Watch : FrameLoop::Input::Desktop;
     setup.drawOnlyChanges = true;
     setup.script = options.script;
     setup.frameLog = options.frameLog;
+    setup.feed = options.feed;
+    setup.feedSpeed = options.feedSpeed;
     FrameLoop loop(driver, std::move(setup));
     // A second start on this data folder brings this window to the front.
     listenForSecondStarts(options);
@@ -145,10 +148,17 @@ int runWindow(Application& app, const RunOptions& options) {
     return code;
 }
 
-// Without a script a headless run launches the game and ends.
+// Without a script or a feed a headless run launches the game and ends.
 int runHeadless(Application& app, const RunOptions& options) {
     HeadlessDriver driver(&app, options.focusPause);
-    return options.script.empty() ? 0 : driver.runScript(options.script);
+    if (options.feed == nullptr) {
+        return options.script.empty() ? 0 : driver.runScript(options.script);
+    }
+    FrameLoop::Setup setup;
+    setup.clock = FrameLoop::Clock::Script;
+    setup.feed = options.feed;
+    FrameLoop loop(driver, std::move(setup));
+    return loop.run([](FrameLoop&) {}, std::numeric_limits<long>::max());
 }
 
 } // namespace

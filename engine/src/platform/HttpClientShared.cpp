@@ -2,6 +2,7 @@
 #include "eng/platform/HttpClient.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 namespace eng {
 
@@ -21,6 +22,16 @@ void HttpClient::setTotalTimeout(std::chrono::milliseconds timeout) {
 
 void HttpClient::setMaxBodyBytes(std::size_t bytes) {
     limits_.maxBody = bytes;
+}
+
+bool HttpClient::fetches(std::string_view url) {
+    const auto hasScheme = [url](std::string_view scheme) {
+        return url.size() >= scheme.size() &&
+               std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
+                   return a == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    return hasScheme("http://") || hasScheme("https://");
 }
 
 } // namespace eng

@@ -195,6 +195,7 @@ bool isPlatformUp() {
     return g_up.load();
 }
 
+#ifndef __EMSCRIPTEN__ // a page opens its tabs itself (PageTabs.cpp)
 bool openInBrowser(const std::string& url, std::string& reason) {
     if (SDL_OpenURL(url.c_str()) != 0) {
         reason = SDL_GetError();
@@ -202,5 +203,6 @@ bool openInBrowser(const std::string& url, std::string& reason) {
     }
     return true;
 }
+#endif
 
 } // namespace eng

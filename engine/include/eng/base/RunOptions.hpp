@@ -8,6 +8,8 @@
 
 namespace eng {
 
+class FrameFeed;
+
 // Which renderer a window draws with (--renderer).
 enum class RendererChoice {
     Auto,     // software when the only OpenGL is a software rasteriser, else OpenGL
@@ -44,6 +46,11 @@ struct RunOptions {
     // Set by a host that draws offscreen yet is a real run (the Java host's entries): the
     // sound device is opened even though the view is headless.
     bool soundWhenHeadless = false;
+    // Set by a program that plays recorded frames in place of a script (a replay; non-owning):
+    // headless as fast as they go, in a window `feedSpeed` of them to each frame of the wall
+    // clock, the window only watching (its pointer and keys reach nothing).
+    FrameFeed* feed = nullptr;
+    int feedSpeed = 1;
 };
 
 // Where a --help line's text starts: "  --size WxH" and blanks up to it.
@@ -51,8 +58,15 @@ inline constexpr std::size_t kHelpColumn = 24;
 // One line per engine option ("  --size WxH            window size in pixels..."), for --help.
 [[nodiscard]] std::string runOptionsHelp();
 
+// What a malformed option does: it stops the start (a command line, typed again at once), or
+// it is left out and the rest taken (a page's address, which anyone may write and which
+// starts nothing else). Either way one line on stderr says why.
+enum class BadOption { Stop, Skip };
+
 // Parses the engine's options; unknown arguments land in `extra` for the program.
-// Returns nullopt (after printing one line saying why) on a malformed option.
-[[nodiscard]] std::optional<RunOptions> parseRunOptions(int argc, char** argv);
+// Returns nullopt (after printing one line saying why) on a malformed option, unless
+// `bad` is Skip: then the option keeps its default (or an earlier good value).
+[[nodiscard]] std::optional<RunOptions> parseRunOptions(int argc, char** argv,
+                                                        BadOption bad = BadOption::Stop);
 
 } // namespace eng

@@ -8,6 +8,18 @@ namespace eng {
 
 class HeadlessDriver;
 
+// Plays a pass's frames in place of a script: a recorded battle with its input between the
+// frames, say. The loop hands it the frames the pass may take; it steps them through the
+// driver (HeadlessDriver::step) with whatever goes between them.
+class FrameFeed {
+public:
+    enum class State { Running, Done, Failed };
+    virtual ~FrameFeed() = default;
+    // Steps at most `frames` frames. Done once it has nothing more to play, Failed after
+    // its one log line saying why.
+    virtual State playFrames(HeadlessDriver& driver, long frames) = 0;
+};
+
 // The one frame loop. The desktop's window, a browser page, a headless script and a host that
 // counts its own frames (a Java activity's render thread) all run the game through it: a pass
 // reads the input, plays the frames that are due and draws. Only the waiting between passes
@@ -26,6 +38,8 @@ public:
         None,    // headless; a host hands in touches through the driver itself
         Page,    // a page's canvas: the pointer, keys, size
         Desktop, // also closing, F11 and Alt+Enter, minimising, the focus, moves, uncovering
+        Watch,   // a desktop window whose game plays a feed's input: the pointer, the game's
+                 // keys, minimising and the focus reach nothing; closing, F11 and sizes do
     };
     struct Setup {
         Clock clock = Clock::Host;
@@ -37,6 +51,10 @@ public:
         std::string script;
         // One line per pass on the wall clock, for the frame benchmark (--frame-log).
         std::string frameLog;
+        // In place of a script (non-owning): plays the frames, `feedSpeed` of them for each
+        // frame the wall clock gives.
+        FrameFeed* feed = nullptr;
+        int feedSpeed = 1;
     };
     enum class State { Running, Done, Failed };
     // Between two passes of run(): the place's way of waiting for the next one.

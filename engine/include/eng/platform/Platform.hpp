@@ -36,8 +36,8 @@ namespace eng {
 // the start ends there, as asked (exit code 0).
 [[nodiscard]] bool secondStartWasShown();
 
-// Opens `url` in the desktop's browser. False, with the system's reason in `reason`, when
-// none could be started.
+// Opens `url` in the desktop's browser, or in a page in a new tab of its own (through the
+// page's Module.lumbrixOpen). False, with the reason in `reason`, when that could not be.
 [[nodiscard]] bool openInBrowser(const std::string& url, std::string& reason);
 
 // The data folder of a run (--data-dir or the default), looked up without creating it.
