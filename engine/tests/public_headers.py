@@ -40,6 +40,25 @@ def install(build, prefix):
     return os.path.join(prefix, "include")
 
 
+def include_problem(header, module, quote, name, root):
+    """Why installed `header` (of `module`: base, platform, core, jni, or None for
+    eng/Engine.hpp) may not include `name`, or None."""
+    if quote == "<" and "." not in name and "/" not in name:
+        return None  # the standard library
+    if module == "jni" and name == "jni.h":
+        return None  # the JNI edge's reason to be
+    words = name.split("/")
+    if quote != '"' or len(words) != 3 or words[0] != "eng" or \
+            not os.path.exists(os.path.join(root, name)):
+        return f"{header}: includes {name}, which is no public header"
+    if words[1] == "jni" and module != "jni":
+        return f"{header}: includes {name}, the JNI edge, which no public header may"
+    if module in MODULES and words[1] in MODULES and \
+            MODULES.index(words[1]) > MODULES.index(module):
+        return f"{header}: includes {name}, a module above its own"
+    return None
+
+
 def header_problems(root):
     """Include and namespace rules of the installed headers."""
     problems = []
@@ -55,21 +74,9 @@ def header_problems(root):
         if DETAIL.search(text):
             problems.append(f"{header}: declares a detail namespace (it belongs in src/)")
         for m in INCLUDE.finditer(text):
-            quote, name = m.groups()
-            if quote == "<" and "." not in name and "/" not in name:
-                continue  # the standard library
-            if header == os.path.join("eng", "jni", "Jni.hpp") and name == "jni.h":
-                continue
-            target = name.split("/")
-            if quote == '"' and len(target) == 3 and target[0] == "eng" and \
-                    os.path.exists(os.path.join(root, name)):
-                if module in MODULES and target[1] in MODULES and \
-                        MODULES.index(target[1]) > MODULES.index(module):
-                    problems.append(f"{header}: includes {name}, a module above its own")
-                elif module is not None and module not in MODULES and target[1] not in MODULES:
-                    problems.append(f"{header}: includes {name}")
-                continue
-            problems.append(f"{header}: includes {name}, which is no public header")
+            problem = include_problem(header, module, m.group(1), m.group(2), root)
+            if problem:
+                problems.append(problem)
     return headers, problems
 
 
@@ -119,33 +126,20 @@ def syntax_command(entry, source, prefix_include):
     prefix's."""
     engine_dirs = [os.path.join(source, "engine", d) for d in ("include", "src", "jni")]
     args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+    source_file = os.path.abspath(entry["file"])
     out = []
     i = 0
     while i < len(args):
         arg = args[i]
-        if arg in ("-o", "-MF", "-MT", "-MQ"):
-            i += 2
-            continue
-        if arg in ("-c", "-MD", "-MMD"):
-            i += 1
-            continue
-        for flag in ("-I", "-isystem"):
-            if arg == flag or (arg.startswith(flag) and flag == "-I"):
-                path = args[i + 1] if arg == flag else arg[len(flag):]
-                step = 2 if arg == flag else 1
-                if any(os.path.abspath(path).startswith(d) for d in engine_dirs):
-                    i += step
-                    break
+        step = 2 if arg in ("-o", "-MF", "-MT", "-MQ", "-I", "-isystem") else 1
+        if arg in ("-I", "-isystem") or arg.startswith("-I"):
+            folder = args[i + 1] if step == 2 else arg[2:]
+            if not any(os.path.abspath(folder).startswith(d) for d in engine_dirs):
                 out.extend(args[i:i + step])
-                i += step
-                break
-        else:
-            if arg == entry["file"] or os.path.abspath(
-                    os.path.join(entry["directory"], arg)) == os.path.abspath(entry["file"]):
-                i += 1
-                continue
+        elif arg not in ("-o", "-MF", "-MT", "-MQ", "-c", "-MD", "-MMD") and \
+                os.path.abspath(os.path.join(entry["directory"], arg)) != source_file:
             out.append(arg)
-            i += 1
+        i += step
     return out + ["-I" + prefix_include, "-fsyntax-only", entry["file"]]
 
 
