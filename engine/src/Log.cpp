@@ -42,6 +42,10 @@ void setLogSink(LogSink sink, void* user) {
     channel().setSink(sink, user);
 }
 
+LastProblem lastProblem() {
+    return channel().lastProblem();
+}
+
 void ensureLog() {
     (void)channel();
 }

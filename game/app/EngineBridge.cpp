@@ -1,86 +1,157 @@
-// The library's way in for a Java activity: JNI_OnLoad, and the static native methods of
-// com.tarvolen.lumbrix.engine.EngineBridge that start the engine and hand it frames, touches,
-// the back key and the lifecycle. Frames are drawn into an offscreen surface, exactly as the
-// headless driver draws them, whose machinery does the work here.
-#include "app/AppDelegate.hpp"
-#include "eng/Application.hpp"
-#include "eng/Director.hpp"
-#include "eng/EventDispatcher.hpp"
-#include "eng/HeadlessDriver.hpp"
+// The library's way in for a Java activity: JNI_OnLoad and JNI_OnUnload, and the static native
+// methods of com.tarvolen.lumbrix.engine.EngineBridge that start and stop the engine and hand
+// it frames, touches, the back key, the lifecycle and the surface to fill. The engine itself,
+// and who may call it from which thread, is HostedEngine's; this file turns Java's values
+// into its own and back.
+#include "app/HostedEngine.hpp"
+#include "eng/JavaBridge.hpp"
 #include "eng/Jni.hpp"
 #include "eng/Log.hpp"
-#include "eng/RunOptions.hpp"
 
-#include <atomic>
+#include <cstdint>
 #include <ctime>
-#include <memory>
+#include <mutex>
 #include <string>
 
 namespace {
 
-// The engine a Java host started: the one application object and the driver its entries go
-// through. Made by nativeStart and kept until the process ends.
-struct HostedEngine {
-    AppDelegate app;
-    eng::HeadlessDriver driver{&app};
-};
+JavaVM* g_vm = nullptr;
 
-std::unique_ptr<HostedEngine>& hosted() {
-    static std::unique_ptr<HostedEngine> engine;
-    return engine;
+// The Java thread that runs the engine (a global reference), to tell whether it has ended
+// without stopping it; and the pixels last drawn into (a weak one), to know a new surface.
+std::mutex g_refsMutex;
+jobject g_engineThread = nullptr;
+jweak g_lastPixels = nullptr;
+
+// This thread's environment when the JVM knows the thread (nothing is attached here).
+JNIEnv* currentEnv() {
+    void* env = nullptr;
+    if (g_vm == nullptr || g_vm->GetEnv(&env, JNI_VERSION_1_6) != JNI_OK) {
+        return nullptr;
+    }
+    return static_cast<JNIEnv*>(env);
 }
 
-// A start is tried once per process; a second nativeStart changes nothing.
-std::atomic<bool> g_startTried{false};
-
-// The running engine, or null after one line saying that the entry was called too early.
-HostedEngine* running(const char* entry) {
-    HostedEngine* engine = hosted().get();
-    if (engine == nullptr) {
-        eng::logError("EngineBridge.%s: the engine is not running (nativeStart first); ignored",
-                      entry);
+bool cleared(JNIEnv* env) {
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+        return false;
     }
-    return engine;
+    return true;
 }
 
-constexpr int kLargestSurface = 16384; // pixels a side
+// Thread.currentThread() as a local reference; null after clearing what went wrong.
+jobject currentThread(JNIEnv* env) {
+    jclass type = env->FindClass("java/lang/Thread");
+    if (!cleared(env) || type == nullptr) {
+        return nullptr;
+    }
+    const jmethodID current = env->GetStaticMethodID(type, "currentThread", "()Ljava/lang/Thread;");
+    jobject thread =
+        cleared(env) && current != nullptr ? env->CallStaticObjectMethod(type, current) : nullptr;
+    if (!cleared(env)) {
+        thread = nullptr;
+    }
+    env->DeleteLocalRef(type);
+    return thread;
+}
 
-bool start(JNIEnv* env, jstring assetsDir, jstring dataDir, jstring logFile, jint widthPx,
-           jint heightPx, jlong epochSeconds) {
-    eng::RunOptions options;
-    options.headless = true; // an offscreen surface
-    options.soundWhenHeadless = true;
-    options.assetsDir = eng::jni::toUtf8(env, assetsDir);
-    options.dataDir = eng::jni::toUtf8(env, dataDir);
-    options.width = widthPx;
-    options.height = heightPx;
-    if (epochSeconds != 0) {
-        options.epoch = static_cast<std::time_t>(epochSeconds);
+// The Java name of the calling thread, for the lines that refuse a call.
+std::string javaThreadName() {
+    JNIEnv* env = currentEnv();
+    jobject thread = env != nullptr ? currentThread(env) : nullptr;
+    if (thread == nullptr) {
+        return "(a thread the JVM does not know)";
     }
-    if (options.assetsDir.empty()) {
-        eng::logError("EngineBridge.nativeStart: no assets directory given");
-        return false;
-    }
-    if (widthPx <= 0 || heightPx <= 0 || widthPx > kLargestSurface || heightPx > kLargestSurface) {
-        eng::logError("EngineBridge.nativeStart: a surface of %d x %d pixels cannot be drawn",
-                      static_cast<int>(widthPx), static_cast<int>(heightPx));
-        return false;
-    }
-    // The start hook's line belongs in the log file, so the file is opened before the
-    // platform comes up (which would open it afresh).
-    if (const std::string file = eng::jni::toUtf8(env, logFile); !file.empty()) {
-        if (!eng::setLogFile(file)) {
-            eng::logError("EngineBridge.nativeStart: cannot open log file %s", file.c_str());
-            return false;
+    std::string name = "?";
+    jclass type = env->GetObjectClass(thread);
+    const jmethodID getName = env->GetMethodID(type, "getName", "()Ljava/lang/String;");
+    if (cleared(env) && getName != nullptr) {
+        auto* text = static_cast<jstring>(env->CallObjectMethod(thread, getName));
+        if (cleared(env) && text != nullptr) {
+            name = eng::jni::toUtf8(env, text);
+            env->DeleteLocalRef(text);
         }
     }
-    auto engine = std::make_unique<HostedEngine>();
-    AppDelegate::logStartHook();
-    if (!eng::startApplication(engine->app, options)) {
+    env->DeleteLocalRef(type);
+    env->DeleteLocalRef(thread);
+    return name;
+}
+
+void forgetRefs(JNIEnv* env) {
+    const std::lock_guard lock(g_refsMutex);
+    if (env != nullptr && g_engineThread != nullptr) {
+        env->DeleteGlobalRef(g_engineThread);
+    }
+    if (env != nullptr && g_lastPixels != nullptr) {
+        env->DeleteWeakGlobalRef(g_lastPixels);
+    }
+    g_engineThread = nullptr;
+    g_lastPixels = nullptr;
+}
+
+// True when the engine's Java thread has ended (and this is another one).
+bool engineThreadEnded(JNIEnv* env) {
+    const std::lock_guard lock(g_refsMutex);
+    if (g_engineThread == nullptr) {
         return false;
     }
-    hosted() = std::move(engine);
+    jobject here = currentThread(env);
+    const bool same = here != nullptr && env->IsSameObject(here, g_engineThread) == JNI_TRUE;
+    if (here != nullptr) {
+        env->DeleteLocalRef(here);
+    }
+    if (same) {
+        return false;
+    }
+    jclass type = env->GetObjectClass(g_engineThread);
+    const jmethodID isAlive = env->GetMethodID(type, "isAlive", "()Z");
+    bool alive = true;
+    if (cleared(env) && isAlive != nullptr) {
+        alive = env->CallBooleanMethod(g_engineThread, isAlive) == JNI_TRUE;
+        alive = !cleared(env) || alive;
+    }
+    env->DeleteLocalRef(type);
+    return !alive;
+}
+
+// A path argument: false, after one line naming the call and the argument, when it holds
+// U+0000.
+bool pathArgument(JNIEnv* env, jstring text, const char* call, const char* what, std::string& out) {
+    std::optional<std::string> path = eng::jni::toPath(env, text);
+    if (!path) {
+        eng::logError("EngineBridge.%s: the %s holds the character U+0000, which no file name "
+                      "may; refused",
+                      call, what);
+        return false;
+    }
+    out = std::move(*path);
     return true;
+}
+
+jboolean start(JNIEnv* env, jstring assetsDir, jstring dataDir, jstring logFile, jint widthPx,
+               jint heightPx, jlong epochSeconds) {
+    hosted::StartRequest request;
+    const char* call = "nativeStart";
+    if (!pathArgument(env, assetsDir, call, "assets folder", request.assetsDir) ||
+        !pathArgument(env, dataDir, call, "data folder", request.dataDir) ||
+        !pathArgument(env, logFile, call, "log file", request.logFile)) {
+        // No start ran: this is the line that says why.
+        return JNI_FALSE;
+    }
+    request.width = widthPx;
+    request.height = heightPx;
+    request.epoch = static_cast<std::time_t>(epochSeconds);
+    if (!hosted::start(request)) {
+        return JNI_FALSE;
+    }
+    jobject thread = currentThread(env);
+    const std::lock_guard lock(g_refsMutex);
+    g_engineThread = thread != nullptr ? env->NewGlobalRef(thread) : nullptr;
+    if (thread != nullptr) {
+        env->DeleteLocalRef(thread);
+    }
+    return JNI_TRUE;
 }
 
 } // namespace
@@ -88,103 +159,148 @@ bool start(JNIEnv* env, jstring assetsDir, jstring dataDir, jstring logFile, jin
 extern "C" {
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+    g_vm = vm;
     eng::jni::keepJavaVM(vm);
+    hosted::setThreadNamer(&javaThreadName);
     return JNI_VERSION_1_6;
+}
+
+// The class loader that loaded the library is gone: no Java code can call in any more, and
+// the library's code is about to be unmapped. Nothing of it may go on running.
+JNIEXPORT void JNICALL JNI_OnUnload(JavaVM*, void*) {
+    hosted::stopWhenUnloaded();
+    forgetRefs(currentEnv());
+    hosted::setThreadNamer(nullptr);
+    eng::jni::keepJavaVM(nullptr);
+    eng::JavaBridge::setHost(nullptr);
+    g_vm = nullptr;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeStart(
     JNIEnv* env, jclass, jstring assetsDir, jstring dataDir, jstring logFile, jint widthPx,
     jint heightPx, jlong epochSeconds) {
-    if (g_startTried.exchange(true)) {
-        eng::logError("EngineBridge.nativeStart: nativeStart was called before; nothing changed");
-        return JNI_FALSE;
-    }
-    return start(env, assetsDir, dataDir, logFile, widthPx, heightPx, epochSeconds) ? JNI_TRUE
-                                                                                    : JNI_FALSE;
+    return start(env, assetsDir, dataDir, logFile, widthPx, heightPx, epochSeconds);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeStep(JNIEnv*, jclass,
-                                                                                jint frames) {
-    if (running("nativeStep") == nullptr) {
-        return;
+JNIEXPORT jstring JNICALL
+Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeStartProblem(JNIEnv* env, jclass) {
+    return eng::jni::newString(env, hosted::startProblem());
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeStop(JNIEnv* env,
+                                                                                    jclass) {
+    const bool gone = engineThreadEnded(env);
+    if (gone) {
+        eng::logError("EngineBridge.nativeStop: the engine's thread has ended without stopping "
+                      "it; stopping it from this one");
     }
-    // Once the game has asked to end (it had no host to leave through) nothing moves.
-    for (jint i = 0; i < frames && !eng::Director::instance().isEndRequested(); ++i) {
-        hosted()->driver.step();
+    if (!hosted::stop(gone)) {
+        return JNI_FALSE;
     }
+    forgetRefs(env);
+    return JNI_TRUE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeStep(JNIEnv*, jclass,
+                                                                                    jint frames) {
+    return hosted::step(frames) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT void JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeTouch(JNIEnv*, jclass,
                                                                                  jint phase,
                                                                                  jfloat xPx,
                                                                                  jfloat yPx) {
-    if (running("nativeTouch") == nullptr) {
-        return;
-    }
-    eng::Director& director = eng::Director::instance();
-    const eng::Vec2 pixel{xPx, yPx};
-    const eng::Vec2 world = director.windowToWorld(pixel);
-    eng::EventDispatcher& input = director.getEventDispatcher();
-    switch (phase) {
-    case 0:
-        // A press on the bars around a scene drawn for another surface size touches nothing.
-        if (director.getSceneViewport().containsPoint(pixel)) {
-            input.touchBegan(world);
-        }
-        break;
-    case 1:
-        input.touchMoved(world);
-        break;
-    case 2:
-        input.touchEnded(world);
-        break;
-    case 3:
-        input.touchCancelled(world);
-        break;
-    default:
-        eng::logError("EngineBridge.nativeTouch: unknown phase %d; ignored",
-                      static_cast<int>(phase));
-        break;
-    }
+    hosted::touch(phase, xPx, yPx);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeKeyBack(JNIEnv*,
-                                                                                   jclass) {
-    if (HostedEngine* engine = running("nativeKeyBack")) {
-        engine->driver.keyBack();
-    }
+JNIEXPORT jboolean JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeKeyBack(JNIEnv*,
+                                                                                       jclass) {
+    return hosted::keyBack() ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT void JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativePause(JNIEnv*, jclass) {
-    if (HostedEngine* engine = running("nativePause")) {
-        engine->driver.background();
-    }
+    hosted::pause();
 }
 
 JNIEXPORT void JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeResume(JNIEnv*, jclass) {
-    if (HostedEngine* engine = running("nativeResume")) {
-        engine->driver.foreground();
-    }
+    hosted::resume();
+}
+
+JNIEXPORT void JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeLog(JNIEnv* env, jclass,
+                                                                               jstring line) {
+    hosted::log(eng::jni::toUtf8(env, line));
 }
 
 JNIEXPORT jboolean JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeScreenshot(
     JNIEnv* env, jclass, jstring pngPath) {
-    HostedEngine* engine = running("nativeScreenshot");
-    if (engine == nullptr) {
+    std::string path;
+    if (!pathArgument(env, pngPath, "nativeScreenshot", "file name", path)) {
         return JNI_FALSE;
     }
-    const std::string path = eng::jni::toUtf8(env, pngPath);
-    if (path.empty()) {
-        eng::logError("EngineBridge.nativeScreenshot: no file given");
-        return JNI_FALSE;
-    }
-    return engine->driver.screenshot(path) ? JNI_TRUE : JNI_FALSE;
+    return hosted::screenshot(path) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jstring JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeDumpScene(JNIEnv* env,
                                                                                         jclass) {
-    HostedEngine* engine = running("nativeDumpScene");
-    return eng::jni::newString(env, engine != nullptr ? engine->driver.dumpScene() : std::string());
+    return eng::jni::newString(env, hosted::dumpScene().value_or(std::string()));
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativePlayLevel(
+    JNIEnv*, jclass, jint level, jboolean autoplay) {
+    return hosted::playLevel(level, autoplay == JNI_TRUE) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jint JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeDraw(
+    JNIEnv* env, jclass, jintArray pixels, jint widthPx, jint heightPx, jintArray rects) {
+    if (pixels == nullptr || rects == nullptr) {
+        eng::logError("EngineBridge.nativeDraw: no pixels or no room for rectangles; refused");
+        return -1;
+    }
+    const auto room = static_cast<std::int64_t>(env->GetArrayLength(pixels));
+    if (widthPx > 0 && heightPx > 0 && static_cast<std::int64_t>(widthPx) * heightPx > room) {
+        eng::logError("EngineBridge.nativeDraw: %lld pixels cannot hold a surface of %d x %d; "
+                      "refused",
+                      static_cast<long long>(room), static_cast<int>(widthPx),
+                      static_cast<int>(heightPx));
+        return -1;
+    }
+    bool newSurface = false;
+    {
+        // Only the engine's thread gets past hosted::draw; the reference is its own.
+        const std::lock_guard lock(g_refsMutex);
+        if (g_lastPixels == nullptr || env->IsSameObject(pixels, g_lastPixels) != JNI_TRUE) {
+            newSurface = true;
+        }
+    }
+    const auto limit = static_cast<std::size_t>(env->GetArrayLength(rects) / 4);
+    const auto drawn = hosted::draw(widthPx, heightPx, newSurface, limit);
+    if (!drawn) {
+        return -1;
+    }
+    if (newSurface) {
+        const std::lock_guard lock(g_refsMutex);
+        if (g_lastPixels != nullptr) {
+            env->DeleteWeakGlobalRef(g_lastPixels);
+        }
+        g_lastPixels = env->NewWeakGlobalRef(pixels);
+    }
+    if (drawn->empty()) {
+        return 0;
+    }
+    void* into = env->GetPrimitiveArrayCritical(pixels, nullptr);
+    if (into == nullptr) {
+        cleared(env);
+        return -1;
+    }
+    hosted::copyPixels(*drawn, static_cast<std::uint32_t*>(into), widthPx);
+    env->ReleasePrimitiveArrayCritical(pixels, into, 0);
+    jsize at = 0;
+    for (const SDL_Rect& r : *drawn) {
+        const jint four[] = {r.x, r.y, r.w, r.h};
+        env->SetIntArrayRegion(rects, at, 4, four);
+        at += 4;
+    }
+    return static_cast<jint>(drawn->size());
 }
 
 } // extern "C"

@@ -174,16 +174,7 @@ int main(int argc, char** argv) {
     options->windowTitle = "Lumbrix";
     options->windowIcon = lumbrix::assets::kWindowIcon;
     if (game.autoplay) {
-        // Every battle the player reaches, however it starts, gets its bot.
-        eng::Director::instance().setSceneEnterObserver([](eng::Scene& scene) {
-            const auto& children = scene.getChildren();
-            const bool isBattle = std::any_of(children.begin(), children.end(), [](const auto& c) {
-                return dynamic_cast<const Lumbrix*>(c.get()) != nullptr;
-            });
-            if (isBattle) {
-                PlayerBot::attach(scene);
-            }
-        });
+        PlayerBot::joinEveryBattle();
     }
     // Static: in a browser the frame loop goes on after main() has returned.
     if (game.level) {

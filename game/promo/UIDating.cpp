@@ -42,7 +42,7 @@ constexpr int kAdShown = 1001;
 constexpr int kAdHidden = 1002;
 
 // The promoted apps of both tabs in the order the server sent them; filled by the first
-// reply that carries elements and kept for the rest of the process.
+// reply that carries elements and kept for the rest of the engine's run.
 std::vector<MAppmodel>& netApps() {
     static std::vector<MAppmodel> apps;
     return apps;
@@ -114,6 +114,10 @@ std::vector<const rapidjson::Value*> childrenOf(const rapidjson::Value& top) {
 }
 
 } // namespace
+
+void UIDating::forgetNetApps() {
+    netApps().clear();
+}
 
 void UIDating::PopDating(eng::Scene* scene, int tab) {
     if (scene == nullptr) {

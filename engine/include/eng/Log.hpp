@@ -29,6 +29,13 @@ void setLogToStderr(bool enabled);
 using LogSink = void (*)(const std::string& line, void* user);
 void setLogSink(LogSink sink, void* user);
 
+// The last problem line (logError) written, and how many were written so far: a caller that
+// counts before a step knows afterwards whether the step wrote one, and which.
+struct LastProblem {
+    unsigned long count = 0;
+    std::string line;
+};
+[[nodiscard]] LastProblem lastProblem();
 // Sets the log up now: a static made after this call is destroyed before the log, so its
 // destructor and its threads can still log at exit.
 void ensureLog();

@@ -22,14 +22,20 @@ namespace eng {
 // leaves the run without a log file. Once per process: later calls do nothing, so a program
 // can log before handing the options to the runner.
 [[nodiscard]] bool openRunLog(const RunOptions& options);
+// Opens `path` as the log file (as setLogFile), first keeping what it held from the run before
+// as NAME.old.EXT beside it (log.txt: log.old.txt). False when it cannot be opened.
+[[nodiscard]] bool openLogKeepingLast(const std::string& path);
 
 // Makes this process the only game running on its data folder (--data-dir or the default)
 // until it ends, through an advisory lock on "instance.lock" there: two games on one folder
 // would each write their own progress over the other's. False, after one line on stderr,
 // while another running game holds the folder. A folder where no lock file can be made or
-// opened (read-only) is not claimed, since nothing is written there. Once per process; the
-// lock goes with the process, however it ends.
+// opened (read-only) is not claimed, since nothing is written there. Once per process, until
+// releaseDataFolder; the lock goes with the process, however it ends.
 [[nodiscard]] bool claimDataFolder(const RunOptions& options);
+// Gives the folder up (a host that stops the engine and may start it again, on this folder or
+// another); the next claimDataFolder claims afresh.
+void releaseDataFolder();
 
 // The data folder of a run (--data-dir or the default), looked up without creating it.
 [[nodiscard]] std::string dataFolderOf(const RunOptions& options);

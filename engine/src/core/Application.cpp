@@ -11,6 +11,8 @@
 #include "eng/HeadlessDriver.hpp"
 #include "eng/Log.hpp"
 #include "eng/Platform.hpp"
+#include "eng/SpriteFrameCache.hpp"
+#include "eng/TextureCache.hpp"
 
 #include <SDL.h>
 #include <algorithm>
@@ -319,6 +321,9 @@ bool startApplication(Application& app, const RunOptions& options) {
 void stopApplication() {
     Director::instance().reset();
     shutdownPlatform();
+    // The pictures belonged to the renderer that is gone; the loader thread goes with them.
+    TextureCache::instance().shutdown();
+    SpriteFrameCache::instance().removeAll();
     SDL_Quit();
 }
 

@@ -262,20 +262,21 @@ void EventDispatcher::dropTouch() {
     claimed_.clear();
 }
 
-void EventDispatcher::keyPressed(int keyCode) {
-    dispatchKey(keyCode, &KeyListener::onKeyPressed);
+bool EventDispatcher::keyPressed(int keyCode) {
+    return dispatchKey(keyCode, &KeyListener::onKeyPressed);
 }
 
-void EventDispatcher::keyReleased(int keyCode) {
-    dispatchKey(keyCode, &KeyListener::onKeyReleased);
+bool EventDispatcher::keyReleased(int keyCode) {
+    return dispatchKey(keyCode, &KeyListener::onKeyReleased);
 }
 
 // Every key listener of the running scene gets the key, topmost first: a dialog's
 // listener does not keep it from the screen beneath.
-void EventDispatcher::dispatchKey(int keyCode, KeyListener::KeyCallback KeyListener::*callback) {
+bool EventDispatcher::dispatchKey(int keyCode, KeyListener::KeyCallback KeyListener::*callback) {
     if (inputBlocked()) {
-        return;
+        return false;
     }
+    bool received = false;
     const Scratch candidates(*this);
     collect(EventListener::Kind::Keyboard, candidates.list);
     Event event(Event::Type::Keyboard);
@@ -290,8 +291,10 @@ void EventDispatcher::dispatchKey(int keyCode, KeyListener::KeyCallback KeyListe
         RefPtr<Node> keepNode(node);
         event.setCurrentTarget(node);
         fn(keyCode, event);
+        received = true;
     }
     Director::instance().applyPendingScene();
+    return received;
 }
 
 } // namespace eng

@@ -247,9 +247,9 @@ bool HeadlessDriver::tapTag(int tag) {
     return true;
 }
 
-void HeadlessDriver::keyBack() {
+bool HeadlessDriver::keyBack() {
     input().keyPressed(KeyCode::Back);
-    input().keyReleased(KeyCode::Back);
+    return input().keyReleased(KeyCode::Back);
 }
 
 void HeadlessDriver::background() {

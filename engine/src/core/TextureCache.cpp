@@ -1,5 +1,6 @@
 #include "eng/TextureCache.hpp"
 
+#include "ThreadName.hpp"
 #include "eng/FileUtils.hpp"
 #include "eng/Image.hpp"
 #include "eng/Log.hpp"
@@ -46,6 +47,7 @@ struct TextureCache::Impl {
     }
 
     void run() {
+        detail::nameThisThread("lumbrix-loader");
         std::unique_lock lock(mutex);
         for (;;) {
             wake.wait(lock, [&] { return quit || !queue.empty(); });
@@ -63,7 +65,8 @@ struct TextureCache::Impl {
         }
     }
 
-    ~Impl() {
+    // Stops the loader thread; what it had not done yet is dropped.
+    void stopWorker() {
         {
             std::lock_guard lock(mutex);
             quit = true;
@@ -72,7 +75,14 @@ struct TextureCache::Impl {
         if (worker.joinable()) {
             worker.join();
         }
+        std::lock_guard lock(mutex);
+        queue.clear();
+        finished.clear();
+        busy = 0;
+        quit = false;
     }
+
+    ~Impl() { stopWorker(); }
 };
 
 TextureCache& TextureCache::instance() {
@@ -142,6 +152,11 @@ void TextureCache::removeTextureForKey(const std::string& path) {
 }
 
 void TextureCache::removeAllTextures() {
+    impl_->textures.clear();
+}
+
+void TextureCache::shutdown() {
+    impl_->stopWorker();
     impl_->textures.clear();
 }
 

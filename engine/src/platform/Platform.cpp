@@ -29,13 +29,24 @@ std::string dataFolderOf(const RunOptions& options) {
     return options.dataDir.empty() ? FileUtils::defaultDataFolder() : options.dataDir;
 }
 
+#ifndef __EMSCRIPTEN__
+namespace {
+// The claim on the data folder: whether one was made, and the lock's descriptor (-1 when
+// the folder could not take a lock file and is played with unclaimed).
+struct FolderClaim {
+    bool claimed = false;
+    int fd = -1;
+};
+FolderClaim g_claim;
+} // namespace
+#endif
+
 bool claimDataFolder(const RunOptions& options) {
 #ifdef __EMSCRIPTEN__
     (void)options; // a page's storage belongs to its one tab
     return true;
 #else
-    static bool claimed = false;
-    if (claimed) {
+    if (g_claim.claimed) {
         return true;
     }
     const std::filesystem::path dir = dataFolderOf(options);
@@ -48,7 +59,7 @@ bool claimDataFolder(const RunOptions& options) {
         fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
     }
     if (fd < 0) {
-        claimed = true;
+        g_claim.claimed = true;
         return true;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -58,9 +69,19 @@ bool claimDataFolder(const RunOptions& options) {
             logError("another game is running on the data folder %s: close it first", dir.c_str());
             return false;
         }
+        fd = -1; // no lock to be had there (a file system without locks): played unclaimed
     }
-    claimed = true;
+    g_claim = {true, fd};
     return true;
+#endif
+}
+
+void releaseDataFolder() {
+#ifndef __EMSCRIPTEN__
+    if (g_claim.fd >= 0) {
+        ::close(g_claim.fd);
+    }
+    g_claim = {};
 #endif
 }
 
@@ -87,13 +108,22 @@ bool openRunLog(const RunOptions& options) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     const fs::path current = dir / "log.txt";
-    if (fs::exists(current, ec)) {
-        fs::rename(current, dir / "log.old.txt", ec);
-    }
-    if (!setLogFile(current.string())) {
+    if (!openLogKeepingLast(current.string())) {
         logError("cannot open log file %s; this run keeps no log", current.c_str());
     }
     return true;
+}
+
+bool openLogKeepingLast(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path current = path;
+    std::error_code ec;
+    if (fs::exists(current, ec)) {
+        fs::path old = current;
+        old.replace_filename(current.stem().string() + ".old" + current.extension().string());
+        fs::rename(current, old, ec);
+    }
+    return setLogFile(path);
 }
 
 bool initPlatform(const RunOptions& options) {
