@@ -9,6 +9,10 @@
 #include "eng/Log.hpp"
 
 #include <cstdint>
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <dlfcn.h>
+#include <jawt_md.h>
+#endif
 #include <ctime>
 #include <mutex>
 #include <string>
@@ -128,6 +132,69 @@ bool pathArgument(JNIEnv* env, jstring text, const char* call, const char* what,
     out = std::move(*path);
     return true;
 }
+
+#if defined(__linux__) && !defined(__ANDROID__)
+// JAWT, the JVM's way to a component's native window: libjawt.so of the JVM that loaded us
+// (found by java.home; the library does not link it, so a JVM without AWT still loads us).
+using GetAwt = jboolean(JNICALL*)(JNIEnv*, JAWT*);
+
+GetAwt findJawt(JNIEnv* env) {
+    jclass system = env->FindClass("java/lang/System");
+    const jmethodID getProperty =
+        cleared(env) && system != nullptr
+            ? env->GetStaticMethodID(system, "getProperty",
+                                     "(Ljava/lang/String;)Ljava/lang/String;")
+            : nullptr;
+    if (!cleared(env) || getProperty == nullptr) {
+        return nullptr;
+    }
+    jstring key = eng::jni::newString(env, "java.home");
+    auto* home = key != nullptr
+                     ? static_cast<jstring>(env->CallStaticObjectMethod(system, getProperty, key))
+                     : nullptr;
+    std::string library;
+    if (cleared(env) && home != nullptr) {
+        library = eng::jni::toUtf8(env, home) + "/lib/libjawt.so";
+    }
+    for (jobject local :
+         {static_cast<jobject>(home), static_cast<jobject>(key), static_cast<jobject>(system)}) {
+        if (local != nullptr) {
+            env->DeleteLocalRef(local);
+        }
+    }
+    void* jawt = library.empty() ? nullptr : dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (jawt == nullptr) {
+        eng::logError("EngineBridge.nativeAttachWindow: no JAWT in this JVM (%s)", dlerror());
+        return nullptr;
+    }
+    return reinterpret_cast<GetAwt>(dlsym(jawt, "JAWT_GetAWT"));
+}
+
+// The X11 window of an AWT component that is on screen; 0 when it has none.
+unsigned long x11WindowOf(JNIEnv* env, jobject component) {
+    static const GetAwt getAwt = findJawt(env);
+    JAWT awt{};
+    awt.version = JAWT_VERSION_9;
+    if (getAwt == nullptr || getAwt(env, &awt) == JNI_FALSE) {
+        return 0;
+    }
+    JAWT_DrawingSurface* surface = awt.GetDrawingSurface(env, component);
+    if (surface == nullptr) {
+        cleared(env);
+        return 0;
+    }
+    unsigned long window = 0;
+    if ((surface->Lock(surface) & JAWT_LOCK_ERROR) == 0) {
+        if (JAWT_DrawingSurfaceInfo* info = surface->GetDrawingSurfaceInfo(surface)) {
+            window = static_cast<JAWT_X11DrawingSurfaceInfo*>(info->platformInfo)->drawable;
+            surface->FreeDrawingSurfaceInfo(info);
+        }
+        surface->Unlock(surface);
+    }
+    awt.FreeDrawingSurface(surface);
+    return window;
+}
+#endif
 
 jboolean start(JNIEnv* env, jstring assetsDir, jstring dataDir, jstring logFile, jint widthPx,
                jint heightPx, jlong epochSeconds) {
@@ -301,6 +368,40 @@ JNIEXPORT jint JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeDraw(
         at += 4;
     }
     return static_cast<jint>(drawn->size());
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeAttachWindow(
+    JNIEnv* env, jclass, jobject component) {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (!hosted::isRunning()) {
+        return hosted::attachWindow(nullptr, nullptr) ? JNI_TRUE : JNI_FALSE; // says why
+    }
+    const unsigned long window = component != nullptr ? x11WindowOf(env, component) : 0;
+    if (window == 0) {
+        eng::logError("EngineBridge.nativeAttachWindow: the component has no X11 window (is it "
+                      "on screen, on an X11 desktop?); refused");
+        return JNI_FALSE;
+    }
+    // An X11 window is an integer id that SDL takes in a pointer's place.
+    return hosted::attachWindow(reinterpret_cast<const void*>(window), "x11") ? JNI_TRUE
+                                                                              : JNI_FALSE;
+#else
+    (void)env;
+    (void)component;
+    eng::logError("EngineBridge.nativeAttachWindow: no window of this platform can be drawn "
+                  "into; refused");
+    return JNI_FALSE;
+#endif
+}
+
+JNIEXPORT void JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeDetachWindow(JNIEnv*,
+                                                                                        jclass) {
+    hosted::detachWindow();
+}
+
+JNIEXPORT jint JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeDrawWindow(
+    JNIEnv*, jclass, jint widthPx, jint heightPx, jboolean whole) {
+    return hosted::drawWindow(widthPx, heightPx, whole == JNI_TRUE).value_or(-1);
 }
 
 } // extern "C"

@@ -17,7 +17,7 @@
 #include "state/GameData.hpp"
 #include "state/SoundManager.hpp"
 
-#include <SDL_surface.h>
+#include <SDL.h>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -47,6 +47,9 @@ enum class Call : std::uint8_t {
     DumpScene,
     Draw,
     PlayLevel,
+    AttachWindow,
+    DetachWindow,
+    DrawWindow,
 };
 
 const char* nameOf(Call call) {
@@ -75,6 +78,12 @@ const char* nameOf(Call call) {
         return "nativeDraw";
     case Call::PlayLevel:
         return "nativePlayLevel";
+    case Call::AttachWindow:
+        return "nativeAttachWindow";
+    case Call::DetachWindow:
+        return "nativeDetachWindow";
+    case Call::DrawWindow:
+        return "nativeDrawWindow";
     }
     return "?";
 }
@@ -122,9 +131,11 @@ struct Engine {
     AppDelegate app;
     eng::HeadlessDriver driver{&app};
     std::vector<SDL_Rect> changed;
-    int depth = 0;             // calls of the engine's on the stack (a host method may call in)
-    bool drawsChanges = false; // the host shows the frame: only changes are drawn
-    bool surfaceStale = false; // a screenshot drew frames the host's surface has not had
+    int depth = 0;                // calls of the engine's on the stack (a host method may call in)
+    bool drawsChanges = false;    // the host shows the frame: only changes are drawn
+    bool surfaceStale = false;    // a screenshot drew frames the host's surface has not had
+    const void* window = nullptr; // the host's window drawn into, when one is attached
+    std::string videoDriver;      // SDL's, for that window
 
     Engine() { changed.reserve(64); }
 };
@@ -673,6 +684,11 @@ std::optional<std::span<const SDL_Rect>> draw(int width, int height, bool newSur
                       width, height, limit);
         return std::nullopt;
     }
+    if (e->window != nullptr) {
+        eng::logError("EngineBridge.nativeDraw: the engine draws into the host's window "
+                      "(nativeDetachWindow first); refused");
+        return std::nullopt;
+    }
     const InCall inCall(*e);
     eng::Director& director = eng::Director::instance();
     eng::GLView* view = director.getOpenGLView();
@@ -733,6 +749,105 @@ void copyPixels(std::span<const SDL_Rect> rects, std::uint32_t* dest, int width)
                         static_cast<std::size_t>(part.w) * 4);
         }
     }
+}
+
+namespace {
+
+// Puts a view of the window (or an offscreen frame of `width` x `height` when there is none)
+// in the director's hands, with the design resolution of the view before it.
+bool takeView(Engine& e, int width, int height) {
+    eng::Director& director = eng::Director::instance();
+    const eng::GLView* old = director.getOpenGLView();
+    const eng::Size design = old != nullptr ? old->getDesignResolutionSize() : eng::Size{960, 540};
+    const eng::ResolutionPolicy policy =
+        old != nullptr ? old->getResolutionPolicy() : eng::ResolutionPolicy::FixedHeight;
+    eng::RefPtr<eng::GLView> view;
+    if (e.window != nullptr) {
+        // The window's driver, whatever the run's video hint says (the offscreen one).
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, e.videoDriver.c_str(), SDL_HINT_OVERRIDE);
+        view = eng::GLView::adoptWindow("Lumbrix", e.window);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    } else {
+        view = eng::GLView::createOffscreen("Lumbrix", width, height);
+    }
+    if (!view) {
+        return false;
+    }
+    view->setDesignResolutionSize(design.width, design.height, policy);
+    director.setOpenGLView(view);
+    director.setDrawOnlyChanges(true);
+    e.drawsChanges = true;
+    director.invalidateFrame();
+    return true;
+}
+
+} // namespace
+
+bool attachWindow(const void* nativeWindow, const char* driver) {
+    Engine* e = mine(Call::AttachWindow);
+    if (e == nullptr) {
+        return false;
+    }
+    if (nativeWindow == nullptr || driver == nullptr) {
+        eng::logError("EngineBridge.nativeAttachWindow: no window given; refused");
+        return false;
+    }
+    const InCall inCall(*e);
+    e->window = nativeWindow;
+    e->videoDriver = driver;
+    if (takeView(*e, 0, 0)) {
+        return true;
+    }
+    e->window = nullptr;
+    eng::logError("EngineBridge.nativeAttachWindow: the engine cannot draw into that window; "
+                  "it goes on drawing offscreen");
+    return false;
+}
+
+void detachWindow() {
+    Engine* e = mine(Call::DetachWindow);
+    if (e == nullptr || e->window == nullptr) {
+        return;
+    }
+    const InCall inCall(*e);
+    const eng::Size frame = eng::Director::instance().getOpenGLView()->getFrameSize();
+    e->window = nullptr;
+    static_cast<void>(takeView(*e, static_cast<int>(frame.width), static_cast<int>(frame.height)));
+}
+
+std::optional<int> drawWindow(int width, int height, bool whole) {
+    Engine* e = mine(Call::DrawWindow);
+    if (e == nullptr) {
+        return std::nullopt;
+    }
+    if (e->window == nullptr) {
+        eng::logError("EngineBridge.nativeDrawWindow: no window is attached "
+                      "(nativeAttachWindow first); refused");
+        return std::nullopt;
+    }
+    const InCall inCall(*e);
+    eng::Director& director = eng::Director::instance();
+    const eng::Size frame = director.getOpenGLView()->getFrameSize();
+    if (static_cast<int>(frame.width) != width || static_cast<int>(frame.height) != height) {
+        // The window took a new size: SDL's framebuffer for it is made again.
+        if (!takeView(*e, width, height)) {
+            e->window = nullptr;
+            static_cast<void>(takeView(*e, width, height));
+            return std::nullopt;
+        }
+    } else if (whole || e->surfaceStale) {
+        director.invalidateFrame();
+    }
+    e->surfaceStale = false;
+    director.drawFrame();
+    // SDL reads no input from the host's window, but what its connection brings in must not
+    // pile up unread.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    std::span<const SDL_Rect> changes;
+    return director.getLastFrameChanges(changes)
+               ? static_cast<int>(std::max<std::size_t>(changes.size(), 1))
+               : 0;
 }
 
 void setThreadNamer(ThreadNamer namer) {

@@ -90,6 +90,19 @@ void log(std::string_view line);
 // frame's size, `width` pixels a row. After draw(), on the engine's thread.
 void copyPixels(std::span<const SDL_Rect> rects, std::uint32_t* dest, int width);
 
+// The other surface: a window the host made (its native handle, as SDL's video driver
+// `driver` takes it: "x11" for an X11 window), into which the engine draws from now on,
+// in software and only what changed, as into its own desktop window. False, after a log
+// line, when it cannot; the engine then goes on with its offscreen frame. The window must
+// stay until detachWindow() or stop().
+[[nodiscard]] bool attachWindow(const void* nativeWindow, const char* driver);
+// Back to an offscreen frame of the same size.
+void detachWindow();
+// Draws into the attached window what changed (everything with `whole`: the window lost its
+// pixels), at its size of width x height pixels (a new size is taken first). The number of
+// rectangles shown (0: nothing changed); nullopt when refused or no window is attached.
+[[nodiscard]] std::optional<int> drawWindow(int width, int height, bool whole);
+
 // How a refusal names threads: the JNI layer names Java threads by their Java names; the
 // default is the system's name of the thread.
 using ThreadNamer = std::string (*)();

@@ -190,15 +190,21 @@ def main():
 
     if not args.only_soak:
         # Steady screens: a busy battle with the bot, the idle home screen; each in the native
-        # window and in the Java one (the same library hosted by the Java program), their
-        # runs taken in turn so that both meet the same machine.
+        # window and in the Java one (the same library hosted by the Java program, drawing
+        # into the canvas's own window, and filling a pixel buffer the canvas shows), their
+        # runs taken in turn so that all meet the same machine.
+        kinds = [("", None)]
+        if args.java:
+            kinds += [(" (Java window)", "window"), (" (Java, pixel buffer)", "pixels")]
         for name, game_args in (("battle, level 19, bot playing", ["--level", "19", "--autoplay"]),
                                 ("home screen, idle", [])):
-            runs = {False: [], True: []}
+            runs = {label: [] for label, _ in kinds}
             for rep in range(args.repeat):
-                for java in (False, True) if args.java else (False,):
-                    tag = f"{name.split(',')[0]}{rep}{'-java' if java else ''}"
-                    game = Game(args.build, work, tag, game_args, args.renderer, java)
+                for label, surface in kinds:
+                    tag = f"{name.split(',')[0]}{rep}{surface or ''}"
+                    java_args = ["--surface", surface] if surface else []
+                    game = Game(args.build, work, tag, game_args + java_args, args.renderer,
+                                java=surface is not None)
                     x0 = cpu_ticks(xserver) if xserver else 0
                     game.wait(WARM_UP + args.seconds)
                     x1 = cpu_ticks(xserver) if xserver else 0
@@ -206,23 +212,21 @@ def main():
                     per_frame, fps, share, per_tick = steady(rows, int(WARM_UP * 1e9))
                     first = next(r[0] for r in rows if r[2] == 1) - game.started
                     xvfb = (x1 - x0) / hz / (WARM_UP + args.seconds) * 100
-                    runs[java].append((per_frame, fps, share, per_tick, xvfb, first,
-                                       game.peak_kb, game.threads))
-                    if not java:
+                    runs[label].append((per_frame, fps, share, per_tick, xvfb, first,
+                                        game.peak_kb, game.threads))
+                    if surface is None:
                         with open(os.path.join(game.data, "log.txt")) as f:
                             chosen = [l.strip() for l in f if l.startswith("window: ")]
             medians = {}
-            for java, kind_runs in runs.items():
-                if not kind_runs:
-                    continue
-                label = name + (" (Java window)" if java else "")
+            for label, kind_runs in runs.items():
                 # The run of the median CPU per frame stands for all; the spread is given.
                 kind_runs.sort()
                 per_frame, fps, share, per_tick, xvfb, first, peak_kb, threads = \
                     kind_runs[len(kind_runs) // 2]
-                medians[java] = per_tick
+                medians[label] = per_tick
                 spread = (f" (runs {kind_runs[0][0]:.3f} to {kind_runs[-1][0]:.3f})"
                           if len(kind_runs) > 1 else "")
+                label = name + label
                 line(label + ": CPU per presented frame", cost(per_frame) + spread)
                 line(label + ": CPU per 1/60 s", cost(per_tick))
                 line(label + ": frames presented per second", f"{fps:7.1f}")
@@ -233,9 +237,9 @@ def main():
                 line(label + ": first frame after start",
                      f"{first / 1e6:7.1f} ms (worst of the runs "
                      f"{max(r[5] for r in kind_runs) / 1e6:.1f})")
-            if len(medians) == 2:
-                line(name + ": Java / native CPU per 1/60 s",
-                     f"{medians[True] / medians[False]:7.2f}")
+            for label, _ in kinds[1:]:
+                line(name + label + ": CPU per 1/60 s / native's",
+                     f"{medians[label] / medians['']:7.2f}")
 
     if not args.only_soak and not args.only_steady:
         # Transitions: home to the level groups and back (page turns), a won tutorial (tiles).

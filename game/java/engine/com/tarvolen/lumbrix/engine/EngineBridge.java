@@ -108,6 +108,30 @@ public final class EngineBridge {
     public static native int nativeDraw(int[] pixels, int widthPx, int heightPx, int[] rects);
 
     /**
+     * The other surface, a phone activity's native window's equivalent: from now on the
+     * engine draws straight into {@code component}'s own native window (an AWT heavyweight
+     * component on screen, found through JAWT; X11 only), in software and only what changed,
+     * as into its own desktop window. The window must stay on screen until {@link
+     * #nativeDetachWindow} or {@link #nativeStop}.
+     *
+     * @return false (after one line) when it cannot; the host then fills pixels with {@link
+     *     #nativeDraw}
+     */
+    public static native boolean nativeAttachWindow(java.awt.Component component);
+
+    /** Back to the offscreen frame (the attached window is about to go). */
+    public static native void nativeDetachWindow();
+
+    /**
+     * Draws into the attached window what changed since the last call, or everything with
+     * {@code whole} (the window lost its pixels: an expose); a new size is taken first.
+     *
+     * @return the number of rectangles shown (0: nothing changed), or -1 when refused or the
+     *     window cannot be drawn into any more
+     */
+    public static native int nativeDrawWindow(int widthPx, int heightPx, boolean whole);
+
+    /**
      * Development: replaces the running scene by the battle of {@code level} (0 to 59) at
      * once; with {@code autoplay} a bot plays the player's side of every battle.
      */

@@ -75,6 +75,7 @@ final class EngineThread extends Thread {
         HostLog.engineRunning(true);
         HostLog.line("the game runs in a window of " + o.width + " x " + o.height
                 + " pixels; data folder " + o.dataDir);
+        canvas.handOver(o.windowSurface);
         if (o.level >= 0) {
             EngineBridge.nativePlayLevel(o.level, o.autoplay);
         }

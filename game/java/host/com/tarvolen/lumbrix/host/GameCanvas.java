@@ -16,9 +16,11 @@ import java.awt.image.BufferedImage;
 import java.awt.image.DataBufferInt;
 
 /**
- * The game's surface: the pixels the engine fills, shown in a canvas. The engine's thread
- * draws the changed rectangles straight onto the screen after each frame ({@link #showFrame}); the
- * UI thread only paints the whole picture again when the window system asks (an expose).
+ * The game's surface. The engine draws into the canvas's own native window itself, as into
+ * its desktop window (handed over through JAWT): after each frame, only what changed. Where
+ * that cannot be, it fills a pixel buffer whose changed rectangles the engine's thread then
+ * draws onto the canvas. Either way the UI thread only answers exposes: with the window
+ * handed over it asks the engine for a whole frame, otherwise it paints the buffer again.
  *
  * <p>Input is the UI thread's, as on a phone: the left mouse button is the finger, Escape is
  * the back key (on its release, as Android's back). Both go to the engine from this thread,
@@ -36,6 +38,8 @@ final class GameCanvas extends Canvas {
     private volatile int surfaceWidth;
     private volatile int surfaceHeight;
 
+    private volatile boolean inWindow; // the engine draws into the canvas's native window
+    private volatile boolean wholeWanted;
     private boolean fingerDown; // UI thread
     private boolean escapeDown;
 
@@ -103,15 +107,30 @@ final class GameCanvas extends Canvas {
         escapeDown = false;
     }
 
+    /** Engine's thread, after the start: the native window handed over where it can be. */
+    void handOver(boolean window) {
+        inWindow = window && EngineBridge.nativeAttachWindow(this);
+        HostLog.line(inWindow ? "the engine draws into the window's own surface"
+                : "the engine fills a pixel buffer that the window shows");
+    }
+
     /**
-     * Engine's thread, after a frame: the engine draws what changed into the surface, and
-     * those rectangles go to the screen.
+     * Engine's thread, after a frame: what changed goes to the screen.
      *
      * @return whether anything was shown
      */
     boolean showFrame() {
         int width = surfaceWidth;
         int height = surfaceHeight;
+        if (inWindow) {
+            int shown = EngineBridge.nativeDrawWindow(width, height, wholeWanted);
+            wholeWanted = false;
+            if (shown >= 0) {
+                return shown > 0;
+            }
+            inWindow = false;
+            HostLog.line("the window's surface cannot be drawn into; filling a pixel buffer");
+        }
         boolean shown = false;
         synchronized (this) {
             if (image == null || image.getWidth() != width || image.getHeight() != height) {
@@ -148,6 +167,10 @@ final class GameCanvas extends Canvas {
 
     @Override
     public void paint(Graphics g) {
+        if (inWindow) {
+            wholeWanted = true; // the engine's thread draws it, at once
+            return;
+        }
         synchronized (this) {
             if (image != null) {
                 g.drawImage(image, 0, 0, null);

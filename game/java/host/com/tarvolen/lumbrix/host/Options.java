@@ -19,6 +19,9 @@ public final class Options {
             "  --size WxH            the game's area in pixels (default 960x540)",
             "  --level N             start the battle of level N (0 to 59), not the home screen",
             "  --autoplay            a bot plays your side",
+            "  --surface window|pixels  how frames reach the screen: the engine draws into",
+            "                        the window itself (the default, where it can), or fills",
+            "                        a pixel buffer the window shows",
             "  --frame-log FILE      one line per frame: wall clock and process CPU in ns,",
             "                        whether a frame was shown (tools/bench/window_bench.py)",
             "  --help                print this list and exit",
@@ -33,6 +36,7 @@ public final class Options {
     public int height = 540;
     public int level = -1;
     public boolean autoplay;
+    public boolean windowSurface = true;
     public Path frameLog;
     public boolean help;
 
@@ -61,6 +65,7 @@ public final class Options {
                 case "--frame-log" -> o.frameLog = path(arg, value(args, ++i, arg));
                 case "--size" -> o.size(value(args, ++i, arg));
                 case "--level" -> o.level = level(value(args, ++i, arg));
+                case "--surface" -> o.windowSurface = surface(value(args, ++i, arg));
                 default -> throw new BadOption("unknown option " + arg);
             }
         }
@@ -117,6 +122,14 @@ public final class Options {
         }
         throw new BadOption("--size needs WIDTHxHEIGHT in pixels, 1 to " + LARGEST_SIDE
                 + " each, e.g. 1280x720");
+    }
+
+    private static boolean surface(String text) throws BadOption {
+        return switch (text) {
+            case "window" -> true;
+            case "pixels" -> false;
+            default -> throw new BadOption("--surface takes window or pixels");
+        };
     }
 
     private static int level(String text) throws BadOption {
