@@ -16,6 +16,7 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -119,18 +120,25 @@ bool engineThreadEnded(JNIEnv* env) {
     return !alive;
 }
 
-// A path argument: false, after one line naming the call and the argument, when it holds
-// U+0000.
-bool pathArgument(JNIEnv* env, jstring text, const char* call, const char* what, std::string& out) {
+std::string holdsNul(const char* call, const char* what) {
+    return std::string("EngineBridge.") + call + ": the " + what +
+           " holds the character U+0000, which no file name may; refused";
+}
+
+// A path argument: nullopt, after one line naming the call and the argument, when it holds
+// U+0000. A refused start's line is also the start's problem.
+std::optional<std::string> pathArgument(JNIEnv* env, jstring text, const char* call,
+                                        const char* what) {
     std::optional<std::string> path = eng::jni::toPath(env, text);
     if (!path) {
-        eng::logError("EngineBridge.%s: the %s holds the character U+0000, which no file name "
-                      "may; refused",
-                      call, what);
-        return false;
+        const std::string line = holdsNul(call, what);
+        if (std::string_view(call) == "nativeStart") {
+            hosted::refuseStart(line);
+        } else {
+            eng::logError("%s", line.c_str());
+        }
     }
-    out = std::move(*path);
-    return true;
+    return path;
 }
 
 #if defined(__linux__) && !defined(__ANDROID__)
@@ -198,14 +206,17 @@ unsigned long x11WindowOf(JNIEnv* env, jobject component) {
 
 jboolean start(JNIEnv* env, jstring assetsDir, jstring dataDir, jstring logFile, jint widthPx,
                jint heightPx, jlong epochSeconds) {
-    hosted::StartRequest request;
     const char* call = "nativeStart";
-    if (!pathArgument(env, assetsDir, call, "assets folder", request.assetsDir) ||
-        !pathArgument(env, dataDir, call, "data folder", request.dataDir) ||
-        !pathArgument(env, logFile, call, "log file", request.logFile)) {
-        // No start ran: this is the line that says why.
+    auto assets = pathArgument(env, assetsDir, call, "assets folder");
+    auto data = assets ? pathArgument(env, dataDir, call, "data folder") : std::nullopt;
+    auto log = data ? pathArgument(env, logFile, call, "log file") : std::nullopt;
+    if (!log) {
         return JNI_FALSE;
     }
+    hosted::StartRequest request;
+    request.assetsDir = std::move(*assets);
+    request.dataDir = std::move(*data);
+    request.logFile = std::move(*log);
     request.width = widthPx;
     request.height = heightPx;
     request.epoch = static_cast<std::time_t>(epochSeconds);
@@ -300,11 +311,8 @@ JNIEXPORT void JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeLog(J
 
 JNIEXPORT jboolean JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeScreenshot(
     JNIEnv* env, jclass, jstring pngPath) {
-    std::string path;
-    if (!pathArgument(env, pngPath, "nativeScreenshot", "file name", path)) {
-        return JNI_FALSE;
-    }
-    return hosted::screenshot(path) ? JNI_TRUE : JNI_FALSE;
+    const auto path = pathArgument(env, pngPath, "nativeScreenshot", "file name");
+    return path && hosted::screenshot(*path) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jstring JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeDumpScene(JNIEnv* env,

@@ -480,6 +480,13 @@ bool start(const StartRequest& request) {
     return true;
 }
 
+void refuseStart(const std::string& line) {
+    eng::logError("%s", line.c_str());
+    Shared& s = shared();
+    const std::lock_guard lock(s.mutex);
+    s.startProblem = line;
+}
+
 std::string startProblem() {
     Shared& s = shared();
     const std::lock_guard lock(s.mutex);

@@ -45,6 +45,9 @@ struct StartRequest {
 [[nodiscard]] bool start(const StartRequest& request);
 // The line that said why the last failed start failed; empty after a successful one.
 [[nodiscard]] std::string startProblem();
+// A start the host's layer refused before asking (a bad argument): `line` is logged as the
+// problem and startProblem() gives it.
+void refuseStart(const std::string& line);
 
 // Ends the engine: its scene, its threads (HTTP, texture loader, audio), the settings store
 // written and closed, the data folder given up, the log file closed, and the game's state
