@@ -93,6 +93,7 @@ final class GameWindow {
         dialog.setVisible(true); // modal: returns once answered or closed
         dialog.dispose();
         asking = false;
+        canvas.requestFocusInWindow(); // the keys are the game's again
         if (LEAVE.equals(pane.getValue())) {
             HostLog.line("the player leaves");
             host.leave(0);
@@ -109,6 +110,7 @@ final class GameWindow {
         HostLog.line("showing the privacy notice");
         PrivacyDialog.show(frame, host.privacyNotice());
         showingNotice = false;
+        canvas.requestFocusInWindow();
     }
 
     void sayCannotStart(String problem) {
