@@ -431,6 +431,8 @@ void closeLog() {
 
 void endRun() {
     eng::stopApplication();
+    // SDL keeps some state per thread (its error text) that only its own threads free.
+    SDL_TLSCleanup();
     eng::releaseDataFolder();
     forgetTheRun();
     engine().reset();

@@ -7,6 +7,7 @@
 #include "eng/JavaBridge.hpp"
 #include "state/SoundManager.hpp"
 
+#include <SDL_thread.h>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -173,7 +174,12 @@ TEST_F(HostedEngine, AGameThatEndedItselfTakesNoMoreInput) {
 
 TEST_F(HostedEngine, OnlyTheEnginesThreadStopsItUnlessThatThreadHasEnded) {
     LineCapture log(LineCapture::Source::Log);
-    std::thread owner([this] { ASSERT_TRUE(hosted::start(request())); });
+    std::thread owner([this] {
+        ASSERT_TRUE(hosted::start(request()));
+        // A thread that started the engine and ends without stopping it leaves SDL's state
+        // for the thread (its error text) behind, which only SDL's own threads free.
+        SDL_TLSCleanup();
+    });
     owner.join();
     EXPECT_FALSE(hosted::stop());
     EXPECT_TRUE(hosted::isRunning());
