@@ -391,8 +391,8 @@ JNIEXPORT jboolean JNICALL Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeA
         return JNI_FALSE;
     }
     // An X11 window is an integer id that SDL takes in a pointer's place.
-    return hosted::attachWindow(reinterpret_cast<const void*>(window), "x11") ? JNI_TRUE
-                                                                              : JNI_FALSE;
+    const void* handle = reinterpret_cast<const void*>(window); // NOLINT(performance-no-int-to-ptr)
+    return hosted::attachWindow(handle, "x11") ? JNI_TRUE : JNI_FALSE;
 #else
     (void)env;
     (void)component;

@@ -72,6 +72,7 @@ TEST_F(HostedEngine, OtherThreadsHaveTheirInputQueuedAndTheRestRefusedOnce) {
                          "name": "backButtonClicked", "signature": "()V"}]})"));
     std::atomic<bool> done{false};
     std::vector<std::thread> hosts;
+    hosts.reserve(4);
     for (int t = 0; t < 4; ++t) {
         hosts.emplace_back([&done, t] {
             const std::string name = "host-" + std::to_string(t);
