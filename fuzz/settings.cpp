@@ -1,7 +1,8 @@
 // The settings store opened on a damaged file with a damaged -wal. Whatever the two files
-// hold: reading them for --print-settings changes nothing in the folder; the game's open
-// keeps a damaged file aside and writes a fresh store, which takes a write that survives
-// a reopen.
+// hold: reading them for --print-settings changes nothing in the folder, from a copy or
+// (without a temporary folder) where they are, and reads whole every store the game then
+// opens as it is; the game's open keeps a damaged file aside and writes a fresh store, which
+// takes a write that survives a reopen.
 // Input: the file's length as 4 bytes, little-endian (cut to what follows), the file, then
 // the -wal (none when empty).
 #include "eng/Settings.hpp"
@@ -80,14 +81,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     eng::Settings& settings = eng::Settings::instance();
     const auto before = folder();
+    const bool whole = settings.openFile(file, eng::Settings::Access::ReadOnly);
+    (void)settings.dumpAll();
+    settings.close();
+    // Without a temporary folder for a copy, the files are read where they are.
+    const std::string temporary = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", "/nonexistent/lumbrix-fuzz", 1);
     (void)settings.openFile(file, eng::Settings::Access::ReadOnly);
     (void)settings.dumpAll();
     settings.close();
+    if (temporary.empty()) {
+        unsetenv("TMPDIR");
+    } else {
+        setenv("TMPDIR", temporary.c_str(), 1);
+    }
     if (folder() != before) {
         std::abort(); // reading for --print-settings changed the data folder
     }
 
     const bool onFile = settings.openFile(file);
+    // Opened as it is: nothing went aside as damaged.
+    const bool asItWas = std::none_of(
+        fs::directory_iterator(dir), fs::directory_iterator(), [](const fs::directory_entry& e) {
+            return e.path().filename().string().find(".damaged-") != std::string::npos;
+        });
+    if (onFile && asItWas && !whole) {
+        std::abort(); // --print-settings could not read a store the game opens as it is
+    }
     (void)settings.dumpAll();
     (void)settings.getString("lastLoadDate");
     settings.setValues({{"data_lvl", 7}, {"sound", true}});

@@ -20,7 +20,7 @@ DEVELOP=(
   default-jdk
   xvfb xauth python3 xdotool openbox
   librsvg2-bin sox libsox-fmt-mp3 lame fonts-dejavu-core imagemagick
-  desktop-file-utils appstream
+  desktop-file-utils appstream lintian
 )
 WINDOW=(xvfb xauth openbox xdotool x11-utils wmctrl imagemagick)
 # The Java window (scripts/run-java.sh): a JDK with AWT, not only the headless one.

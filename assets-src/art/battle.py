@@ -79,16 +79,38 @@ CROWDS = {
 }
 
 
+# The team's ring on the ground at the crowd's feet, in frame coordinates (the frame sits on
+# the pen's middle): centre, radii, width. On a pen it lies on the grass just inside the
+# fence, clear of the rails; under a walking flock it marks the flock as the team's.
+RING = (56, 48, 43, 31, 10)
+
+
+def team_ring(team):
+    """The player's ring has a white line along its middle: whatever a colour-blind eye makes
+    of the blue, the player's own pens stand out from every enemy's."""
+    cx, cy, rx, ry, width = RING
+    colour = TEAMS[team]["colour"]
+    ring = (f'<ellipse cx="{cx}" cy="{cy}" rx="{rx}" ry="{ry}" fill="none" stroke="{INK}" '
+            f'stroke-width="{width + 3}"/>'
+            f'<ellipse cx="{cx}" cy="{cy}" rx="{rx}" ry="{ry}" fill="none" stroke="{colour}" '
+            f'stroke-width="{width}"/>')
+    if team == 0:
+        ring += (f'<ellipse cx="{cx}" cy="{cy}" rx="{rx}" ry="{ry}" fill="none" stroke="#FFFFFF" '
+                 f'stroke-width="{width * 0.3:g}"/>')
+    return ring
+
+
 def sheep_frame(team, letter):
-    """Frame "<team>_<letter>1.png": the team's crowd, facing left, with its flag(s)."""
+    """Frame "<team>_<letter>1.png": the team's ring, its crowd in the team's coats facing
+    left, its flag(s)."""
     crowd = CROWDS[letter]
-    parts = []
+    parts = [team_ring(team)]
     flags = sorted(crowd["flags"], key=lambda f: f[1])
     items = [("s", x, y, s) for x, y, s in crowd["sheep"]] + [("f", x, y, h) for x, y, h in flags]
     items.sort(key=lambda it: it[2])
     for kind, x, y, v in items:
         if kind == "s":
-            parts.append(sheep(team, x + 6, y, v))
+            parts.append(sheep(team, x + 6, y, v, coat=True))
         else:
             parts.append(flag(team, x, y, v, sw=2.2))
     return svg(FRAME_W, FRAME_H, "".join(parts))

@@ -151,10 +151,12 @@ def _light(colour):
     return 0.2126 * r + 0.7152 * g + 0.0722 * b > 170
 
 
-def sheep(team, x, y, s=1.0, facing_left=True, cap=True):
+def sheep(team, x, y, s=1.0, facing_left=True, cap=True, coat=False):
     """One cartoon sheep standing with its feet around (x, y), about 44*s wide.
 
-    team None draws a plain sheep (decoration); otherwise it wears the team's scarf and cap.
+    team None draws a plain sheep (decoration); otherwise it wears the team's scarf and cap,
+    and a saddle cloth, or with `coat` a whole coat with the team's emblem (the battle's
+    sheep: their owner has to show on the smallest pen).
     """
     c = TEAMS[team]["colour"] if team is not None else None
     dk = TEAMS[team]["dark"] if team is not None else None
@@ -172,8 +174,19 @@ def sheep(team, x, y, s=1.0, facing_left=True, cap=True):
     shade = (f'<ellipse cx="4" cy="-10" rx="13" ry="4" fill="{WOOL_SHADE}"/>'
              f'<circle cx="-2" cy="-25" r="3" fill="#FFFFFF"/><circle cx="9" cy="-24" r="2.2" fill="#FFFFFF"/>')
     parts.append(outline + fill + shade)
+    # a coat in the team colour over the whole back, wool left only as a fringe, with the
+    # team's emblem on it: colour and shape both say whose sheep these are
+    if c and coat:
+        emblem_fill = INK if _light(c) else "#FFFFFF"
+        parts.append(f'<path d="M-12,-27 C-5,-34.5 10,-34 18,-25 C21.5,-20 20.5,-12.5 15.5,-8 '
+                     f'C6,-4.5 -4,-4.5 -12,-8 C-15.5,-14 -15.5,-22 -12,-27 Z" fill="{c}" '
+                     f'stroke="{INK}" stroke-width="1.8" stroke-linejoin="round"/>'
+                     f'<path d="M-12.5,-10.5 C-4,-7 6,-7 16,-10.5" stroke="{dk}" stroke-width="2.6" fill="none"/>'
+                     f'<path d="M-8,-28 C-2,-31.5 8,-31.5 14,-26.5" stroke="#FFFFFF" stroke-width="1.4" '
+                     f'fill="none" opacity="0.5"/>'
+                     + emblem(TEAMS[team]["emblem"], 3, -19, 6, fill=emblem_fill))
     # a saddle cloth in the team colour: the biggest patch of colour, so a tiny flock still reads
-    if c:
+    elif c:
         parts.append(f'<path d="M-3,-27 C1,-29.5 8,-29 12,-25.5 L11,-16 C6,-14 1,-14 -3,-16 Z" fill="{c}" '
                      f'stroke="{INK}" stroke-width="1.7" stroke-linejoin="round"/>'
                      f'<path d="M-2.5,-18 C1,-16.5 7,-16.5 11,-18" stroke="{dk}" stroke-width="2" fill="none"/>'

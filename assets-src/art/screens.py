@@ -223,6 +223,29 @@ def result_panel(win):
     return svg(PANEL_W, PANEL_H, body, defs)
 
 
+LEAVE_W, LEAVE_H = 480, 300
+
+
+def leave_panel():
+    """The desktop's "Leave Lumbrix?" board; its Yes and No buttons sit on the lower band
+    (centres 148 and 332, 72 from the bottom), the sheep peeks over the top-right corner."""
+    body, defs = wood_panel(10, 30, LEAVE_W - 20, LEAVE_H - 40, gid="lv")
+    body += text(LEAVE_W / 2, 104, "Leave Lumbrix?", 44, fill="#FFD84A", stroke=INK, stroke_width=9)
+    body += text(LEAVE_W / 2, 146, "Your progress is kept.", 24, fill="#7A4A22")
+    body += sheep(0, LEAVE_W - 72, 62, 1.3, facing_left=True)
+    return svg(LEAVE_W, LEAVE_H, body, defs)
+
+
+def paused_sign():
+    """Laid over the frame while the window is not focused: two bars and the word."""
+    w, h = 330, 110
+    body, defs = pill(6, 6, w - 12, h - 12, WOOD_BTN, "ps", depth=8, gloss=False)
+    body += (f'<rect x="40" y="30" width="14" height="42" rx="4" fill="#FFFFFF" stroke="{INK}" stroke-width="4"/>'
+             f'<rect x="64" y="30" width="14" height="42" rx="4" fill="#FFFFFF" stroke="{INK}" stroke-width="4"/>')
+    body += text(196, 68, "Paused", 48, fill="#FFFFFF", stroke=INK, stroke_width=9)
+    return svg(w, h, body, defs)
+
+
 def dim():
     return svg(16, 16, '<rect width="16" height="16" fill="#1A1410" opacity="0.55"/>')
 
@@ -259,4 +282,8 @@ def sources():
         "result/next.svg": _round(116, GREEN_BTN, icon_next()),
         "result/close.svg": _round(72, RED_BTN, icon_close()),
         "ui/dim.svg": dim(),
+        "ui/leave_panel.svg": leave_panel(),
+        "ui/yes.svg": text_button(170, 76, RED_BTN, "Yes", 38, gid="yb"),
+        "ui/no.svg": text_button(170, 76, GREEN_BTN, "No", 38, gid="nb"),
+        "ui/paused.svg": paused_sign(),
     }

@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -181,6 +182,159 @@ TEST_F(SettingsStore, EveryDamagedStoreKeepsItsOwnAsideCopy) {
         kept.insert(bytes[0]);
     }
     EXPECT_EQ(kept, (std::multiset<int>{3, 3, 5, 5, 9, 9}));
+}
+
+namespace {
+
+// What can stand where a store or one of its companions is expected; made at `path`.
+enum class Thing { Folder, Pipe, LinkOut, DanglingLinkOut };
+
+void make(Thing thing, const std::string& path, const std::string& outside) {
+    switch (thing) {
+    case Thing::Folder:
+        std::filesystem::create_directory(path);
+        writeFile(path + "/inside", {1, 2, 3});
+        break;
+    case Thing::Pipe:
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        break;
+    case Thing::LinkOut:
+        writeFile(outside + "target", {9, 9, 9});
+        std::filesystem::create_symlink(outside + "target", path);
+        break;
+    case Thing::DanglingLinkOut:
+        std::filesystem::create_symlink(outside + "missing", path);
+        break;
+    }
+}
+
+} // namespace
+
+// A -wal, -shm or -journal that is no file of its own belongs to no store: it goes aside with a
+// line of its own and the store is read as it is (the progress stays); a link's target is
+// never written.
+TEST_F(SettingsStore, ACompanionThatIsNoFileGoesAsideAndTheStoreIsReadAsItIs) {
+    const struct {
+        const char* suffix;
+        Thing thing;
+        const char* kind;
+    } cases[] = {
+        {"-wal", Thing::Folder, "a folder"},     {"-wal", Thing::Pipe, "a pipe"},
+        {"-wal", Thing::LinkOut, "a link"},      {"-shm", Thing::Folder, "a folder"},
+        {"-shm", Thing::LinkOut, "a link"},      {"-shm", Thing::DanglingLinkOut, "a link"},
+        {"-journal", Thing::Folder, "a folder"}, {"-journal", Thing::DanglingLinkOut, "a link"},
+    };
+    TempDir outside;
+    const std::string file = dir / eng::Settings::kFileName;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.suffix) + " " + c.kind);
+        settings.setInt("data_lvl", 5);
+        settings.close();
+        make(c.thing, file + c.suffix, outside.path());
+        const auto elsewhere = filesIn(outside.path());
+        LineCapture log;
+        EXPECT_EQ(settings.getInt("data_lvl"), 5);
+        settings.setInt("data_lvl", 6);
+        settings.close();
+        EXPECT_EQ(settings.getInt("data_lvl"), 6);
+        ASSERT_EQ(log.lines().size(), 1u) << log.lines()[1];
+        const std::string name = file + c.suffix;
+        std::string said = "settings: ";
+        said.append(name).append(" is ").append(c.kind).append(", not a file; moved it to ");
+        EXPECT_EQ(log.lines()[0].rfind(said.append(name).append(".aside-"), 0), 0u)
+            << log.lines()[0];
+        EXPECT_EQ(filesIn(outside.path()), elsewhere);
+        EXPECT_FALSE(std::filesystem::exists(outside / "missing"));
+        settings.close();
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+    }
+}
+
+// The store itself is never written through a link out of its folder: the link gives way to a
+// store of its own holding what the link led to, and the file there stays as it was. A store
+// that is no file at all (a folder, a pipe that would hold the open for ever) goes aside.
+TEST_F(SettingsStore, AStoreThatIsALinkOutOrNoFileIsNeverWrittenThrough) {
+    TempDir outside;
+    const std::string file = dir / eng::Settings::kFileName;
+    ASSERT_TRUE(settings.openFile(outside / "theirs.sqlite"));
+    settings.setInt("data_lvl", 7);
+    settings.close();
+    const auto theirs = filesIn(outside.path());
+    const struct {
+        Thing thing;
+        int progress; // what the store reads as afterwards
+        const char* line;
+    } cases[] = {
+        {Thing::LinkOut, 0, " was a link to "},
+        {Thing::DanglingLinkOut, 0, " was a link to "},
+        {Thing::Folder, 0, " is a folder, not a file; moved it to "},
+        {Thing::Pipe, 0, " is a pipe, not a file; moved it to "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        make(c.thing, file, outside.path());
+        LineCapture log;
+        EXPECT_EQ(settings.getInt("data_lvl"), c.progress);
+        settings.setInt("data_lvl", 8);
+        settings.close();
+        EXPECT_EQ(settings.getInt("data_lvl"), 8);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find(file + c.line), std::string::npos) << log.lines()[0];
+        settings.close();
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        std::filesystem::remove(outside / "target");
+    }
+    // A link to another store keeps that store's values, and the store itself as it was.
+    std::filesystem::create_symlink(outside / "theirs.sqlite", file);
+    LineCapture log;
+    EXPECT_EQ(settings.getInt("data_lvl"), 7);
+    settings.setInt("data_lvl", 9);
+    settings.close();
+    EXPECT_EQ(settings.getInt("data_lvl"), 9);
+    EXPECT_EQ(log.count(" was a link to " + (outside / "theirs.sqlite") +
+                        ", outside its folder; the store is a file of its own now, with its 1 "
+                        "settings"),
+              1u);
+    EXPECT_EQ(filesIn(outside.path()), theirs);
+    // A link within the folder is the player's own arrangement: followed.
+    settings.close();
+    std::filesystem::remove(file);
+    std::filesystem::rename(outside / "theirs.sqlite", dir / "real.sqlite");
+    std::filesystem::create_symlink("real.sqlite", file);
+    EXPECT_EQ(settings.getInt("data_lvl"), 7);
+    settings.setInt("data_lvl", 10);
+    settings.close();
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+    ASSERT_TRUE(settings.openFile(dir / "real.sqlite"));
+    EXPECT_EQ(settings.getInt("data_lvl"), 10);
+}
+
+// A store killed during its first launch may have no table yet: read as an empty store, as
+// the game itself opens it, not as a damaged one.
+TEST_F(SettingsStore, AStoreWithNoTableYetReadsAsEmpty) {
+    const std::string file = dir / eng::Settings::kFileName;
+    for (const char* sql : {"", "PRAGMA journal_mode=WAL", "CREATE TABLE other (a)"}) {
+        SCOPED_TRACE(sql);
+        std::filesystem::remove(file);
+        if (*sql == '\0') {
+            writeFile(file, {});
+        } else {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const auto before = filesIn(dir.path());
+        LineCapture log;
+        EXPECT_TRUE(settings.openFile(file, eng::Settings::Access::ReadOnly));
+        EXPECT_TRUE(settings.dumpAll().empty());
+        settings.close();
+        EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+        EXPECT_EQ(filesIn(dir.path()), before);
+    }
 }
 
 // SQLite opens a store whose header asks for a newer writer read-only, and its integrity check

@@ -1,5 +1,9 @@
 #include "LineChannel.hpp"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace eng::detail {
 
 void LineChannel::write(bool problem, const char* format, va_list args) {
@@ -45,13 +49,34 @@ void LineChannel::write(bool problem, const char* format, va_list args) {
     }
 }
 
+std::FILE* openWithoutWaiting(const std::string& path) {
+    // Without a reader a pipe would hold the open (and the game) for ever: opened without
+    // waiting it fails at once (ENXIO), and once open it is written to as any file.
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    std::FILE* file = nullptr;
+    if (flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1) {
+        file = ::fdopen(fd, "wb");
+    }
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
+}
+
 bool LineChannel::setFile(const std::string& path) {
     std::lock_guard lock(mutex_);
     file_.reset();
     if (path.empty()) {
         return true;
     }
-    file_.reset(std::fopen(path.c_str(), "wb"));
+    file_.reset(openWithoutWaiting(path));
     return file_ != nullptr;
 }
 

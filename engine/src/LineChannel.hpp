@@ -10,6 +10,10 @@
 
 namespace eng::detail {
 
+// Opens a file to write from its start; a pipe that nobody reads fails at once (errno ENXIO)
+// instead of waiting for a reader. Null, with errno set, when it cannot be opened.
+[[nodiscard]] std::FILE* openWithoutWaiting(const std::string& path);
+
 // Where the log and the trace go: formatted lines to stderr (all, problems only or none), a
 // file and a sink. The log may be written from the loader and HTTP threads, hence the lock.
 class LineChannel {
@@ -28,7 +32,8 @@ public:
     void write(bool problem, const char* format, va_list args)
         __attribute__((format(printf, 3, 0)));
 
-    // Opens (truncating) the file; an empty path closes it. False when it cannot be opened.
+    // Opens (truncating) the file; an empty path closes it. False (errno set) when it cannot
+    // be opened, a pipe that nobody reads included.
     [[nodiscard]] bool setFile(const std::string& path);
     void setEcho(LogEcho echo);
     void setSink(Sink sink, void* user);

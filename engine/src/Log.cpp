@@ -2,6 +2,9 @@
 
 #include "LineChannel.hpp"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace eng {
 namespace {
 
@@ -44,6 +47,26 @@ void setLogSink(LogSink sink, void* user) {
 
 LastProblem lastProblem() {
     return channel().lastProblem();
+}
+
+std::string logText(std::string_view text, std::size_t limit) {
+    const std::string_view shown = text.substr(0, std::min(text.size(), limit));
+    std::string out;
+    out.reserve(shown.size() + 32);
+    for (const char c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    if (shown.size() < text.size()) {
+        out += "... (" + std::to_string(text.size()) + " bytes)";
+    }
+    return out;
 }
 
 void ensureLog() {

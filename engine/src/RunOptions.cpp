@@ -116,12 +116,17 @@ constexpr Option kOptions[] = {
 std::string runOptionsHelp() {
     std::string help;
     for (const Option& option : kOptions) {
-        std::string words = "  " + std::string(option.name);
+        // Appended piece by piece: GCC 12 warns (-Wrestrict) on `" " + std::string(...)`.
+        std::string words = "  ";
+        words += option.name;
         if (!option.value.empty()) {
-            words += " " + std::string(option.value);
+            words += ' ';
+            words += option.value;
         }
         words.resize(std::max<std::size_t>(words.size() + 1, kHelpColumn), ' ');
-        help += words + std::string(option.help) + "\n";
+        help += words;
+        help += option.help;
+        help += '\n';
     }
     return help;
 }

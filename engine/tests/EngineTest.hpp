@@ -10,6 +10,8 @@
 
 // The folder of the engine tests' data (TestPaths.cpp).
 [[nodiscard]] std::string engineTestData();
+// The checkout's docs/ folder.
+[[nodiscard]] std::string docsFolder();
 
 // An offscreen 960x540 view, the test data on the search path, and the log and trace lines
 // of the test collected.

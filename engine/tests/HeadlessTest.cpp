@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -114,6 +115,8 @@ TEST_F(Headless, BadLinesAndMissingTagsStopTheScriptWithALine) {
           Case{"wait +1", "bad \"wait\" line"}, Case{"wait 0x10", "bad \"wait\" line"},
           Case{"wait 1e400", "bad \"wait\" line"}, Case{"wait inf", "bad \"wait\" line"},
           Case{"tap 1,5 2", "bad \"tap\" line"}, Case{"drag 1 2 3", "bad \"drag\" line"},
+          Case{"move 1", "bad \"move\" line, expected: move X Y"},
+          Case{"focus now", "bad \"focus\" line, expected: focus"},
           Case{"tap #6", "no visible node with tag 6"},
           Case{"key home", "bad \"key\" line, expected: key back"}}) {
         logLines.clear();
@@ -160,4 +163,31 @@ TEST_F(Headless, AdvanceCountsWholeFrames) {
     driver.advance(0.3f);
     driver.advance(0.001f); // any positive time is at least a frame
     EXPECT_EQ(Director::instance().getTotalFrames() - before, 19u);
+}
+
+// docs/headless.md is written by hand beside the driver's command table: its table of script
+// commands lists exactly the forms the driver reads, which are the ones --help prints.
+TEST(HeadlessDocs, ListExactlyTheCommandsTheDriverReads) {
+    std::set<std::string> read;
+    std::istringstream help(HeadlessDriver::scriptHelp());
+    for (std::string line; std::getline(help, line);) {
+        line.erase(0, 2); // the indent
+        for (std::size_t or_ = 0; (or_ = line.find(" or ")) != std::string::npos;) {
+            read.insert(line.substr(0, or_));
+            line.erase(0, or_ + 4);
+        }
+        read.insert(line);
+    }
+    std::ifstream docs(docsFolder() + "/headless.md");
+    ASSERT_TRUE(docs);
+    std::set<std::string> documented;
+    bool inScript = false;
+    for (std::string line; std::getline(docs, line);) {
+        if (line.starts_with("## ")) {
+            inScript = line == "## Script";
+        } else if (inScript && line.starts_with("| `")) {
+            documented.insert(line.substr(3, line.find('`', 3) - 3));
+        }
+    }
+    EXPECT_EQ(documented, read);
 }

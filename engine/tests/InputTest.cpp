@@ -125,29 +125,39 @@ TEST_F(Input, HiddenOrDetachedNodesHearNothing) {
     EXPECT_EQ(asked, 1);
 }
 
-TEST_F(Input, EveryKeyListenerOfTheSceneHearsTheBackKey) {
-    Layer& layer = runLayer();
-    std::vector<std::string> heard;
-    auto dialog = Layer::create();
-    layer.addChild(dialog, 110);
-    auto screenKeys = KeyListener::create();
-    screenKeys->onKeyReleased = [&](int code, Event&) {
-        heard.push_back("screen " + std::to_string(code));
-    };
-    dispatcher().addEventListenerWithSceneGraphPriority(screenKeys, &layer);
-    auto dialogKeys = KeyListener::create();
-    dialogKeys->onKeyReleased = [&](int code, Event& e) {
-        heard.push_back("dialog " + std::to_string(code));
-        e.getCurrentTarget()->removeFromParent(); // the dialog closes itself
-    };
-    dispatcher().addEventListenerWithSceneGraphPriority(dialogKeys, dialog.get());
-    dialog = nullptr;
+// Every key listener of the scene hears a key, topmost first, unless one stops it there.
+TEST_F(Input, EveryKeyListenerOfTheSceneHearsTheBackKeyUnlessOneStopsIt) {
+    for (const bool stops : {false, true}) {
+        Director::instance().reset();
+        Layer& layer = runLayer();
+        std::vector<std::string> heard;
+        auto dialog = Layer::create();
+        layer.addChild(dialog, 110);
+        auto screenKeys = KeyListener::create();
+        screenKeys->onKeyReleased = [&](int code, Event&) {
+            heard.push_back("screen " + std::to_string(code));
+        };
+        dispatcher().addEventListenerWithSceneGraphPriority(screenKeys, &layer);
+        auto dialogKeys = KeyListener::create();
+        dialogKeys->onKeyReleased = [&, stops](int code, Event& e) {
+            heard.push_back("dialog " + std::to_string(code));
+            if (stops) {
+                e.stopPropagation();
+            }
+            e.getCurrentTarget()->removeFromParent(); // the dialog closes itself
+        };
+        dispatcher().addEventListenerWithSceneGraphPriority(dialogKeys, dialog.get());
+        dialog = nullptr;
 
-    driver.keyBack();
-    EXPECT_EQ(heard, (std::vector<std::string>{"dialog 6", "screen 6"}));
-    driver.keyBack();
-    EXPECT_EQ(heard.back(), "screen 6");
-    EXPECT_EQ(heard.size(), 3u);
+        driver.keyBack();
+        const std::vector<std::string> first =
+            stops ? std::vector<std::string>{"dialog 6"}
+                  : std::vector<std::string>{"dialog 6", "screen 6"};
+        EXPECT_EQ(heard, first);
+        driver.keyBack(); // the dialog is gone: the screen hears the next one
+        EXPECT_EQ(heard.back(), "screen 6");
+        EXPECT_EQ(heard.size(), stops ? 2u : 3u);
+    }
 }
 
 TEST_F(Input, ButtonReportsBeganMovedAndEndedInsideOrCancelledOutside) {
@@ -231,4 +241,45 @@ TEST_F(Input, CallbacksThatSendInputDoNotDisturbTheDispatchTheyRunIn) {
               (std::vector<std::string>{"began 3", "key 3", "key 2", "key 1", "began 2", "began 1",
                                         "moved 3", "cancelled 3", "cancelled 2", "cancelled 1"}));
     EXPECT_FALSE(dispatcher().isTouchDown());
+}
+
+// An observer hears what reaches the scene, in order, before any listener does: not what a
+// listener sends from its callback (that comes again with the outer input), not a move with
+// no touch down, not what a transition keeps from the scenes.
+TEST_F(Input, AnObserverHearsTheOuterInputThatReachesTheScene) {
+    struct Recorder : InputObserver {
+        std::vector<std::string> heard;
+        void onInput(Kind kind, Vec2 p, int key) override {
+            const char* names[] = {"began", "moved", "ended", "cancelled", "pressed", "released"};
+            heard.push_back(std::string(names[static_cast<int>(kind)]) + " " +
+                            (kind >= Kind::KeyPressed ? std::to_string(key)
+                                                      : std::to_string(static_cast<int>(p.x))));
+        }
+    } recorder;
+    Layer& layer = runLayer();
+    auto n = area(layer, {0, 0, 100, 100}, 0, 1);
+    auto touch = TouchListener::create();
+    touch->onTouchBegan = [&](Touch&, Event&) {
+        recorder.heard.push_back("listener");
+        dispatcher().keyPressed(KeyCode::Menu);
+        return true;
+    };
+    touch->onTouchMoved = [&](Touch& t, Event&) { dispatcher().touchCancelled(t.getLocation()); };
+    dispatcher().addEventListenerWithSceneGraphPriority(touch, n.get());
+    dispatcher().setInputObserver(&recorder);
+
+    driver.touchMove({1, 1});
+    driver.touchDown({5, 5});
+    driver.touchMove({6, 6});
+    driver.touchUp({7, 7});
+    driver.keyBack();
+    driver.tap({8, 8});
+    Director::instance().replaceScene(TransitionPageTurn::create(0.8f, Scene::create(), false));
+    driver.step();
+    driver.tap({9, 9});
+    driver.keyBack();
+    dispatcher().setInputObserver(nullptr);
+    EXPECT_EQ(recorder.heard,
+              (std::vector<std::string>{"began 5", "listener", "moved 6", "pressed 6", "released 6",
+                                        "began 8", "listener", "ended 8"}));
 }

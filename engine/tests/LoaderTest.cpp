@@ -125,6 +125,39 @@ TEST_F(Loader, BrokenOrWrongFilesGiveOneLineAndNothing) {
     EXPECT_EQ(logLines, (std::vector<std::string>{"layout nowhere.json: file not found"}));
 }
 
+// A picture that does not decode is tried once a run, however it is asked for (the loader
+// thread ahead of a screen, then the screen itself, then again), and logged once; a file that
+// changes meanwhile is tried again.
+TEST_F(Loader, APictureThatFailsToDecodeIsTriedOnceUntilItChanges) {
+    const std::string file = scratchFile("undecodable");
+    std::filesystem::copy_file(engineTestData() + "/quad.png", file,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(file, 60); // the signature and a cut header
+    const std::string line = "cannot decode image " + file;
+    const struct {
+        const char* what;
+        bool async; // the loader thread asks, not the caller
+    } asks[] = {{"the loader ahead of a screen", true},
+                {"a screen", false},
+                {"another screen", false},
+                {"the loader again", true}};
+    for (const auto& ask : asks) {
+        if (ask.async) {
+            TextureCache::instance().addImageAsync(file, nullptr);
+        } else {
+            EXPECT_FALSE(TextureCache::instance().addImage(file)) << ask.what;
+        }
+    }
+    TextureCache::instance().waitForAsyncLoads();
+    EXPECT_EQ(std::count(logLines.begin(), logLines.end(), line), 1);
+
+    std::filesystem::copy_file(engineTestData() + "/quad.png", file,
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_TRUE(TextureCache::instance().addImage(file));
+    EXPECT_EQ(std::count(logLines.begin(), logLines.end(), line), 1);
+    std::filesystem::remove(file);
+}
+
 TEST_F(Loader, SpriteSheetFramesCarryRectsRotationAndSizes) {
     auto& cache = SpriteFrameCache::instance();
     ASSERT_TRUE(cache.addSpriteFramesWithFile("sheet.plist")); // picture from the metadata

@@ -5,3 +5,7 @@
 std::string engineTestData() {
     return ENG_TEST_DATA;
 }
+
+std::string docsFolder() {
+    return ENG_DOCS;
+}

@@ -1,7 +1,9 @@
 #include "app/AppDelegate.hpp"
 
 #include "app/ScreenPreload.hpp"
+#include "battle/BattleRecorder.hpp"
 #include "eng/Director.hpp"
+#include "eng/FileUtils.hpp"
 #include "eng/GLView.hpp"
 #include "eng/Log.hpp"
 #include "screens/HomeLayer.hpp"
@@ -20,6 +22,11 @@ void AppDelegate::initContextAttributes() {
     eng::GLView::setContextAttributes({8, 8, 8, 8, 24, 8});
 }
 
+void AppDelegate::setUpView(eng::GLView& view) {
+    view.setDesignResolutionSize(960, 540, eng::ResolutionPolicy::FixedHeight);
+    view.setAspectRange(4.0f / 3.0f, 1280.0f / 540.0f);
+}
+
 bool AppDelegate::launch() {
     eng::Director& director = eng::Director::instance();
     if (director.getOpenGLView() == nullptr) {
@@ -30,9 +37,14 @@ bool AppDelegate::launch() {
         eng::log("AppDelegate: no view could be created");
         return false;
     }
-    view->setDesignResolutionSize(960, 540, eng::ResolutionPolicy::FixedHeight);
+    setUpView(*view);
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60);
+    if (recordBattles_) {
+        BattleRecorder::instance().enable(eng::FileUtils::instance().writablePath());
+    } else {
+        BattleRecorder::instance().disable();
+    }
     auto scene = firstScene_();
     if (!scene) {
         eng::log("AppDelegate: the first scene could not be built");
@@ -46,8 +58,10 @@ bool AppDelegate::launch() {
 // In the background no frame is drawn, so no timer, action or battle clock moves.
 void AppDelegate::enterBackground() {
     eng::Director::instance().stopAnimation();
+    BattleRecorder::instance().notePause(true);
 }
 
 void AppDelegate::enterForeground() {
     eng::Director::instance().startAnimation();
+    BattleRecorder::instance().notePause(false);
 }

@@ -1,12 +1,15 @@
 #include "app/HostedEngine.hpp"
 
 #include "app/AppDelegate.hpp"
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
+#include "battle/BattleRecorder.hpp"
 #include "battle/Lumbrix.hpp"
 #include "battle/PlayerBot.hpp"
 #include "eng/Application.hpp"
+#include "eng/DataFolder.hpp"
 #include "eng/Director.hpp"
 #include "eng/EventDispatcher.hpp"
+#include "eng/FrameLoop.hpp"
 #include "eng/GLView.hpp"
 #include "eng/HeadlessDriver.hpp"
 #include "eng/Log.hpp"
@@ -130,6 +133,7 @@ std::mutex& lifecycle() {
 struct Engine {
     AppDelegate app;
     eng::HeadlessDriver driver{&app};
+    eng::FrameLoop loop{driver, {}}; // the host's clock: nativeStep's count of frames
     std::vector<SDL_Rect> changed;
     int depth = 0;                // calls of the engine's on the stack (a host method may call in)
     bool drawsChanges = false;    // the host shows the frame: only changes are drawn
@@ -373,6 +377,7 @@ bool assetsUsable(const std::string& dir) {
 // What one run of the engine leaves in process-wide state, forgotten so that the next start
 // is a fresh launch; the stored progress is read again from the store.
 void forgetTheRun() {
+    BattleRecorder::instance().disable(); // the next launch turns it on for its folder
     GameData::forgetStored();
     SoundManager::forgetHeldMusic();
     lumbrix::UIDtBtn::forgetHostAnswers();
@@ -399,6 +404,12 @@ bool launch(const StartRequest& request) {
     if (request.epoch != 0) {
         options.epoch = request.epoch;
     }
+    options.logFile = request.logFile;
+    if (const std::string problem = eng::runFileProblem(options); !problem.empty()) {
+        eng::logError("EngineBridge.nativeStart: %s", problem.c_str());
+        return false;
+    }
+    options.logFile.clear(); // opened here, not by the platform
     // The folder first: a second game must not turn over the log of the one playing there.
     if (!eng::claimDataFolder(options)) {
         return false;
@@ -559,7 +570,7 @@ bool step(int frames) {
             if (i > 0) {
                 deliverQueued(*e);
             }
-            e->driver.step();
+            e->loop.pass(1);
         }
     }
     const bool ended = gameEnded();
@@ -766,10 +777,6 @@ namespace {
 // in the director's hands, with the design resolution of the view before it.
 bool takeView(Engine& e, int width, int height) {
     eng::Director& director = eng::Director::instance();
-    const eng::GLView* old = director.getOpenGLView();
-    const eng::Size design = old != nullptr ? old->getDesignResolutionSize() : eng::Size{960, 540};
-    const eng::ResolutionPolicy policy =
-        old != nullptr ? old->getResolutionPolicy() : eng::ResolutionPolicy::FixedHeight;
     eng::RefPtr<eng::GLView> view;
     if (e.window != nullptr) {
         // The window's driver, whatever the run's video hint says (the offscreen one).
@@ -782,7 +789,7 @@ bool takeView(Engine& e, int width, int height) {
     if (!view) {
         return false;
     }
-    view->setDesignResolutionSize(design.width, design.height, policy);
+    AppDelegate::setUpView(*view);
     director.setOpenGLView(view);
     director.setDrawOnlyChanges(true);
     e.drawsChanges = true;

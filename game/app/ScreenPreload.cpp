@@ -1,6 +1,6 @@
 #include "app/ScreenPreload.hpp"
 
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "eng/TextureCache.hpp"
 #include "eng/UILoader.hpp"
 

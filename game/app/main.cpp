@@ -1,15 +1,20 @@
 // The desktop start hook: builds the one application object and hands it to the engine.
-#include "app/AppDelegate.hpp"
-#include "app/AssetNames.hpp"
+#include "app/DesktopApp.hpp"
+#include "app/DesktopConfig.hpp"
+#include "app/ReplayRun.hpp"
+#include "assets/AssetNames.hpp"
 #include "battle/Lumbrix.hpp"
 #include "battle/PlayerBot.hpp"
+#include "battle/ReplayFolder.hpp"
+#include "eng/DataFolder.hpp"
 #include "eng/Director.hpp"
 #include "eng/FileUtils.hpp"
+#include "eng/HeadlessDriver.hpp"
 #include "eng/Log.hpp"
 #include "eng/Platform.hpp"
 #include "eng/RunOptions.hpp"
 #include "eng/Settings.hpp"
-#include "state/SoundManager.hpp"
+#include "promo/ServerUrl.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -20,59 +25,102 @@
 
 namespace {
 
-// On a phone the Java host pauses the music when its activity pauses and resumes it when the
-// activity comes back, through the game's sound entry. On the desktop and in a browser page
-// nobody else is there to do it, so the shell plays that part when the window goes to the
-// background (minimised, or not focused; a hidden tab) and comes back.
-class DesktopApp : public AppDelegate {
-public:
-    using AppDelegate::AppDelegate;
-
-    void enterBackground() override {
-        AppDelegate::enterBackground();
-        Java_com_tarvolen_lumbrix_LumbrixActivity_ControlSound(nullptr, nullptr, 0);
-    }
-    void enterForeground() override {
-        AppDelegate::enterForeground();
-        Java_com_tarvolen_lumbrix_LumbrixActivity_ControlSound(nullptr, nullptr, 1);
-    }
-};
-
 struct GameOptions {
-    enum class Mode { Play, Help, Version, PrintSettings };
+    enum class Mode { Play, Help, Version, PrintSettings, LastReplay };
     Mode mode = Mode::Play;
     std::optional<int> level; // start this battle instead of the home screen
     bool autoplay = false;    // a bot plays the player's side
+    std::optional<std::string> promoServer;
+    std::string replay; // play this recording instead
+    int replaySpeed = 1;
 };
 
-bool parseLevel(const std::string& text, int& level) {
+constexpr int kFastestReplay = 8;
+
+bool parseWhole(const std::string& text, int low, int high, int& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, level);
-    return ec == std::errc{} && ptr == end && level >= 0 && level <= Lumbrix::kLastLevel;
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc{} && ptr == end && out >= low && out <= high;
+}
+
+// An option's value, or false after one line saying what it needs.
+bool takeValue(const std::vector<std::string>& extra, std::size_t& i, const char* needs,
+               std::string& out) {
+    if (i + 1 >= extra.size()) {
+        std::fprintf(stderr, "lumbrix: %s needs %s\n", extra[i].c_str(), needs);
+        return false;
+    }
+    out = extra[++i];
+    return true;
+}
+
+bool parseNumber(const std::vector<std::string>& extra, std::size_t& i, int low, int high,
+                 int& out) {
+    std::string text;
+    char needs[64];
+    std::snprintf(needs, sizeof needs, "a number from %d to %d", low, high);
+    if (!takeValue(extra, i, needs, text)) {
+        return false;
+    }
+    if (!parseWhole(text, low, high, out)) {
+        std::fprintf(stderr, "lumbrix: %s needs %s\n", extra[i - 1].c_str(), needs);
+        return false;
+    }
+    return true;
+}
+
+// What cannot go with a replay: it plays its own level with its own input.
+bool checkReplayOptions(const GameOptions& game, const eng::RunOptions& options) {
+    if (game.replay.empty()) {
+        return true;
+    }
+    const char* clash = game.level                ? "--level"
+                        : game.autoplay           ? "--autoplay"
+                        : !options.script.empty() ? "--script"
+                                                  : nullptr;
+    if (clash != nullptr) {
+        std::fprintf(stderr, "lumbrix: --replay plays the recorded battle; %s cannot go with it\n",
+                     clash);
+        return false;
+    }
+    return true;
 }
 
 bool parseGameOptions(const std::vector<std::string>& extra, GameOptions& out) {
     for (std::size_t i = 0; i < extra.size(); ++i) {
         const std::string& arg = extra[i];
+        bool ok = true;
         if (arg == "--print-settings") {
             out.mode = GameOptions::Mode::PrintSettings;
+        } else if (arg == "--last-replay") {
+            out.mode = GameOptions::Mode::LastReplay;
+        } else if (arg == "--replay") {
+            ok = takeValue(extra, i, "a recorded battle's file", out.replay);
+        } else if (arg == "--replay-speed") {
+            ok = parseNumber(extra, i, 1, kFastestReplay, out.replaySpeed);
         } else if (arg == "--help" || arg == "-h") {
             out.mode = GameOptions::Mode::Help;
         } else if (arg == "--version") {
             out.mode = GameOptions::Mode::Version;
         } else if (arg == "--autoplay") {
             out.autoplay = true;
+        } else if (arg == "--promo-server") {
+            ok = i + 1 < extra.size() && lumbrix::isServerUrl(extra[i + 1]);
+            if (!ok) {
+                std::fprintf(stderr, "lumbrix: --promo-server needs an http:// or https:// "
+                                     "address (or \"\" for none)\n");
+            } else {
+                out.promoServer = extra[++i];
+            }
         } else if (arg == "--level") {
             int level = 0;
-            if (i + 1 >= extra.size() || !parseLevel(extra[i + 1], level)) {
-                std::fprintf(stderr, "lumbrix: --level needs a level number from 0 to %d\n",
-                             Lumbrix::kLastLevel);
-                return false;
-            }
+            ok = parseNumber(extra, i, 0, Lumbrix::kLastLevel, level);
             out.level = level;
-            ++i;
         } else {
             std::fprintf(stderr, "lumbrix: unknown option %s\n", arg.c_str());
+            ok = false;
+        }
+        if (!ok) {
             return false;
         }
     }
@@ -86,11 +134,29 @@ void printHelp() {
         "Escape goes back, F11 or Alt+Enter toggles fullscreen.\n\n"
         "  --level N             start the battle of level N (0 to %d), not the home screen\n"
         "  --autoplay            a bot plays your side\n"
+        "  --replay FILE         watch a recorded battle again (with --headless: only check it);\n"
+        "                        exit 0 when it went as recorded, 1 when not, 2 when FILE is no\n"
+        "                        recording of this version\n"
+        "  --replay-speed N      play the replay N times as fast (1 to %d)\n"
+        "  --last-replay         print the file of the last battle played, for a bug report\n"
+        "  --promo-server URL    where the more-games list comes from (\"\" for none; default:\n"
+        "                        the data folder's lumbrix.conf, else %s)\n"
         "  --print-settings      print every stored setting as key=value, sorted, and exit\n"
         "  --version             print the version and exit\n"
         "  --help                print this list and exit\n"
+        "%s\n"
+        "Files:\n"
+        "  The data folder, ~/.local/share/lumbrix/ ($XDG_DATA_HOME/lumbrix/ when that is set,\n"
+        "  or --data-dir), keeps the settings, the log, downloaded icons, the window's place and\n"
+        "  the recordings of the last 50 battles (replays/).\n"
+        "  Its lumbrix.conf may hold \"promo-server = URL\" and \"app-page = URL\", where\n"
+        "  {package} stands for a promoted app's package name.\n"
+        "\n"
+        "Script commands (--script FILE, one a line; # starts a comment):\n"
         "%s",
-        Lumbrix::kLastLevel, eng::runOptionsHelp().c_str());
+        Lumbrix::kLastLevel, kFastestReplay,
+        lumbrix::serverUrl().empty() ? "none" : lumbrix::serverUrl().c_str(),
+        eng::runOptionsHelp().c_str(), eng::HeadlessDriver::scriptHelp().c_str());
 }
 
 // An installed game keeps its assets in share/lumbrix beside bin/; the binary in its build
@@ -137,13 +203,70 @@ int printSettings(eng::RunOptions options) {
     return read ? 0 : 1;
 }
 
+// What every run of the game does before it starts: the run's log (the start hook's line is
+// its first), the promotion server, the window's host, the assets, the window's look. False,
+// with the exit code, when it does not start.
+bool prepareRun(eng::RunOptions& options, const GameOptions& game, int& code) {
+    code = 1;
+    if (!eng::openRunLog(options)) {
+        code = eng::secondStartWasShown() ? 0 : 1;
+        return false;
+    }
+    AppDelegate::logStartHook();
+    const lumbrix::DesktopConfig config = lumbrix::readDesktopConfig(
+        (std::filesystem::path(eng::dataFolderOf(options)) / lumbrix::kDesktopConfigFile).string());
+    if (const auto& server = game.promoServer ? game.promoServer : config.promoServer) {
+        lumbrix::setServerUrl(*server);
+    }
+#ifndef __EMSCRIPTEN__
+    // The window is its own host; a headless run keeps none unless --host names one.
+    if (!options.headless && options.hostFile.empty()) {
+        lumbrix::useInGameHost(config.appPage.value_or(lumbrix::kDefaultAppPage));
+    }
+#endif
+    if (options.assetsDir.empty()) {
+        options.assetsDir = findAssets();
+        if (options.assetsDir.empty()) {
+            eng::logError("lumbrix: the game's assets are not installed beside the program "
+                          "(" LUMBRIX_INSTALLED_ASSETS "); name their folder with --assets DIR");
+            return false;
+        }
+    }
+    options.windowTitle = "Lumbrix";
+    options.windowIcon = lumbrix::assets::kWindowIcon;
+    options.windowMinWidth = AppDelegate::kSmallestWindowWidth;
+    options.windowMinHeight = AppDelegate::kSmallestWindowHeight;
+    return true;
+}
+
+int printLastReplay(const eng::RunOptions& options) {
+    const std::string folder = eng::dataFolderOf(options);
+    const std::string last = ReplayFolder(folder).lastPath();
+    if (last.empty()) {
+        std::fprintf(stderr, "lumbrix: no battle has been recorded in %s yet\n", folder.c_str());
+        return 1;
+    }
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(last, ec);
+    std::printf("%s\n", ec ? last.c_str() : path.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     auto options = eng::parseRunOptions(argc, argv);
     GameOptions game;
-    if (!options || !parseGameOptions(options->extra, game)) {
+    if (!options || !parseGameOptions(options->extra, game) ||
+        !checkReplayOptions(game, *options)) {
         std::fprintf(stderr, "lumbrix: try --help\n");
+        return 2;
+    }
+    // The log and the trace never go over the player's saved game or the other kept files.
+    if (const std::string problem = eng::runFileProblem(*options);
+        !problem.empty() && game.mode != GameOptions::Mode::Help &&
+        game.mode != GameOptions::Mode::Version) {
+        std::fprintf(stderr, "lumbrix: %s\n", problem.c_str());
         return 2;
     }
     switch (game.mode) {
@@ -155,24 +278,20 @@ int main(int argc, char** argv) {
         return 0;
     case GameOptions::Mode::PrintSettings:
         return printSettings(*options);
+    case GameOptions::Mode::LastReplay:
+        return printLastReplay(*options);
     case GameOptions::Mode::Play:
         break;
     }
+    if (!game.replay.empty()) {
+        return playReplay(
+            game.replay, game.replaySpeed, *options,
+            [&game](eng::RunOptions& run, int& code) { return prepareRun(run, game, code); });
+    }
     // The start hook's line is the log's first, so the run's log opens before anything else.
-    if (!eng::openRunLog(*options)) {
-        return 1;
+    if (int code = 0; !prepareRun(*options, game, code)) {
+        return code;
     }
-    AppDelegate::logStartHook();
-    if (options->assetsDir.empty()) {
-        options->assetsDir = findAssets();
-        if (options->assetsDir.empty()) {
-            eng::logError("lumbrix: the game's assets are not installed beside the program "
-                          "(" LUMBRIX_INSTALLED_ASSETS "); name their folder with --assets DIR");
-            return 1;
-        }
-    }
-    options->windowTitle = "Lumbrix";
-    options->windowIcon = lumbrix::assets::kWindowIcon;
     if (game.autoplay) {
         PlayerBot::joinEveryBattle();
     }
@@ -180,8 +299,11 @@ int main(int argc, char** argv) {
     if (game.level) {
         const int level = *game.level;
         static DesktopApp app([level] { return Lumbrix::createScene(level); });
+        // The bot's battles are its own, not the player's.
+        app.setRecordBattles(!game.autoplay);
         return eng::runApplication(app, *options);
     }
     static DesktopApp app;
+    app.setRecordBattles(!game.autoplay);
     return eng::runApplication(app, *options);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/Ball.hpp" // capacityBySize and clampSizeClass, which the pen record needs
+
 #include <array>
 
 // Constant tables of the battle, indexed by size class (0 small, 1 medium, 2 large),
@@ -7,8 +9,6 @@
 
 // Scale of a pen's pictures on the field.
 inline constexpr std::array<float, 3> penScaleBySize{0.35f, 0.55f, 0.9f};
-// Count above which an owned pen shrinks.
-inline constexpr std::array<float, 3> capacityBySize{50.0f, 100.0f, 170.0f};
 // Growth factor of a pen: big pens fill faster.
 inline constexpr std::array<float, 3> growthBySize{1.0f, 1.5f, 2.0f};
 // Growth and shrink rate of an enemy team's pen; the player's pens use 0.5 in every group.
@@ -32,9 +32,4 @@ constexpr int frameLetterIndex(float count) {
     return index < static_cast<int>(frameLetters.size())
                ? index
                : static_cast<int>(frameLetters.size()) - 1;
-}
-
-// A size class brought into 0..2, for indexing the tables above safely.
-constexpr int clampSizeClass(int size) {
-    return size < 0 ? 0 : (size > 2 ? 2 : size);
 }

@@ -1,7 +1,8 @@
 // The battle layer's set-up: the scene, the field, the pens and the timers.
 #include "battle/Lumbrix.hpp"
 
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
+#include "battle/BattleRecorder.hpp"
 #include "battle/BattleTables.hpp"
 #include "screens/GameInfoLayer.hpp"
 #include "state/GameData.hpp"
@@ -14,6 +15,7 @@
 #include <eng/Clock.hpp>
 #include <eng/Director.hpp>
 #include <eng/EventDispatcher.hpp>
+#include <eng/GLView.hpp>
 #include <eng/Log.hpp>
 #include <eng/Renderer.hpp>
 #include <eng/SpriteFrameCache.hpp>
@@ -55,7 +57,13 @@ Lumbrix::Lumbrix() {
     linesCommand.func = [this](eng::LineDrawer& drawer) { drawLines(drawer); };
 }
 
-Lumbrix::~Lumbrix() = default;
+Lumbrix::~Lumbrix() {
+    // A battle always leaves the stage before it goes; should one not, its recording ends
+    // here rather than hearing input for a battle that is gone.
+    if (recorded) {
+        BattleRecorder::instance().end(*this, ReplayOutcome::Quit);
+    }
+}
 
 bool Lumbrix::initWord(int levelIn) {
     return build(levelIn, nullptr);
@@ -78,7 +86,8 @@ void Lumbrix::fitFieldToView(eng::Size visible, eng::Vec2 origin) {
 bool Lumbrix::build(int levelIn, std::shared_ptr<LevelModel> layout) {
     // Every random choice of the battle comes from this seed: a fixed clock (--epoch) makes
     // the whole battle repeatable. Only the main thread draws from the generator.
-    srand48(static_cast<long>(eng::Clock::now())); // NOLINT(concurrency-mt-unsafe)
+    const std::time_t seed = eng::Clock::now();
+    srand48(static_cast<long>(seed)); // NOLINT(concurrency-mt-unsafe)
     if (!eng::Layer::init()) {
         return false;
     }
@@ -120,6 +129,7 @@ bool Lumbrix::build(int levelIn, std::shared_ptr<LevelModel> layout) {
         if (levelNumber == 0) {
             level = data->tutorialLvl;
         }
+        noteStart(levelNumber, seed, visible, data);
     }
     if (levelNumber == 0) {
         SoundManager::sharedSoundManager()->playEffectSound(lumbrix::assets::kSoundTutorial);
@@ -150,6 +160,45 @@ bool Lumbrix::build(int levelIn, std::shared_ptr<LevelModel> layout) {
     // Flocks walk frame by frame.
     scheduleUpdate();
     return true;
+}
+
+// A battle of the catalogue's is made again from its level number, its clock, its view and
+// the switches its bar and sounds read.
+void Lumbrix::noteStart(int levelNumber, std::time_t seed, eng::Size visible,
+                        const GameData* data) {
+    const eng::GLView* view = eng::Director::instance().getOpenGLView();
+    replayable = view != nullptr && data != nullptr;
+    if (!replayable) {
+        return;
+    }
+    const eng::Size pixels = view->getFrameSize();
+    replayHeader.version = replayGameVersion();
+    replayHeader.level = levelNumber;
+    replayHeader.epoch = seed;
+    replayHeader.pixelWidth = static_cast<int>(pixels.width);
+    replayHeader.pixelHeight = static_cast<int>(pixels.height);
+    replayHeader.visibleWidth = visible.width;
+    replayHeader.visibleHeight = visible.height;
+    replayHeader.music = data->backGroundMusic;
+    replayHeader.sound = data->sound;
+}
+
+void Lumbrix::onEnter() {
+    eng::Layer::onEnter();
+    recorded = recorded || BattleRecorder::instance().begin(*this);
+}
+
+void Lumbrix::onExit() {
+    if (recorded) {
+        recorded = false;
+        // Still the running scene when the game closes in a transition to another one.
+        const bool replaced = eng::Director::instance().getRunningScene() != nullptr;
+        BattleRecorder::instance().end(
+            *this, decided    ? (playerWon ? ReplayOutcome::Won : ReplayOutcome::Lost)
+                   : replaced ? ReplayOutcome::Left
+                              : ReplayOutcome::Quit);
+    }
+    eng::Layer::onExit();
 }
 
 void Lumbrix::InitLevel() {

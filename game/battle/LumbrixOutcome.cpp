@@ -51,6 +51,7 @@ void Lumbrix::checkWinOrLoose() {
     }
     setIspause(true);
     decided = true;
+    playerWon = won;
     showResult(won ? WinLayer::createScene(getLevelNumber())
                    : LoseLayer::createScene(getLevelNumber()));
 }

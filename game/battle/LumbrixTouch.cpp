@@ -53,36 +53,46 @@ void Lumbrix::onTouchMoved(eng::Touch& touch, eng::Event& /*event*/) {
         if (pen == nullptr || pen->isHuangShown()) {
             continue;
         }
-        if (hits(pen, location)) {
-            const int recordOwner =
-                pen->getBall() != nullptr ? pen->getBall()->owner : pen->getOwner();
-            if (recordOwner != 0) {
-                if (onTarget) {
-                    return;
-                }
-                if (target != nullptr) {
-                    target->showHuang(false);
-                }
-                target = pen;
-                pen->showHuang(true);
-                return;
-            }
-            if (fireCount < kMaxFires) {
-                fires[static_cast<std::size_t>(fireCount)] = pen;
-                ++fireCount;
-                pen->showHuang(true);
-                if (target != nullptr) {
-                    target->showHuang(false);
-                    target = nullptr;
-                }
-                return;
-            }
-            // With ten pens selected an own pen counts as empty ground.
+        if (hits(pen, location) && touchPen(pen, onTarget)) {
+            return;
         }
-        if (target != nullptr && !onTarget) {
-            target->showHuang(false);
-            target = nullptr;
+        if (!onTarget) {
+            letTargetGo();
         }
+    }
+}
+
+// The finger on a pen not highlighted yet: an own pen joins the selection, any other becomes
+// the target. False when that changes nothing: with ten pens selected an own pen counts as
+// empty ground.
+bool Lumbrix::touchPen(SpriteModel* pen, bool onTarget) {
+    const int recordOwner = pen->getBall() != nullptr ? pen->getBall()->owner : pen->getOwner();
+    if (recordOwner != 0) {
+        if (!onTarget) {
+            setTarget(pen);
+        }
+        return true;
+    }
+    if (fireCount >= kMaxFires) {
+        return false;
+    }
+    fires[static_cast<std::size_t>(fireCount)] = pen;
+    ++fireCount;
+    pen->showHuang(true);
+    letTargetGo();
+    return true;
+}
+
+void Lumbrix::setTarget(SpriteModel* pen) {
+    letTargetGo();
+    target = pen;
+    pen->showHuang(true);
+}
+
+void Lumbrix::letTargetGo() {
+    if (target != nullptr) {
+        target->showHuang(false);
+        target = nullptr;
     }
 }
 
@@ -98,8 +108,7 @@ void Lumbrix::onTouchEnded(eng::Touch& touch, eng::Event& /*event*/) {
             for (int i = 0; i < fireCount; ++i) {
                 sendPlayerFlock(fires[static_cast<std::size_t>(i)], target);
             }
-            target->showHuang(false);
-            target = nullptr;
+            letTargetGo();
         } else if (fireCount >= 2) {
             SpriteModel* last = fires[static_cast<std::size_t>(fireCount - 1)];
             for (int i = 0; i < fireCount - 1; ++i) {
@@ -113,10 +122,7 @@ void Lumbrix::onTouchEnded(eng::Touch& touch, eng::Event& /*event*/) {
 void Lumbrix::onTouchCancelled() {
     // The host took the finger away (a system gesture, a call): nothing is sent, and no
     // highlight is left behind, since highlighted pens are passed over by the next drag.
-    if (target != nullptr) {
-        target->showHuang(false);
-        target = nullptr;
-    }
+    letTargetGo();
     clearFires();
 }
 

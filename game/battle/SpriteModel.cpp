@@ -1,6 +1,6 @@
 #include "battle/SpriteModel.hpp"
 
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "battle/BattleTables.hpp"
 
 #include <cstdio>

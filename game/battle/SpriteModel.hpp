@@ -1,6 +1,6 @@
 #pragma once
 
-#include "battle/Ball.hpp"
+#include "state/Ball.hpp"
 
 #include <eng/AtlasLabel.hpp>
 #include <eng/RefPtr.hpp>

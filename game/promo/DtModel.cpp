@@ -5,6 +5,7 @@
 #include "eng/Log.hpp"
 #include "eng/TextureCache.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -77,7 +78,7 @@ bool writeThenRename(const std::string& dir, const std::string& path, const std:
     std::string temp = dir + std::string(kTempPrefix) + "XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
-        eng::log("DtModel::saveImage cannot create a file in %s: %s", dir.c_str(),
+        eng::log("DtModel::saveImage cannot create a file in %s: %s", eng::logText(dir).c_str(),
                  lastError().c_str());
         return false;
     }
@@ -94,7 +95,8 @@ bool writeThenRename(const std::string& dir, const std::string& path, const std:
     if (ok && std::rename(temp.c_str(), path.c_str()) == 0) {
         return true;
     }
-    eng::log("DtModel::saveImage cannot write %s: %s", path.c_str(), lastError().c_str());
+    eng::log("DtModel::saveImage cannot write %s: %s", eng::logText(path).c_str(),
+             lastError().c_str());
     std::remove(temp.c_str());
     return false;
 }
@@ -122,13 +124,18 @@ std::string& DtModel::replace_all(std::string& s, const std::string& from, const
 
 std::string DtModel::getImagePath(const std::string& url) const {
     std::string path = cachePathOf(url);
-    eng::log("getImagePath=%s", path.c_str());
+    eng::log("getImagePath=%s", eng::logText(path).c_str());
     return path;
 }
 
 std::string DtModel::cachePathOf(const std::string& url) {
-    std::string name = url;
-    const bool png = name.find(kPngMark) != std::string::npos;
+    // Only what a file name may hold everywhere (a page's file system too): the URL up to its
+    // first character outside printable ASCII. The ending still comes from the whole URL.
+    const auto invalid = std::find_if(url.begin(), url.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7f;
+    });
+    std::string name(url.begin(), invalid);
+    const bool png = url.find(kPngMark) != std::string::npos;
     for (const char* drop : {"/", "\\", ":", "."}) {
         replace_all(name, drop, "");
     }
@@ -166,9 +173,26 @@ bool DtModel::showWhole(const eng::RefPtr<eng::Texture>& texture) {
                                               static_cast<float>(texture->getPixelsHigh())));
 }
 
+bool DtModel::showBuiltIn() {
+    eng::RefPtr<eng::Texture> builtIn;
+    if (!localPic.empty()) {
+        builtIn = eng::TextureCache::instance().addImage(localPic);
+    }
+    return builtIn ? showWhole(builtIn) : true;
+}
+
 bool DtModel::initNetPic(const std::string& url) {
-    eng::log("DtModel::initNetPic=%s", url.c_str());
+    eng::log("DtModel::initNetPic=%s", eng::logText(url).c_str());
     netPicUrl = url;
+    // A URL never holds a control character: one that does is the server's mistake or worse.
+    const auto control = std::find_if(url.begin(), url.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7f;
+    });
+    if (control != url.end()) {
+        eng::log("DtModel: the icon URL holds a control character (byte %zu); not fetched",
+                 static_cast<std::size_t>(control - url.begin()));
+        return showBuiltIn();
+    }
     removeStaleTemporaries(eng::FileUtils::instance().writablePath());
     if (isExist(url)) {
         const std::string path = getImagePath(url);
@@ -176,15 +200,8 @@ bool DtModel::initNetPic(const std::string& url) {
         eng::log("exit.size=%i", static_cast<int>(size));
         return showFileIfUsable(path, size);
     }
-    eng::RefPtr<eng::Texture> builtIn;
-    if (!localPic.empty()) {
-        builtIn = eng::TextureCache::instance().addImage(localPic);
-    }
     downloadImage(url);
-    if (!builtIn) {
-        return true;
-    }
-    return showWhole(builtIn);
+    return showBuiltIn();
 }
 
 void DtModel::downloadImage(const std::string& url) {
@@ -208,7 +225,7 @@ void DtModel::onDownloadCompleted(eng::HttpClient&, const eng::HttpResponse* res
     eng::log("response code: %d", static_cast<int>(response->responseCode));
     if (!response->succeeded) {
         eng::log("response failed");
-        eng::log("error buffer: %s", response->errorBuffer.c_str());
+        eng::log("error buffer: %s", eng::logText(response->errorBuffer).c_str());
         return;
     }
     // Saved under the URL that was asked for, even when the sprite wants another one now.
@@ -221,7 +238,7 @@ void DtModel::onDownloadCompleted(eng::HttpClient&, const eng::HttpResponse* res
     eng::log("onDownloadCompleted.size=%i", static_cast<int>(size));
     if (response->url != netPicUrl) {
         eng::log("DtModel: %s is no longer wanted here; kept in the cache only",
-                 response->url.c_str());
+                 eng::logText(response->url).c_str());
         return;
     }
     showFileIfUsable(path, size);

@@ -25,11 +25,12 @@ public:
     [[nodiscard]] static eng::RefPtr<DtModel> create(const char* imagePath);
     ~DtModel() override;
 
-    // Shows the cached picture of `url`, or the built-in picture while it is downloaded.
+    // Shows the cached picture of `url`, or the built-in picture while it is downloaded (a URL
+    // holding a control character is refused with one line and never fetched).
     bool initNetPic(const std::string& url);
     [[nodiscard]] bool isExist(const std::string& url) const;
-    // Writable directory + the URL without "/", "\", ":" and "." + ".png" (when the URL
-    // contains ".png") or ".jpg".
+    // Writable directory + the URL up to its first character outside printable ASCII, without
+    // "/", "\", ":" and "." + ".png" (when the whole URL contains ".png") or ".jpg".
     [[nodiscard]] std::string getImagePath(const std::string& url) const;
     void downloadImage(const std::string& url);
     void onDownloadCompleted(eng::HttpClient& client, const eng::HttpResponse* response);
@@ -51,6 +52,8 @@ private:
     // Shows the cached file at `path` when it is big enough and decodes (at once when its
     // texture is loaded, else from a later frame); true.
     bool showFileIfUsable(const std::string& path, std::size_t size);
+    // Shows the built-in picture (when it loads); true.
+    bool showBuiltIn();
     // Takes the texture with a rectangle covering all of it; place, scale and actions stay.
     bool showWhole(const eng::RefPtr<eng::Texture>& texture);
 };

@@ -1,6 +1,6 @@
 #include "promo/UIDating.hpp"
 
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "eng/Button.hpp"
 #include "eng/Director.hpp"
 #include "eng/EventDispatcher.hpp"
@@ -20,13 +20,15 @@
 #include "promo/PromoConfig.hpp"
 #include "promo/SdkHost.hpp"
 #include "promo/ServerUrl.hpp"
-#include "screens/ScreenPattern.hpp"
 #include "state/GameData.hpp"
+#include "ui/ScreenPattern.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace lumbrix {
@@ -41,11 +43,31 @@ constexpr int kLongestUrl = 399;
 constexpr int kAdShown = 1001;
 constexpr int kAdHidden = 1002;
 
-// The promoted apps of both tabs in the order the server sent them; filled by the first
-// reply that carries elements and kept for the rest of the engine's run.
-std::vector<MAppmodel>& netApps() {
-    static std::vector<MAppmodel> apps;
+// Records whose member lines are logged; a longer list logs one line for the rest.
+constexpr std::size_t kLoggedRecords = 100;
+
+// The promoted apps of the last reply that carried elements, kept for the rest of the
+// engine's run: of all its records only those the binding step would leave on a slot of either
+// tab (the last one for each), so that a list of any length costs 20 records at most.
+struct NetApps {
+    std::array<std::optional<MAppmodel>, 2 * UIDating::kSlots> bySlot;
+    std::size_t count = 0; // records in the reply
+};
+
+NetApps& netApps() {
+    static NetApps apps;
     return apps;
+}
+
+// Where a record binds: its tab's first slot index plus the slot, or nothing (slots outside
+// 0 to 9: 10 to 19, 30 to 39, negative position ids).
+std::optional<std::size_t> slotIndexOf(std::int32_t posid) {
+    const int tab = posid > 19 ? 1 : 0;
+    const int slot = posid % 20;
+    if (slot < 0 || slot >= UIDating::kSlots) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(tab * UIDating::kSlots + slot);
 }
 
 // A fractional position id is cut toward zero; one outside 32 bits addresses nothing we
@@ -63,35 +85,41 @@ bool readPosid(const rapidjson::Value& value, std::int32_t& out) {
     return true;
 }
 
-// One element of the reply. Members of the wrong type are skipped (the field keeps what it
-// had), so a bad element never stops the walk over the rest.
-MAppmodel readRecord(const rapidjson::Value& element) {
+// One element of the reply, its members logged when `logged`. Members of the wrong type are
+// skipped (the field keeps what it had), so a bad element never stops the walk over the rest.
+MAppmodel readRecord(const rapidjson::Value& element, bool logged) {
     MAppmodel record;
     if (!element.IsObject()) {
         return record;
     }
+    const auto text = [logged](const rapidjson::Value& value, const char* name, std::string& out) {
+        if (!value.IsString()) {
+            if (logged) {
+                eng::log("%s is not a text; skipped", name);
+            }
+            return;
+        }
+        out.assign(value.GetString(), value.GetStringLength());
+        if (logged) {
+            eng::log("%s:%s", name, eng::logText(out).c_str());
+        }
+    };
     for (auto member = element.MemberBegin(); member != element.MemberEnd(); ++member) {
         const rapidjson::Value& value = member->value;
         if (eng::json::nameIs(member, "packagename")) {
-            if (!value.IsString()) {
-                eng::log("packagename is not a text; skipped");
-                continue;
-            }
-            record.packagename.assign(value.GetString(), value.GetStringLength());
-            eng::log("packagename:%s", record.packagename.c_str());
+            text(value, "packagename", record.packagename);
         } else if (eng::json::nameIs(member, "iconurl")) {
-            if (!value.IsString()) {
-                eng::log("iconurl is not a text; skipped");
-                continue;
-            }
-            record.iconurl.assign(value.GetString(), value.GetStringLength());
-            eng::log("iconurl:%s", record.iconurl.c_str());
+            text(value, "iconurl", record.iconurl);
         } else if (eng::json::nameIs(member, "posid")) {
             if (!readPosid(value, record.posid)) {
-                eng::log("posid is not a 32-bit number; skipped");
+                if (logged) {
+                    eng::log("posid is not a 32-bit number; skipped");
+                }
                 continue;
             }
-            eng::log("posid:%i", record.posid);
+            if (logged) {
+                eng::log("posid:%i", record.posid);
+            }
         }
     }
     return record;
@@ -116,7 +144,7 @@ std::vector<const rapidjson::Value*> childrenOf(const rapidjson::Value& top) {
 } // namespace
 
 void UIDating::forgetNetApps() {
-    netApps().clear();
+    netApps() = NetApps{};
 }
 
 void UIDating::PopDating(eng::Scene* scene, int tab) {
@@ -274,19 +302,18 @@ void UIDating::goHome() {
 }
 
 void UIDating::BindData() {
-    for (const MAppmodel& record : netApps()) {
-        const int tab = record.posid > 19 ? 1 : 0;
-        if (tab != (tabIndex > 0 ? 1 : 0)) {
-            continue;
-        }
-        const int slot = record.posid % 20;
-        if (slot < 0 || slot >= kSlots) {
+    // Later records for a slot override earlier ones: only the last is kept, so each slot's
+    // icon is asked for once, whatever the list repeats.
+    const std::size_t first = tabIndex > 0 ? kSlots : 0;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const auto& record = netApps().bySlot[first + static_cast<std::size_t>(slot)];
+        if (!record) {
             continue;
         }
         if (DtModel* icon = dtModels[slot]) {
-            icon->initNetPic(record.iconurl);
+            icon->initNetPic(record->iconurl);
         }
-        currentPackages()[slot] = record.packagename;
+        currentPackages()[slot] = record->packagename;
     }
 }
 
@@ -315,14 +342,14 @@ void UIDating::showOrHideAd(bool hide) {
 
 void UIDating::showApp(const char* packageName) {
     const std::string name = packageName != nullptr ? packageName : "";
-    eng::log("UIDating::showAd :%s", name.c_str());
+    eng::log("UIDating::showAd :%s", eng::logText(name).c_str());
     eng::log("UIDating::showApp android ");
     promo::callSdkVoid("showApp", name, "jni-java: showApp method not exist!");
 }
 
 void UIDating::loadNetApp() {
     eng::log("loadNetApp...");
-    totalsize = static_cast<std::int32_t>(netApps().size());
+    totalsize = static_cast<std::int32_t>(netApps().count);
     eng::log("loadNetApp.totalsize:%i", totalsize);
     if (totalsize > 0) {
         BindData();
@@ -330,10 +357,15 @@ void UIDating::loadNetApp() {
     }
     eng::log("loadNetApp.totalsize2:%i", totalsize);
     eng::log("loadNetApp...request from server!");
-    eng::log("loadNetApp.request  server=%s", serverUrl);
+    const std::string& server = serverUrl();
+    eng::log("loadNetApp.request  server=%s", server.c_str());
+    if (server.empty()) {
+        eng::log("loadNetApp...no promotion server is set; no request sent");
+        return;
+    }
 
     char url[kLongestUrl + 1];
-    const int length = std::snprintf(url, sizeof url, kListQuery, serverUrl);
+    const int length = std::snprintf(url, sizeof url, kListQuery, server.c_str());
     if (length < 0 || length > kLongestUrl) {
         eng::log("loadNetApp...url of %i characters is longer than %i; no request sent", length,
                  kLongestUrl);
@@ -355,7 +387,8 @@ void UIDating::loadNetApp() {
 
 void UIDating::getNetAppResponse(eng::HttpClient&, const eng::HttpResponse& response) {
     const std::string text(response.body.begin(), response.body.end());
-    eng::log("return ret = %s", text.c_str());
+    // The reply is the server's to make as long as the body cap: the log shows its start.
+    eng::log("return ret = %s", eng::logText(text).c_str());
     if (text.size() <= 2) {
         eng::log("----- -getNetAppResponse data isnull return!");
         return;
@@ -368,11 +401,19 @@ void UIDating::getNetAppResponse(eng::HttpClient&, const eng::HttpResponse& resp
     if (parsed) {
         const auto children = childrenOf(document);
         if (!children.empty()) {
-            std::vector<MAppmodel>& apps = netApps();
-            apps.clear();
+            NetApps& apps = netApps();
+            apps = NetApps{};
+            apps.count = children.size();
             eng::log("UIDating oba->size:%i", static_cast<int>(children.size()));
-            for (const rapidjson::Value* element : children) {
-                apps.push_back(readRecord(*element));
+            for (std::size_t i = 0; i < children.size(); ++i) {
+                MAppmodel record = readRecord(*children[i], i < kLoggedRecords);
+                if (const auto at = slotIndexOf(record.posid)) {
+                    apps.bySlot[*at] = std::move(record);
+                }
+            }
+            if (children.size() > kLoggedRecords) {
+                eng::log("UIDating: the members of the other %zu records are not logged",
+                         children.size() - kLoggedRecords);
             }
         }
     }

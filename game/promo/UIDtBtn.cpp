@@ -1,6 +1,6 @@
 #include "promo/UIDtBtn.hpp"
 
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "eng/Button.hpp"
 #include "eng/Clock.hpp"
 #include "eng/Director.hpp"
@@ -11,7 +11,7 @@
 #include "eng/Sequence.hpp"
 #include "promo/SdkHost.hpp"
 #include "promo/UIDating.hpp"
-#include "screens/ScreenPattern.hpp"
+#include "ui/ScreenPattern.hpp"
 
 #include <cstdlib>
 #include <ctime>

@@ -1,12 +1,12 @@
 #include "promo/UIPrivcy.hpp"
 
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "eng/Button.hpp"
 #include "eng/Director.hpp"
 #include "eng/Log.hpp"
 #include "eng/Scene.hpp"
 #include "promo/SdkHost.hpp"
-#include "screens/ScreenPattern.hpp"
+#include "ui/ScreenPattern.hpp"
 
 #include <cstdio>
 

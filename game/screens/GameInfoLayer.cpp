@@ -1,6 +1,6 @@
 #include "screens/GameInfoLayer.hpp"
 
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "eng/Director.hpp"
 #include "state/GameData.hpp"
 

@@ -1,6 +1,6 @@
 #include "screens/HomeLayer.hpp"
 
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "battle/Lumbrix.hpp"
 #include "eng/Actions.hpp"
 #include "eng/Director.hpp"

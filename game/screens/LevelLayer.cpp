@@ -1,6 +1,6 @@
 #include "screens/LevelLayer.hpp"
 
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "screens/HomeLayer.hpp"
 #include "screens/LevelSubLayer.hpp"
 #include "state/SoundManager.hpp"

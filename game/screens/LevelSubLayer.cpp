@@ -1,6 +1,6 @@
 #include "screens/LevelSubLayer.hpp"
 
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "battle/Lumbrix.hpp"
 #include "eng/Director.hpp"
 #include "eng/Sprite.hpp"

@@ -1,6 +1,6 @@
 #include "screens/LoseLayer.hpp"
 
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "state/GameData.hpp"
 #include "state/SoundManager.hpp"
 

@@ -1,6 +1,6 @@
 #include "screens/ScreenLayer.hpp"
 
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "eng/Director.hpp"
 #include "eng/EventDispatcher.hpp"
 #include "eng/KeyCode.hpp"
@@ -9,9 +9,9 @@
 #include "eng/TransitionPageTurn.hpp"
 #include "eng/UILoader.hpp"
 #include "promo/UIDtBtn.hpp"
-#include "screens/ScreenPattern.hpp"
 #include "state/GameData.hpp"
 #include "state/SoundManager.hpp"
+#include "ui/ScreenPattern.hpp"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
 #include "screens/WinLayer.hpp"
 
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "battle/Lumbrix.hpp"
 #include "state/GameData.hpp"
 #include "state/SoundManager.hpp"

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "battle/LevelModel.hpp"
-#include "battle/StrategyModel.hpp"
 #include "eng/Node.hpp"
 #include "eng/Ref.hpp"
 #include "eng/Size.hpp"
 #include "eng/Vec2.hpp"
 #include "state/LevelCatalogue.hpp"
+#include "state/LevelModel.hpp"
+#include "state/StrategyModel.hpp"
 
 #include <array>
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "battle/LevelModel.hpp"
-#include "battle/StrategyModel.hpp"
+#include "state/LevelModel.hpp"
+#include "state/StrategyModel.hpp"
 
 #include <array>
 #include <memory>

@@ -2,13 +2,28 @@
 // writable folder kept in IndexedDB across reloads, and the signals a test reads.
 //
 //   index.html                           the game
-//   index.html?level=12&autoplay         any of the game's options: ?name=value is --name value
+//   index.html?level=12&autoplay         start the battle of level 12, a bot playing
+//   index.html?epoch=1767225600          the wall-clock time the game sees
+//   index.html?trace                     the trace lines, in /trace.txt
+//   index.html?print-settings            print every stored setting to the console
 //   index.html?script=my.txt&epoch=1     a headless script (fetched from beside the page) on
 //                                        the virtual clock and a data folder of its own;
 //                                        its log is in /lumbrix.log
+//
+// Nothing else is taken from the address: any site can link a player to the page, so no
+// parameter names a file or a folder (a log "written" over the saved game would wipe it).
 (function () {
   var DATA = '/data';
   var params = new URLSearchParams(window.location.search);
+  // Each parameter the page takes: the game's option, and what its value must look like
+  // (null: it takes none, and a value given is not looked at).
+  var OPTIONS = {
+    'level': {option: '--level', value: /^[0-9]{1,2}$/},
+    'autoplay': {option: '--autoplay', value: null},
+    'epoch': {option: '--epoch', value: /^-?[0-9]{1,12}$/},
+    'trace': {option: '--trace', file: '/trace.txt'},
+    'print-settings': {option: '--print-settings', value: null},
+  };
   // The console is the page's terminal: it gets the whole log (also kept in the data folder).
   var args = ['--data-dir', DATA, '--assets', '/assets', '--verbose',
               '--size', Math.max(16, window.innerWidth) + 'x' + Math.max(16, window.innerHeight)];
@@ -21,8 +36,19 @@
   }
   params.forEach(function (value, name) {
     if (name === 'script') return;
-    args.push('--' + name);
-    if (value !== '') args.push(value);
+    var known = Object.prototype.hasOwnProperty.call(OPTIONS, name) ? OPTIONS[name] : null;
+    if (!known) {
+      console.error('lumbrix: the page takes no ?' + name + ' (only ?' +
+                    Object.keys(OPTIONS).concat('script').join(', ?') + '); ignored');
+      return;
+    }
+    if (known.value && !known.value.test(value)) {
+      console.error('lumbrix: ?' + name + '=' + value + ' will not do; ignored');
+      return;
+    }
+    args.push(known.option);
+    if (known.file) args.push(known.file);
+    if (known.value) args.push(value);
   });
   if (script) args.push('--headless', '--script', '/script.txt', '--log', '/lumbrix.log');
   Module.arguments = args;

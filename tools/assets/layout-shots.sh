@@ -18,7 +18,7 @@ out=docs/img/layouts
 rm -rf "$out"
 mkdir -p "$out"
 for f in "$work"/*-960.png "$work"/home-720.png "$work"/home-1080.png; do
-  case "$(basename "$f")" in empty-*|battle-bar-alone-*) continue ;; esac
+  case "$(basename "$f")" in empty-*|battle-bar-alone-*|small-pen-*) continue ;; esac
   convert "$f" -strip -define png:exclude-chunks=date,time "$out/$(basename "$f")"
 done
 ls "$out"

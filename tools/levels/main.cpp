@@ -1,6 +1,6 @@
 // Draws every built-in layout into one SVG overview: pens to scale at their screen places,
 // in their owners' colours, with their start counts. Usage: lumbrix-levels [out.svg]
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "battle/BattleTables.hpp"
 #include "state/LevelCatalogue.hpp"
 

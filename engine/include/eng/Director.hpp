@@ -116,6 +116,13 @@ public:
     // also while animation is stopped.
     void invalidateFrame();
 
+    // A node drawn over the running scene, outside it: no timer, action or input reaches it,
+    // the scene dump does not show it, and the scene's state is not touched (the window's
+    // "Paused" sign). In design units of the running scene. Shown from the next frame drawn,
+    // also while animation is stopped; null takes it away.
+    void setOverlay(const RefPtr<Node>& node);
+    [[nodiscard]] Node* getOverlay() const;
+
     // Ends the running scene, drops the view and every pending change (tests between cases).
     void reset();
 
@@ -134,9 +141,11 @@ private:
     void enterScene(Scene& scene);
     [[nodiscard]] bool renderFrame();
     void renderChanges();
+    void showFrame();
     enum class Drawn { Nothing, Whole, Part };
     Drawn renderTracked(Renderer& renderer, Scene* scene, SDL_Texture* target);
     void renderScene(Scene* scene, SDL_Texture* target);
+    void visitOverlay(Renderer& renderer, const Scene* scene);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     double animationInterval_ = 1.0 / 60.0;

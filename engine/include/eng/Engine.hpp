@@ -12,6 +12,7 @@
 #include "eng/Event.hpp"
 #include "eng/EventDispatcher.hpp"
 #include "eng/FileUtils.hpp"
+#include "eng/FrameLoop.hpp"
 #include "eng/FramePacer.hpp"
 #include "eng/GLView.hpp"
 #include "eng/HeadlessDriver.hpp"

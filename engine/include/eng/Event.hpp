@@ -14,10 +14,15 @@ public:
     [[nodiscard]] Type getType() const { return type_; }
     [[nodiscard]] Node* getCurrentTarget() const { return target_; } // non-owning
     void setCurrentTarget(Node* node) { target_ = node; }
+    // A key listener that has dealt with the key keeps it from the listeners beneath (a
+    // dialog over a screen that has its own back key).
+    void stopPropagation() { stopped_ = true; }
+    [[nodiscard]] bool isStopped() const { return stopped_; }
 
 private:
     Type type_;
     Node* target_ = nullptr;
+    bool stopped_ = false;
 };
 
 } // namespace eng

@@ -16,6 +16,18 @@ namespace eng {
 
 class Node;
 
+// Hears the player's input as it goes to the running scene (a recorder of a battle). Touches
+// and keys that no scene receives (during a transition, a move with no touch down) are not
+// reported, nor input a listener sends from inside its callback: that comes again whenever
+// the input that caused it does.
+class InputObserver {
+public:
+    enum class Kind { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, KeyPressed, KeyReleased };
+    virtual ~InputObserver() = default;
+    // Called before any listener hears it; `location` for touches, `keyCode` for keys.
+    virtual void onInput(Kind kind, Vec2 location, int keyCode) = 0;
+};
+
 // Routes the single touch and key events to listeners of the running scene, in scene-graph
 // order (what is drawn on top first). No input is delivered while a transition runs.
 // Callbacks may send input themselves (cancel the touch, press a key): every dispatch walks
@@ -49,6 +61,9 @@ public:
     // Cancels the current touch, if any, where it was last seen: the app went to the
     // background, so the finger's release will not come to this game.
     void cancelTouch();
+    // One observer at a time (non-owning); null removes it.
+    void setInputObserver(InputObserver* observer) { observer_ = observer; }
+    [[nodiscard]] InputObserver* getInputObserver() const { return observer_; }
 
 private:
     using ListenerList = std::vector<RefPtr<EventListener>>;
@@ -65,6 +80,18 @@ private:
     private:
         EventDispatcher& owner_;
     };
+    // Counts the input calls in progress, so that only the outermost is observed.
+    class Nesting {
+    public:
+        explicit Nesting(EventDispatcher& owner) : owner_(owner) { ++owner_.inputDepth_; }
+        ~Nesting() { --owner_.inputDepth_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        EventDispatcher& owner_;
+    };
+    void observe(InputObserver::Kind kind, Vec2 location, int keyCode = 0) const;
     void collect(EventListener::Kind kind, ListenerList& out);
     bool dispatchKey(int keyCode, KeyListener::KeyCallback KeyListener::*callback);
     void collectFrom(Node* node, EventListener::Kind kind, ListenerList& out);
@@ -81,6 +108,8 @@ private:
     Touch touch_;
     int nextTouchId_ = 0;
     bool touchDown_ = false;
+    InputObserver* observer_ = nullptr;
+    int inputDepth_ = 0;
 };
 
 } // namespace eng

@@ -6,6 +6,7 @@
 #include "eng/Size.hpp"
 #include "eng/Vec2.hpp"
 
+#include <limits>
 #include <span>
 #include <string>
 
@@ -36,6 +37,9 @@ struct WindowLook {
     int y = kCentred;
     bool fullscreen = false;
     bool maximised = false;
+    // The smallest window the player can size it to, in pixels (0: no limit).
+    int minWidth = 0;
+    int minHeight = 0;
 };
 
 // Where a window is, to open it there next time: its size and position when neither
@@ -93,16 +97,21 @@ public:
 
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     [[nodiscard]] Size getDesignResolutionSize() const { return design_; }
-    [[nodiscard]] ResolutionPolicy getResolutionPolicy() const { return policy_; }
+    // The shapes (width / height) the scenes are laid out for. A frame outside them shows
+    // the nearest one, scaled to fit and centred between black bars; within them the visible
+    // area fills the frame. Default: any shape.
+    void setAspectRange(float narrowest, float widest);
     // Size of the visible area in design units (960x540 at 16:9 with a fixed height of 540).
     [[nodiscard]] Size getVisibleSize() const;
+    // The visible area fills the frame: its shape is within the aspect range.
+    [[nodiscard]] bool isVisibleAreaWholeFrame() const;
     [[nodiscard]] Vec2 getVisibleOrigin() const { return {0.0f, 0.0f}; }
     // Pixels of the window or surface.
     [[nodiscard]] Size getFrameSize() const;
     // Resizes the window or the offscreen surface (tests resize an offscreen view with it as a
     // person resizes the window).
     void setFrameSize(int width, int height);
-    // Pixels per design unit.
+    // Pixels per design unit of the visible area as it is drawn into the frame.
     [[nodiscard]] float getScale() const;
 
     // Fullscreen on the window's display, at the desktop's resolution; the scene scales as on
@@ -133,7 +142,8 @@ public:
     // A new number whenever the renderer is recreated (textures recreate themselves).
     [[nodiscard]] unsigned getRendererGeneration() const { return generation_; }
 
-    // Engine-internal: the window changed size / was moved.
+    // Engine-internal: the window changed size / was moved. A size below the window's
+    // smallest (a window manager that let it through, or none at all) is sized up again.
     void onWindowResized(int width, int height);
     void onWindowMoved();
 
@@ -155,6 +165,10 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     Size design_{960.0f, 540.0f};
     ResolutionPolicy policy_ = ResolutionPolicy::FixedHeight;
+    float narrowest_ = 0.0f; // aspect range; 0 and infinity: any shape
+    float widest_ = std::numeric_limits<float>::infinity();
+    int minWidth_ = 0; // the window's smallest size
+    int minHeight_ = 0;
     int width_ = 0;
     int height_ = 0;
     unsigned generation_ = 0;

@@ -50,8 +50,9 @@ public:
     // False when there is none.
     bool tapTag(int tag);
     [[nodiscard]] Node* findVisibleByTag(int tag) const;
-    // Key pressed and released; true when a screen received the release.
+    // Key pressed and released; keyBack is true when a screen received the release.
     bool keyBack();
+    void keyEnter();
     // The window is minimised / restored.
     void background();
     void foreground();
@@ -68,16 +69,17 @@ public:
     // One script line (comments and blank lines do nothing). False with `error` set on a bad
     // line or a failed command.
     bool runLine(std::string_view line, std::string& error);
-    // The same, except that a wait of frames is left to the caller: `frames` (of 1/60 s) is
-    // set to it, for a window loop that waits them on the wall clock. Waits for HTTP are done.
-    bool runLine(std::string_view line, std::string& error, long& frames);
-    // A whole script file; stops at Director::end(). Returns the exit code: 0, or 1 after one
-    // line "script FILE:N: ..." on stderr and the log.
+    // A whole script file on the virtual clock (a FrameLoop on the script clock); stops at
+    // Director::end(). Returns the exit code: 0, or 1 after one line "script FILE:N: ..." on
+    // stderr and the log.
     [[nodiscard]] int runScript(const std::string& path);
 
-    // The same script run a piece at a time, for a frame loop that must hand control back
-    // between frames (a browser page): load it, then call runScriptFrames once a frame.
-    // The frames stepped, and so the log, are the same as runScript's.
+    // One line per script command form ("  tap X Y or tap #TAG"), for --help.
+    [[nodiscard]] static std::string scriptHelp();
+
+    // The same script run a piece at a time, for a frame loop that hands control back
+    // between passes (a browser page, a window): load it, then call runScriptFrames once a
+    // pass. The frames stepped, and so the log, are the same as runScript's.
     enum class ScriptState { Running, Done, Failed };
     // False, after one log line, when the file cannot be read.
     [[nodiscard]] bool loadScript(const std::string& path);

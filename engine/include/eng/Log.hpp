@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace eng {
 
@@ -22,7 +24,8 @@ void setLogEcho(LogEcho echo);
 void setLogToStderr(bool enabled);
 
 // Opens (truncating) the file that receives every later message; an empty path closes it.
-// Returns false when the file cannot be opened.
+// Returns false (errno set) when the file cannot be opened, a pipe that nobody reads
+// included (it is never waited on).
 [[nodiscard]] bool setLogFile(const std::string& path);
 
 // Tests can watch the log: every message is also handed to the sink while it is set.
@@ -36,6 +39,12 @@ struct LastProblem {
     std::string line;
 };
 [[nodiscard]] LastProblem lastProblem();
+// Text from outside (a server's reply, a URL, a host's string) as a log line shows it: control
+// characters written as \xNN, so that it stays one line, and only its first `limit` bytes,
+// followed by "... (N bytes)" when there are more.
+inline constexpr std::size_t kLoggedTextLimit = 2048;
+[[nodiscard]] std::string logText(std::string_view text, std::size_t limit = kLoggedTextLimit);
+
 // Sets the log up now: a static made after this call is destroyed before the log, so its
 // destructor and its threads can still log at exit.
 void ensureLog();

@@ -2,6 +2,7 @@
 
 #include "eng/RunOptions.hpp"
 
+#include <cstdint>
 #include <string>
 
 namespace eng {
@@ -32,10 +33,25 @@ namespace eng {
 // while another running game holds the folder. A folder where no lock file can be made or
 // opened (read-only) is not claimed, since nothing is written there. Once per process, until
 // releaseDataFolder; the lock goes with the process, however it ends.
+// A windowed start that finds the folder held asks the running game to show its window
+// first; when nobody answers, a message box says what the line says.
 [[nodiscard]] bool claimDataFolder(const RunOptions& options);
 // Gives the folder up (a host that stops the engine and may start it again, on this folder or
 // another); the next claimDataFolder claims afresh.
 void releaseDataFolder();
+// True once claimDataFolder found the folder held and the running window came to the front:
+// the start ends there, as asked (exit code 0).
+[[nodiscard]] bool secondStartWasShown();
+
+// A second start: asks the windowed game holding the run's data folder to show its window.
+// True when it said it would (it was listening and answered within a second).
+[[nodiscard]] bool askRunningGameToShow(const RunOptions& options);
+// The windowed game's side: from now on such a request arrives as an SDL event for which
+// isSecondStartEvent is true (never, after a log line, when nobody can be heard), until
+// stopListeningForSecondStarts.
+void listenForSecondStarts(const RunOptions& options);
+[[nodiscard]] bool isSecondStartEvent(std::uint32_t sdlEventType);
+void stopListeningForSecondStarts();
 
 // The data folder of a run (--data-dir or the default), looked up without creating it.
 [[nodiscard]] std::string dataFolderOf(const RunOptions& options);

@@ -8,6 +8,8 @@
 
 namespace eng {
 
+class FrameFeed;
+
 // Which renderer a window draws with (--renderer).
 enum class RendererChoice {
     Auto,     // software when the only OpenGL is a software rasteriser, else OpenGL
@@ -36,12 +38,19 @@ struct RunOptions {
     std::vector<std::string> extra;                 // arguments the engine does not know, in order
 
     // Set by the program, not by the command line: the window's title (default: the view's
-    // name) and its icon (an image asset).
+    // name), its icon (an image asset) and its smallest size in pixels (0: no limit).
     std::string windowTitle;
     std::string windowIcon;
+    int windowMinWidth = 0;
+    int windowMinHeight = 0;
     // Set by a host that draws offscreen yet is a real run (the Java host's entries): the
     // sound device is opened even though the view is headless.
     bool soundWhenHeadless = false;
+    // Set by a program that plays recorded frames in place of a script (a replay; non-owning):
+    // headless as fast as they go, in a window `feedSpeed` of them to each frame of the wall
+    // clock, the window only watching (its pointer and keys reach nothing).
+    FrameFeed* feed = nullptr;
+    int feedSpeed = 1;
 };
 
 // Where a --help line's text starts: "  --size WxH" and blanks up to it.

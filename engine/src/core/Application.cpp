@@ -1,12 +1,10 @@
 #include "eng/Application.hpp"
 
 #include "core/BrowserLoop.hpp"
-#include "core/WindowInput.hpp"
 #include "core/WindowPlaceFile.hpp"
 #include "eng/Director.hpp"
-#include "eng/EventDispatcher.hpp"
 #include "eng/FileUtils.hpp"
-#include "eng/FramePacer.hpp"
+#include "eng/FrameLoop.hpp"
 #include "eng/GLView.hpp"
 #include "eng/HeadlessDriver.hpp"
 #include "eng/Log.hpp"
@@ -15,16 +13,12 @@
 #include "eng/TextureCache.hpp"
 
 #include <SDL.h>
-#include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace eng {
 namespace {
@@ -44,234 +38,128 @@ bool openDisplay() {
     return true;
 }
 
-// F11 and Alt+Enter: the desktop's fullscreen keys; the game never sees them.
-bool togglesFullscreen(const SDL_Keysym& key) {
-    return key.sym == SDLK_F11 ||
-           ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0);
+// The largest area a window may take on display `display`: its usable bounds (no panels), no
+// larger than its largest mode. False when SDL cannot tell.
+bool roomOn(int display, SDL_Rect& room) {
+    if (SDL_GetDisplayUsableBounds(display, &room) != 0) {
+        return false;
+    }
+    SDL_DisplayMode largest{};
+    for (int i = 0; i < SDL_GetNumDisplayModes(display); ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(display, i, &mode) == 0) {
+            largest.w = std::max(largest.w, mode.w);
+            largest.h = std::max(largest.h, mode.h);
+        }
+    }
+    if (largest.w > 0 && largest.h > 0) {
+        room.w = std::min(room.w, largest.w);
+        room.h = std::min(room.h, largest.h);
+    }
+    return room.w > 0 && room.h > 0;
 }
 
 // The window opens where it was when the game last closed, unless that place is on no
-// display any more; --size and --fullscreen override what was remembered.
+// display any more; --size and --fullscreen override what was remembered. A remembered size
+// (the file is anyone's to edit) is fitted to the display it opens on, and so is the place.
 void prepareWindow(const RunOptions& options, const std::string& placeFile) {
     const std::optional<WindowPlace> place = detail::loadWindowPlace(placeFile);
     WindowLook look;
     look.title = options.windowTitle;
     look.icon = options.windowIcon;
+    look.minWidth = options.windowMinWidth;
+    look.minHeight = options.windowMinHeight;
     // Asking for a size asks for a window of that size.
     look.fullscreen = options.fullscreen || (place && place->fullscreen && !options.sizeGiven);
     look.maximised = place && place->maximised && !options.sizeGiven;
     int width = options.width;
     int height = options.height;
     if (place) {
-        if (!options.sizeGiven) {
-            width = place->width;
-            height = place->height;
-        }
-        const SDL_Rect wanted{place->x, place->y, width, height};
-        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        int display = 0; // where a window opens when its place is on no display
+        bool onDisplay = false;
+        for (int i = 0; i < SDL_GetNumVideoDisplays() && !onDisplay; ++i) {
             SDL_Rect bounds;
             SDL_Rect shared;
+            const SDL_Rect wanted{place->x, place->y, place->width, place->height};
             // Enough of it on a display to grab and move it.
-            if (SDL_GetDisplayUsableBounds(i, &bounds) == 0 &&
-                SDL_IntersectRect(&wanted, &bounds, &shared) == SDL_TRUE && shared.w >= 64 &&
-                shared.h >= 64) {
-                look.x = place->x;
-                look.y = place->y;
-                break;
+            onDisplay = SDL_GetDisplayUsableBounds(i, &bounds) == 0 &&
+                        SDL_IntersectRect(&wanted, &bounds, &shared) == SDL_TRUE &&
+                        shared.w >= 64 && shared.h >= 64;
+            display = onDisplay ? i : display;
+        }
+        SDL_Rect room{0, 0, 0, 0};
+        const bool known = roomOn(display, room);
+        if (!options.sizeGiven) {
+            width = known ? std::min(place->width, room.w) : place->width;
+            height = known ? std::min(place->height, room.h) : place->height;
+            if (width != place->width || height != place->height) {
+                log("window place %s: %dx%d does not fit the display; the window opens at %dx%d",
+                    placeFile.c_str(), place->width, place->height, width, height);
             }
+        }
+        if (onDisplay) {
+            look.x = known ? std::clamp(place->x, room.x, room.x + std::max(0, room.w - width))
+                           : place->x;
+            look.y = known ? std::clamp(place->y, room.y, room.y + std::max(0, room.h - height))
+                           : place->y;
         }
     }
     GLView::setDefaultMode(false, width, height);
     GLView::setDefaultWindow(std::move(look));
 }
 
-// The script in real time: waits pass on the wall clock, other commands run at once.
-class RealTimeScript {
-public:
-    bool load(const std::string& path) {
-        path_ = path;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            logError("script %s: cannot be read", path.c_str());
-            return false;
-        }
-        for (std::string line; std::getline(in, line);) {
-            lines_.push_back(line);
-        }
-        return true;
+// Between two passes of the window: the rest of the frame interval asleep. In the background
+// (minimised, hidden, or unfocused with the focus pause) nothing moves and nothing is drawn:
+// it sleeps until an event comes, and the time away is not played. A script keeps its clock.
+void waitInWindow(FrameLoop& loop) {
+    const Director& director = Director::instance();
+    const double interval = director.getAnimationInterval();
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - loop.pacedAt()) /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
+    if (spent < interval) {
+        SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
     }
-    // False when done (or failed: see failed()).
-    bool advance(HeadlessDriver& driver, Ticks dt) {
-        waiting_ -= dt;
-        while (waiting_ <= 0 && next_ < lines_.size()) {
-            const std::string& line = lines_[next_++];
-            // Read as the headless driver reads it; only its waits pass on the wall clock.
-            std::string error;
-            long frames = 0;
-            if (!driver.runLine(line, error, frames)) {
-                logError("script %s:%zu: %s", path_.c_str(), next_, error.c_str());
-                failed_ = true;
-                return false;
-            }
-            waiting_ = frames * (kTicksPerSecond / 60);
-        }
-        return waiting_ > 0 || next_ < lines_.size();
+    if (!director.isAnimating() && !loop.scripted()) {
+        SDL_WaitEvent(nullptr);
+        loop.skipTimeAway();
     }
-    [[nodiscard]] bool failed() const { return failed_; }
+}
 
-private:
-    std::string path_;
-    std::vector<std::string> lines_;
-    std::size_t next_ = 0;
-    Ticks waiting_ = 0;
-    bool failed_ = false;
-};
-
-// One line per pass of the window loop, for the frame benchmark: wall clock and the process's
-// CPU time in nanoseconds, whether a frame was shown, and 1 when a transition ran through the
-// pass, 2 when one started in it (that pass also built the next screen).
-class FrameLog {
-public:
-    explicit FrameLog(const std::string& path) {
-        if (!path.empty() && (file_ = std::fopen(path.c_str(), "w")) == nullptr) {
-            log("frame log %s: cannot be written", path.c_str());
-        }
-    }
-    ~FrameLog() {
-        if (file_ != nullptr) {
-            std::fclose(file_);
-        }
-    }
-    FrameLog(const FrameLog&) = delete;
-    FrameLog& operator=(const FrameLog&) = delete;
-
-    void add(bool presented, int transition) {
-        if (file_ == nullptr) {
-            return;
-        }
-        timespec wall{};
-        timespec cpu{};
-        clock_gettime(CLOCK_MONOTONIC, &wall);
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-        std::fprintf(file_, "%lld %lld %d %d\n", nanos(wall), nanos(cpu), presented ? 1 : 0,
-                     transition);
-    }
-
-private:
-    static long long nanos(const timespec& t) {
-        return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-    }
-    std::FILE* file_ = nullptr;
-};
-
+// The desktop's window until it closes; it opens where it was when it closed.
 int runWindow(Application& app, const RunOptions& options) {
-    Director& director = Director::instance();
     // Window events reach the app through the driver, as a script's would.
     HeadlessDriver driver(&app, options.focusPause);
-    RealTimeScript script;
-    const bool scripted = !options.script.empty();
-    if (scripted && !script.load(options.script)) {
-        return 1;
+    FrameLoop::Setup setup;
+    setup.clock = FrameLoop::Clock::Wall;
+    setup.input = options.feed != nullptr ? FrameLoop::Input::Watch : FrameLoop::Input::Desktop;
+    setup.drawOnlyChanges = true;
+    setup.script = options.script;
+    setup.frameLog = options.frameLog;
+    setup.feed = options.feed;
+    setup.feedSpeed = options.feedSpeed;
+    FrameLoop loop(driver, std::move(setup));
+    // A second start on this data folder brings this window to the front.
+    listenForSecondStarts(options);
+    const int code = loop.run(waitInWindow);
+    const GLView* view = Director::instance().getOpenGLView();
+    if (view != nullptr && !view->isOffscreen()) {
+        detail::saveWindowPlace(FileUtils::instance().writablePath() + detail::kWindowPlaceFile,
+                                view->getWindowPlace());
     }
-    FrameLog frameLog(options.frameLog);
-    director.setDrawOnlyChanges(true);
-    bool hidden = false; // minimised or unmapped
-    const double seconds = static_cast<double>(SDL_GetPerformanceFrequency());
-    FramePacer pacer(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
-    while (!director.isEndRequested()) {
-        // In the background (minimised, hidden, or unfocused with the focus pause) nothing
-        // moves and nothing is drawn: sleep until an event comes. A script keeps its clock.
-        if (!director.isAnimating() && !scripted) {
-            SDL_WaitEvent(nullptr);
-            pacer.skipTo(SDL_GetPerformanceCounter()); // the time away is not played
-        }
-        GLView* view = director.getOpenGLView();
-        SDL_Event e;
-        while (SDL_PollEvent(&e) != 0) {
-            EventDispatcher& input = director.getEventDispatcher();
-            switch (e.type) {
-            case SDL_QUIT:
-                director.end();
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEMOTION:
-            case SDL_MOUSEBUTTONUP:
-                detail::dispatchPointer(e);
-                break;
-            case SDL_KEYDOWN:
-                if (togglesFullscreen(e.key.keysym)) {
-                    if (e.key.repeat == 0 && view != nullptr) {
-                        view->setFullscreen(!view->isFullscreen());
-                    }
-                } else if (const int key = detail::keyCodeOf(e.key.keysym.sym);
-                           e.key.repeat == 0 && key >= 0) {
-                    input.keyPressed(key);
-                }
-                break;
-            case SDL_KEYUP:
-                if (const int key = detail::keyCodeOf(e.key.keysym.sym);
-                    key >= 0 && !togglesFullscreen(e.key.keysym)) {
-                    input.keyReleased(key);
-                }
-                break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    detail::resizeView(e);
-                } else if (e.window.event == SDL_WINDOWEVENT_MOVED && view != nullptr) {
-                    view->onWindowMoved();
-                } else if ((e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-                            e.window.event == SDL_WINDOWEVENT_HIDDEN) &&
-                           !hidden) {
-                    hidden = true;
-                    driver.background();
-                } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
-                            e.window.event == SDL_WINDOWEVENT_SHOWN) &&
-                           hidden) {
-                    hidden = false;
-                    driver.foreground();
-                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    driver.unfocus();
-                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                    driver.focus();
-                }
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                    director.invalidateFrame(); // the window shows nothing of ours there now
-                }
-                break;
-            default:
-                break;
-            }
-        }
-        const bool runningTransition = director.isInTransition();
-        const Uint64 now = SDL_GetPerformanceCounter();
-        // Whole frames of the frame interval, as in a headless run.
-        const Ticks frame =
-            std::max(toTicks(director.getAnimationInterval()), FramePacer::kShortestFrame);
-        updatePlatform();
-        const int due = pacer.framesDue(now, frame);
-        for (int i = 0; i < due; ++i) {
-            director.tick(frame);
-        }
-        if (scripted && !script.advance(driver, frame * due)) {
-            if (script.failed()) {
-                return 1;
-            }
-            director.end();
-        }
-        const unsigned long long shown = director.getPresentedFrames();
-        const int transition = !director.isInTransition() ? 0 : runningTransition ? 1 : 2;
-        director.drawFrame();
-        frameLog.add(director.getPresentedFrames() != shown, transition);
-        if (view != nullptr && director.getPresentedFrames() > 0) {
-            view->checkRendererProbe();
-        }
-        const double interval = director.getAnimationInterval();
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / seconds;
-        if (spent < interval) {
-            SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
-        }
+    return code;
+}
+
+// Without a script or a feed a headless run launches the game and ends.
+int runHeadless(Application& app, const RunOptions& options) {
+    HeadlessDriver driver(&app, options.focusPause);
+    if (options.feed == nullptr) {
+        return options.script.empty() ? 0 : driver.runScript(options.script);
     }
-    return 0;
+    FrameLoop::Setup setup;
+    setup.clock = FrameLoop::Clock::Script;
+    setup.feed = options.feed;
+    FrameLoop loop(driver, std::move(setup));
+    return loop.run([](FrameLoop&) {}, std::numeric_limits<long>::max());
 }
 
 } // namespace
@@ -319,6 +207,7 @@ bool startApplication(Application& app, const RunOptions& options) {
 }
 
 void stopApplication() {
+    stopListeningForSecondStarts();
     Director::instance().reset();
     shutdownPlatform();
     // The pictures belonged to the renderer that is gone; the loader thread goes with them.
@@ -329,7 +218,7 @@ void stopApplication() {
 
 int runApplication(Application& app, const RunOptions& options) {
     if (!openRunLog(options)) {
-        return 1;
+        return secondStartWasShown() ? 0 : 1;
     }
     RunOptions platform = options;
     platform.logFile.clear(); // already open
@@ -341,18 +230,7 @@ int runApplication(Application& app, const RunOptions& options) {
         detail::startBrowserLoop(app, options);
         return 0;
     }
-    int code = 0;
-    if (options.headless) {
-        HeadlessDriver driver(&app, options.focusPause);
-        code = options.script.empty() ? 0 : driver.runScript(options.script);
-    } else {
-        code = runWindow(app, options);
-        const GLView* view = Director::instance().getOpenGLView();
-        if (view != nullptr && !view->isOffscreen()) {
-            detail::saveWindowPlace(FileUtils::instance().writablePath() + detail::kWindowPlaceFile,
-                                    view->getWindowPlace());
-        }
-    }
+    const int code = options.headless ? runHeadless(app, options) : runWindow(app, options);
     stopApplication();
     return code;
 }

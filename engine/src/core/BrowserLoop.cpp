@@ -1,17 +1,12 @@
-// The frame loop of the browser build. A page cannot block: each animation frame runs one
-// frame of the game (or a few of a script's virtual clock) and returns to the browser.
+// The browser page's side of the frame loop. A page cannot block: each animation frame runs
+// one pass of the loop (a frame of the game, or a few of a script's virtual clock) and
+// returns to the browser, which is the page's way of waiting.
 #include "core/BrowserLoop.hpp"
 
-#include "core/WindowInput.hpp"
 #include "eng/Application.hpp"
-#include "eng/Director.hpp"
-#include "eng/EventDispatcher.hpp"
+#include "eng/FrameLoop.hpp"
 #include "eng/HeadlessDriver.hpp"
-#include "eng/Platform.hpp"
-#include "eng/Ticks.hpp"
 
-#include <SDL.h>
-#include <algorithm>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <memory>
@@ -23,16 +18,28 @@ namespace {
 // real time, yet the page still answers HTTP requests between its frames.
 constexpr long kScriptFramesPerAnimationFrame = 8;
 
+// A page's input is its canvas's; it draws whole frames.
+FrameLoop::Setup pageSetup(const RunOptions& options) {
+    FrameLoop::Setup setup;
+    if (options.headless) {
+        setup.clock = FrameLoop::Clock::Script;
+        setup.script = options.script;
+    } else {
+        setup.clock = FrameLoop::Clock::Wall;
+        setup.input = FrameLoop::Input::Page;
+    }
+    return setup;
+}
+
 struct Loop {
-    Application* app = nullptr;
     // A click elsewhere on the screen is no reason to pause a page: only a hidden tab is.
     HeadlessDriver driver;
-    bool headless = false;
-    double startMs = 0.0;
-    Ticks last = 0;
-    Ticks banked = 0; // real time not yet spent on frames
+    FrameLoop frames;
+    long framesPerPass;
 
-    explicit Loop(Application& a) : app(&a), driver(&a, /*focusPause=*/false) {}
+    Loop(Application& app, const RunOptions& options)
+        : driver(&app, /*focusPause=*/false), frames(driver, pageSetup(options)),
+          framesPerPass(options.headless ? kScriptFramesPerAnimationFrame : 0) {}
 };
 
 // The loop outlives main(), which returns to the browser once the loop is set up.
@@ -60,67 +67,6 @@ void finish(int code) {
         code);
 }
 
-void scriptFrame(Loop& loop) {
-    const auto state = loop.driver.runScriptFrames(kScriptFramesPerAnimationFrame);
-    persistWritableFolder();
-    if (state != HeadlessDriver::ScriptState::Running || Director::instance().isEndRequested()) {
-        finish(state == HeadlessDriver::ScriptState::Failed ? 1 : 0);
-    }
-}
-
-void dispatch(const SDL_Event& e) {
-    EventDispatcher& input = Director::instance().getEventDispatcher();
-    switch (e.type) {
-    case SDL_MOUSEBUTTONDOWN: // also a touch: SDL reports the first finger as the mouse
-    case SDL_MOUSEMOTION:
-    case SDL_MOUSEBUTTONUP:
-        dispatchPointer(e);
-        break;
-    case SDL_KEYDOWN:
-        if (const int key = keyCodeOf(e.key.keysym.sym); e.key.repeat == 0 && key >= 0) {
-            input.keyPressed(key);
-        }
-        break;
-    case SDL_KEYUP:
-        if (const int key = keyCodeOf(e.key.keysym.sym); key >= 0) {
-            input.keyReleased(key);
-        }
-        break;
-    case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            resizeView(e);
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-void windowFrame(Loop& loop) {
-    Director& director = Director::instance();
-    SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) {
-        dispatch(e);
-    }
-    // Whole frames of the frame interval, as on the desktop, so timers see exact times; a
-    // long stall (a tab that was hidden) counts as a quarter second at most.
-    const Ticks real = toTicks((emscripten_get_now() - loop.startMs) / 1000.0);
-    loop.banked = std::min(loop.banked + real - loop.last, toTicks(0.25));
-    loop.last = real;
-    const Ticks frame = std::max<Ticks>(1, toTicks(director.getAnimationInterval()));
-    updatePlatform();
-    // A frame that comes a little early still counts: the display's pace jitters.
-    while (loop.banked >= frame - frame / 8) {
-        director.tick(frame);
-        loop.banked -= frame;
-    }
-    director.drawFrame();
-    persistWritableFolder();
-    if (director.isEndRequested()) {
-        finish(0);
-    }
-}
-
 // A hidden tab is the app in the background: the director stops, the music pauses.
 EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void* user) {
     Loop& loop = *static_cast<Loop*>(user);
@@ -134,25 +80,23 @@ EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, vo
 
 void frame(void* user) {
     Loop& loop = *static_cast<Loop*>(user);
-    if (loop.headless) {
-        scriptFrame(loop);
-    } else {
-        windowFrame(loop);
+    const FrameLoop::State state = loop.frames.pass(loop.framesPerPass);
+    persistWritableFolder();
+    if (state != FrameLoop::State::Running) {
+        finish(state == FrameLoop::State::Failed ? 1 : 0);
     }
 }
 
 } // namespace
 
 void startBrowserLoop(Application& app, const RunOptions& options) {
-    g_loop = std::make_unique<Loop>(app);
+    g_loop = std::make_unique<Loop>(app, options);
     Loop& loop = *g_loop;
-    loop.headless = options.headless;
-    loop.startMs = emscripten_get_now();
-    if (loop.headless && !loop.driver.loadScript(options.script)) {
+    if (!loop.frames.start()) {
         finish(1);
         return;
     }
-    if (!loop.headless) {
+    if (!options.headless) {
         emscripten_set_visibilitychange_callback(&loop, EM_FALSE, onVisibilityChange);
     }
     // 0: at the browser's animation frame rate, which is what the 1/60 s interval asks for

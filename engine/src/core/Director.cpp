@@ -28,12 +28,17 @@ struct SceneFit {
     float height;
 };
 
-// A scene built for the view's current visible size fills the frame; one built before the
-// window changed size keeps its aspect, scaled to fit and centred between black bars.
+// A scene built for the view's current visible size fills the frame when the frame has a
+// shape the scenes are laid out for. One built before the window changed size, or a frame of
+// another shape, keeps the scene's aspect, scaled to fit and centred between black bars.
 SceneFit fitScene(const GLView& view, const Scene* scene) {
     const Size frame = view.getFrameSize();
-    const Size built = scene != nullptr ? scene->getLayoutSize() : Size{};
-    if (built.width <= 0.0f || built.height <= 0.0f || built == view.getVisibleSize()) {
+    const Size visible = view.getVisibleSize();
+    Size built = scene != nullptr ? scene->getLayoutSize() : Size{};
+    if (built.width <= 0.0f || built.height <= 0.0f) {
+        built = visible;
+    }
+    if (built == visible && view.isVisibleAreaWholeFrame()) {
         return {view.getScale(), 0.0f, 0.0f, frame.width, frame.height};
     }
     const float s = std::min(frame.width / built.width, frame.height / built.height);
@@ -76,6 +81,7 @@ struct Director::Impl {
     std::vector<SDL_Rect> changed; // what the last frame drew, for the window to show
     bool frameChanged = false;
     bool pixelsLost = false; // drawn again even while stopped
+    RefPtr<Node> overlay;    // over the running scene, outside it
 
     void dropTargets() {
         if (targetEpoch == detail::rendererEpoch()) {
@@ -307,6 +313,25 @@ void Director::applyPendingScene() {
     enterScene(*next);
 }
 
+void Director::visitOverlay(Renderer& renderer, const Scene* scene) {
+    // Over the running scene only: a transition's two pictures go without it.
+    if (impl_->overlay && scene == impl_->running.get() && !impl_->transition) {
+        impl_->overlay->visit(renderer, Transform::identity(), 255);
+    }
+}
+
+void Director::setOverlay(const RefPtr<Node>& node) {
+    if (impl_->overlay == node) {
+        return;
+    }
+    impl_->overlay = node;
+    invalidateFrame(); // shown (or taken away) at once, even on a frozen frame
+}
+
+Node* Director::getOverlay() const {
+    return impl_->overlay.get();
+}
+
 void Director::renderScene(Scene* scene, SDL_Texture* target) {
     GLView& view = *impl_->view;
     SDL_Renderer* sdl = view.getRenderer();
@@ -321,6 +346,7 @@ void Director::renderScene(Scene* scene, SDL_Texture* target) {
         SDL_RenderSetClipRect(sdl, &clip);
         impl_->renderer.begin(sdl, fit.scale, fit.left, fit.top + fit.height);
         scene->visit(impl_->renderer, Transform::identity(), 255);
+        visitOverlay(impl_->renderer, scene);
         impl_->renderer.flush();
         SDL_RenderSetClipRect(sdl, nullptr);
     }
@@ -417,6 +443,7 @@ Director::Drawn Director::renderTracked(Renderer& renderer, Scene* scene, SDL_Te
     renderer.begin(sdl, fit.scale, fit.left, fit.top + fit.height);
     if (scene != nullptr) {
         scene->visit(renderer, Transform::identity(), 255);
+        visitOverlay(renderer, scene);
     }
     // Drawn straight into, the view's own pixels take turned pictures from their copies.
     renderer.compare(area, keeps, target == nullptr ? view.getFrameSurface() : nullptr);
@@ -457,18 +484,23 @@ void Director::drawFrame() {
             impl_->dropTargets(); // the transition tries again, and logs it
         }
     }
-    if (!renderFrame() || !impl_->frameChanged) {
+    if (renderFrame()) {
+        showFrame();
+    }
+}
+
+// What the last render drew goes to the window: the damaged rectangles, or all of it.
+void Director::showFrame() {
+    if (!impl_->frameChanged || impl_->view->isOffscreen()) {
         return;
     }
-    if (!impl_->view->isOffscreen()) {
-        if (impl_->changed.empty()) {
-            const Size frame = impl_->view->getFrameSize();
-            impl_->changed.push_back(
-                {0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height)});
-        }
-        impl_->view->present(impl_->changed);
-        ++presentedFrames_;
+    if (impl_->changed.empty()) {
+        const Size frame = impl_->view->getFrameSize();
+        impl_->changed.push_back(
+            {0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height)});
     }
+    impl_->view->present(impl_->changed);
+    ++presentedFrames_;
 }
 
 bool Director::getLastFrameChanges(std::span<const SDL_Rect>& changed) const {
@@ -502,9 +534,8 @@ bool Director::saveScreenshot(const std::string& path) {
         logError("screenshot %s: %s", path.c_str(), SDL_GetError());
     }
     SDL_FreeSurface(shot);
-    if (!impl_->view->isOffscreen()) {
-        impl_->view->present({});
-    }
+    // The next frame compares with this one, so what changed in it must reach the window now.
+    showFrame();
     return ok;
 }
 
@@ -527,6 +558,7 @@ void Director::reset() {
         }
     }
     impl_->dispatcher.removeAllEventListeners();
+    impl_->overlay = nullptr;
     impl_->dropTargets();
     impl_->targetsAhead = false;
     impl_->view = nullptr;

@@ -142,13 +142,21 @@ void EventDispatcher::collect(EventListener::Kind kind, ListenerList& out) {
     }
 }
 
+void EventDispatcher::observe(InputObserver::Kind kind, Vec2 location, int keyCode) const {
+    if (observer_ != nullptr && inputDepth_ == 1) {
+        observer_->onInput(kind, location, keyCode);
+    }
+}
+
 void EventDispatcher::touchBegan(Vec2 location) {
+    const Nesting nesting(*this);
     if (touchDown_) {
         finishTouch(touch_.getLocation(), true);
     }
     if (inputBlocked()) {
         return;
     }
+    observe(InputObserver::Kind::TouchBegan, location);
     const int id = ++nextTouchId_;
     touch_.begin(id, location);
     touchDown_ = true;
@@ -182,9 +190,11 @@ void EventDispatcher::touchBegan(Vec2 location) {
 }
 
 void EventDispatcher::touchMoved(Vec2 location) {
+    const Nesting nesting(*this);
     if (!touchDown_ || inputBlocked()) {
         return;
     }
+    observe(InputObserver::Kind::TouchMoved, location);
     touch_.moveTo(location);
     const int id = touch_.getId();
     const Scratch claimed(*this);
@@ -222,6 +232,7 @@ void EventDispatcher::touchCancelled(Vec2 location) {
 }
 
 void EventDispatcher::releaseTouch(Vec2 location, bool cancelled) {
+    const Nesting nesting(*this);
     if (!touchDown_) {
         return;
     }
@@ -229,6 +240,8 @@ void EventDispatcher::releaseTouch(Vec2 location, bool cancelled) {
         dropTouch();
         return;
     }
+    observe(cancelled ? InputObserver::Kind::TouchCancelled : InputObserver::Kind::TouchEnded,
+            location);
     finishTouch(location, cancelled);
     Director::instance().applyPendingScene();
 }
@@ -273,10 +286,14 @@ bool EventDispatcher::keyReleased(int keyCode) {
 // Every key listener of the running scene gets the key, topmost first: a dialog's
 // listener does not keep it from the screen beneath.
 bool EventDispatcher::dispatchKey(int keyCode, KeyListener::KeyCallback KeyListener::*callback) {
+    const Nesting nesting(*this);
     if (inputBlocked()) {
         return false;
     }
     bool received = false;
+    observe(callback == &KeyListener::onKeyPressed ? InputObserver::Kind::KeyPressed
+                                                   : InputObserver::Kind::KeyReleased,
+            {}, keyCode);
     const Scratch candidates(*this);
     collect(EventListener::Kind::Keyboard, candidates.list);
     Event event(Event::Type::Keyboard);
@@ -292,6 +309,9 @@ bool EventDispatcher::dispatchKey(int keyCode, KeyListener::KeyCallback KeyListe
         event.setCurrentTarget(node);
         fn(keyCode, event);
         received = true;
+        if (event.isStopped()) {
+            break;
+        }
     }
     Director::instance().applyPendingScene();
     return received;

@@ -263,6 +263,16 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
         return p == WindowLook::kCentred ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : p;
     };
     const std::string& title = g_window.title.empty() ? name : g_window.title;
+#ifdef __EMSCRIPTEN__
+    // A page's canvas is as large as the page makes it: no smallest size of our own.
+    const int minWidth = 0;
+    const int minHeight = 0;
+#else
+    const int minWidth = g_window.minWidth;
+    const int minHeight = g_window.minHeight;
+#endif
+    width = std::max(width, minWidth);
+    height = std::max(height, minHeight);
     view->window_ =
         SDL_CreateWindow(title.c_str(), position(g_window.x), position(g_window.y), width, height,
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN |
@@ -271,6 +281,11 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
     if (view->window_ == nullptr) {
         logError("window: cannot create it: %s", SDL_GetError());
         return nullptr;
+    }
+    view->minWidth_ = minWidth;
+    view->minHeight_ = minHeight;
+    if (minWidth > 0 || minHeight > 0) {
+        SDL_SetWindowMinimumSize(view->window_, std::max(1, minWidth), std::max(1, minHeight));
     }
     view->windowed_ = {g_window.x, g_window.y, width, height, false};
     if (!g_window.fullscreen) {
@@ -410,15 +425,34 @@ void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy
     policy_ = policy;
 }
 
+void GLView::setAspectRange(float narrowest, float widest) {
+    if (!(narrowest > 0.0f) || !(widest >= narrowest)) {
+        logError("aspect range %g to %g ignored", static_cast<double>(narrowest),
+                 static_cast<double>(widest));
+        return;
+    }
+    narrowest_ = narrowest;
+    widest_ = widest;
+}
+
 Size GLView::getVisibleSize() const {
     if (width_ <= 0 || height_ <= 0) {
         return design_;
     }
-    const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
+    const float frame = static_cast<float>(width_) / static_cast<float>(height_);
+    const float aspect = std::clamp(frame, narrowest_, widest_);
     if (policy_ == ResolutionPolicy::FixedWidth) {
         return {design_.width, design_.width / aspect};
     }
     return {design_.height * aspect, design_.height};
+}
+
+bool GLView::isVisibleAreaWholeFrame() const {
+    if (width_ <= 0 || height_ <= 0) {
+        return true;
+    }
+    const float frame = static_cast<float>(width_) / static_cast<float>(height_);
+    return frame >= narrowest_ && frame <= widest_;
 }
 
 Size GLView::getFrameSize() const {
@@ -443,6 +477,11 @@ float GLView::getScale() const {
     if (height_ <= 0) {
         return 1.0f;
     }
+    if (!isVisibleAreaWholeFrame()) {
+        const Size visible = getVisibleSize();
+        return std::min(static_cast<float>(width_) / visible.width,
+                        static_cast<float>(height_) / visible.height);
+    }
     if (policy_ == ResolutionPolicy::FixedWidth) {
         return static_cast<float>(width_) / design_.width;
     }
@@ -451,6 +490,17 @@ float GLView::getScale() const {
 
 void GLView::onWindowResized(int width, int height) {
     takeSize(width, height);
+    if (window_ != nullptr && !isFullscreen()) {
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w < minWidth_ || h < minHeight_) {
+            // Sized below its smallest by someone who ignored the limit: back to it, which
+            // comes back as another resize.
+            SDL_SetWindowSize(window_, std::max(w, minWidth_), std::max(h, minHeight_));
+            return;
+        }
+    }
     rememberWindowedPlace();
 }
 

@@ -3,6 +3,7 @@
 #include "eng/Application.hpp"
 #include "eng/Director.hpp"
 #include "eng/EventDispatcher.hpp"
+#include "eng/FrameLoop.hpp"
 #include "eng/HttpClient.hpp"
 #include "eng/Json.hpp"
 #include "eng/KeyCode.hpp"
@@ -10,17 +11,21 @@
 #include "eng/Node.hpp"
 #include "eng/Platform.hpp"
 #include "eng/Scene.hpp"
+#include "eng/TextWords.hpp"
 #include "eng/TextureCache.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -33,45 +38,6 @@ template <class T> bool parseWhole(std::string_view s, T& out) {
     const char* end = s.data() + s.size();
     auto [ptr, ec] = std::from_chars(s.data(), end, out);
     return ec == std::errc{} && ptr == end;
-}
-
-// Decimal only ("12", "-0.5", "1e3"): no sign "+", no hex, no inf or nan. Read with strtof
-// on a copy because not every standard library we build with has a float from_chars; the
-// game never changes the C locale, so the decimal point is ".".
-bool parseFloat(std::string_view s, float& out) {
-    constexpr std::string_view kAllowed = "0123456789.eE+-";
-    if (s.empty() || s.size() > 64 || s.front() == '+' ||
-        s.find_first_not_of(kAllowed) != std::string_view::npos) {
-        return false;
-    }
-    const std::string text(s);
-    char* end = nullptr;
-    errno = 0;
-    const float value = std::strtof(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value)) {
-        return false;
-    }
-    out = value;
-    return true;
-}
-
-std::vector<std::string_view> words(std::string_view line) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) {
-            ++i;
-        }
-        std::size_t j = i;
-        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') {
-            ++j;
-        }
-        if (j > i) {
-            out.push_back(line.substr(i, j - i));
-        }
-        i = j;
-    }
-    return out;
 }
 
 Node* findTag(Node* node, int tag) {
@@ -107,6 +73,25 @@ void dumpNode(Writer& w, const Node& node) {
     w.Double(std::round(static_cast<double>(p.x) * 100.0) / 100.0);
     w.Key("y");
     w.Double(std::round(static_cast<double>(p.y) * 100.0) / 100.0);
+    if (const Size size = node.getContentSize(); size.width > 0.0f && size.height > 0.0f) {
+        // What the node covers, in world units: left, bottom, right, top.
+        const Vec2 corners[] = {node.convertToWorldSpace({0.0f, 0.0f}),
+                                node.convertToWorldSpace({size.width, 0.0f}),
+                                node.convertToWorldSpace({0.0f, size.height}),
+                                node.convertToWorldSpace({size.width, size.height})};
+        Vec2 low = corners[0];
+        Vec2 high = corners[0];
+        for (const Vec2& c : corners) {
+            low = {std::min(low.x, c.x), std::min(low.y, c.y)};
+            high = {std::max(high.x, c.x), std::max(high.y, c.y)};
+        }
+        w.Key("box");
+        w.StartArray();
+        for (const float v : {low.x, low.y, high.x, high.y}) {
+            w.Double(std::round(static_cast<double>(v) * 100.0) / 100.0);
+        }
+        w.EndArray();
+    }
     w.Key("z");
     w.Int(node.getLocalZOrder());
     w.Key("visible");
@@ -252,6 +237,11 @@ bool HeadlessDriver::keyBack() {
     return input().keyReleased(KeyCode::Back);
 }
 
+void HeadlessDriver::keyEnter() {
+    input().keyPressed(KeyCode::Enter);
+    input().keyReleased(KeyCode::Enter);
+}
+
 void HeadlessDriver::background() {
     lifecycle_.setMinimised(true);
 }
@@ -285,158 +275,211 @@ std::string HeadlessDriver::dumpScene() const {
 }
 
 bool HeadlessDriver::runLine(std::string_view line, std::string& error) {
-    long frames = 0;
-    if (!runLine(line, error, frames)) {
-        return false;
-    }
-    stepFrames(frames);
-    return true;
-}
-
-bool HeadlessDriver::runLine(std::string_view line, std::string& error, long& frames) {
     Wait wait;
     if (!runCommand(line, error, wait)) {
         return false;
     }
-    frames = wait.frames; // a line waits for frames or for HTTP, never both
+    // A line waits for frames or for HTTP, never both.
     if (!wait.httpWord.empty() && !waitForHttp(wait.httpSeconds)) {
         error = stillInFlight(wait.httpWord);
         return false;
     }
+    stepFrames(wait.frames);
     return true;
 }
 
-bool HeadlessDriver::runCommand(std::string_view line, std::string& error, Wait& wait) {
-    const auto w = words(line);
+namespace {
+
+// A script line on its way through its command: its words, what it leaves to wait for, and
+// the error it fails with.
+struct Line {
+    HeadlessDriver& driver;
+    const std::vector<std::string_view>& words;
+    std::string_view usage; // of its command
+    std::string& error;
+    long frames = 0;
+    float httpSeconds = 0.0f;
+    std::string httpWord; // the bound as written, when the line waits for HTTP
+
+    // The line does not have the command's form.
+    bool bad(std::string_view form) {
+        error = "bad \"" + std::string(words[0]) + "\" line, expected: " + std::string(form);
+        return false;
+    }
+    bool bad() { return bad(usage); }
+    bool fail(std::string message) {
+        error = std::move(message);
+        return false;
+    }
+    [[nodiscard]] bool point(std::size_t at, Vec2& out) const {
+        return parseDecimal(words[at], out.x) && parseDecimal(words[at + 1], out.y);
+    }
+    [[nodiscard]] std::string file() const { return std::string(words[1]); }
+};
+
+bool runWait(Line& line) {
+    float seconds = 0.0f;
+    const bool http = line.words.size() == 3 && line.words[1] == "http";
+    if ((line.words.size() == 3 && !http) || !parseDecimal(line.words.back(), seconds) ||
+        seconds < 0.0f) {
+        return line.bad();
+    }
+    if (http) {
+        line.httpSeconds = seconds;
+        line.httpWord = std::string(line.words[2]);
+    } else {
+        line.frames = framesFor(seconds);
+    }
+    return true;
+}
+
+// down, move and up.
+template <void (HeadlessDriver::*touch)(Vec2)> bool runTouch(Line& line) {
+    Vec2 p;
+    if (!line.point(1, p)) {
+        return line.bad();
+    }
+    (line.driver.*touch)(p);
+    return true;
+}
+
+bool runTap(Line& line) {
+    if (line.words.size() == 2 && line.words[1].starts_with('#')) {
+        int tag = 0;
+        if (!parseWhole(line.words[1].substr(1), tag)) {
+            return line.bad("tap #TAG");
+        }
+        return line.driver.tapTag(tag) ||
+               line.fail("no visible node with tag " + std::to_string(tag));
+    }
+    Vec2 p;
+    if (line.words.size() != 3 || !line.point(1, p)) {
+        return line.bad();
+    }
+    line.driver.tap(p);
+    return true;
+}
+
+bool runDrag(Line& line) {
+    if ((line.words.size() - 1) % 2 != 0) {
+        return line.bad();
+    }
+    std::vector<Vec2> points;
+    for (std::size_t i = 1; i + 1 < line.words.size(); i += 2) {
+        Vec2 p;
+        if (!line.point(i, p)) {
+            return line.bad();
+        }
+        points.push_back(p);
+    }
+    line.driver.drag(points);
+    return true;
+}
+
+bool runKey(Line& line) {
+    if (line.words[1] != "back" && line.words[1] != "enter") {
+        return line.bad();
+    }
+    if (line.words[1] == "back") {
+        line.driver.keyBack();
+    } else {
+        line.driver.keyEnter();
+    }
+    return true;
+}
+
+// background, foreground, unfocus and focus.
+template <void (HeadlessDriver::*change)()> bool runLifecycle(Line& line) {
+    (line.driver.*change)();
+    return true;
+}
+
+bool runShot(Line& line) {
+    return line.driver.screenshot(line.file()) ||
+           line.fail("screenshot " + line.file() + " failed");
+}
+
+bool runDump(Line& line) {
+    std::ofstream out{line.file(), std::ios::binary};
+    out << line.driver.dumpScene();
+    return static_cast<bool>(out) || line.fail("cannot write " + line.file());
+}
+
+// Every script command, once: its name, how many words its line has (the name included),
+// its forms (for --help and the line a bad one fails with) and what it does.
+struct Command {
+    std::string_view name;
+    std::size_t leastWords;
+    std::size_t mostWords;
+    std::string_view usage;
+    bool (*run)(Line& line);
+};
+
+constexpr std::size_t kAnyNumber = std::numeric_limits<std::size_t>::max();
+
+constexpr Command kCommands[] = {
+    {"wait", 2, 3, "wait SECONDS or wait http SECONDS", runWait},
+    {"down", 3, 3, "down X Y", runTouch<&HeadlessDriver::touchDown>},
+    {"move", 3, 3, "move X Y", runTouch<&HeadlessDriver::touchMove>},
+    {"up", 3, 3, "up X Y", runTouch<&HeadlessDriver::touchUp>},
+    {"tap", 2, 3, "tap X Y or tap #TAG", runTap},
+    {"drag", 5, kAnyNumber, "drag X1 Y1 X2 Y2 [X3 Y3 ...]", runDrag},
+    {"key", 2, 2, "key back or key enter", runKey},
+    {"background", 1, 1, "background", runLifecycle<&HeadlessDriver::background>},
+    {"foreground", 1, 1, "foreground", runLifecycle<&HeadlessDriver::foreground>},
+    {"unfocus", 1, 1, "unfocus", runLifecycle<&HeadlessDriver::unfocus>},
+    {"focus", 1, 1, "focus", runLifecycle<&HeadlessDriver::focus>},
+    {"shot", 2, 2, "shot FILE.png", runShot},
+    {"dump", 2, 2, "dump FILE.json", runDump},
+};
+
+} // namespace
+
+std::string HeadlessDriver::scriptHelp() {
+    std::string help;
+    for (const Command& command : kCommands) {
+        help += "  " + std::string(command.usage) + "\n";
+    }
+    return help;
+}
+
+bool HeadlessDriver::runCommand(std::string_view text, std::string& error, Wait& wait) {
+    const auto w = splitWords(text);
     if (w.empty() || w[0].starts_with('#')) {
         return true;
     }
-    const std::string_view cmd = w[0];
-    auto point = [&](std::size_t at, Vec2& out) {
-        return parseFloat(w[at], out.x) && parseFloat(w[at + 1], out.y);
-    };
-    auto usage = [&](const char* form) {
-        error = std::string("bad \"") + std::string(cmd) + "\" line, expected: " + form;
+    const auto* command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                       [&](const Command& c) { return c.name == w[0]; });
+    if (command == std::end(kCommands)) {
+        error = "unknown command \"" + std::string(w[0]) + "\"";
         return false;
-    };
-    if (cmd == "wait") {
-        constexpr const char* kForms = "wait SECONDS or wait http SECONDS";
-        float seconds = 0.0f;
-        if (w.size() == 3 && w[1] == "http") {
-            if (!parseFloat(w[2], seconds) || seconds < 0.0f) {
-                return usage(kForms);
-            }
-            wait.httpSeconds = seconds;
-            wait.httpWord = std::string(w[2]);
-            return true;
-        }
-        if (w.size() != 2 || !parseFloat(w[1], seconds) || seconds < 0.0f) {
-            return usage(kForms);
-        }
-        wait.frames = framesFor(seconds);
-        return true;
     }
-    if (cmd == "down" || cmd == "move" || cmd == "up") {
-        Vec2 p;
-        if (w.size() != 3 || !point(1, p)) {
-            return usage("down|move|up X Y");
-        }
-        if (cmd == "down") {
-            touchDown(p);
-        } else if (cmd == "move") {
-            touchMove(p);
-        } else {
-            touchUp(p);
-        }
-        return true;
+    Line line{*this, w, command->usage, error, 0, 0.0f, {}};
+    if (w.size() < command->leastWords || w.size() > command->mostWords) {
+        return line.bad();
     }
-    if (cmd == "tap") {
-        if (w.size() == 2 && w[1].starts_with('#')) {
-            int tag = 0;
-            if (!parseWhole(w[1].substr(1), tag)) {
-                return usage("tap #TAG");
-            }
-            if (!tapTag(tag)) {
-                error = "no visible node with tag " + std::to_string(tag);
-                return false;
-            }
-            return true;
-        }
-        Vec2 p;
-        if (w.size() != 3 || !point(1, p)) {
-            return usage("tap X Y or tap #TAG");
-        }
-        tap(p);
-        return true;
+    if (!command->run(line)) {
+        return false;
     }
-    if (cmd == "drag") {
-        if (w.size() < 5 || (w.size() - 1) % 2 != 0) {
-            return usage("drag X1 Y1 X2 Y2 [X3 Y3 ...]");
-        }
-        std::vector<Vec2> pts;
-        for (std::size_t i = 1; i + 1 < w.size(); i += 2) {
-            Vec2 p;
-            if (!point(i, p)) {
-                return usage("drag X1 Y1 X2 Y2 [X3 Y3 ...]");
-            }
-            pts.push_back(p);
-        }
-        drag(pts);
-        return true;
-    }
-    if (cmd == "key") {
-        if (w.size() != 2 || w[1] != "back") {
-            return usage("key back");
-        }
-        keyBack();
-        return true;
-    }
-    if (cmd == "background" || cmd == "foreground" || cmd == "unfocus" || cmd == "focus") {
-        if (w.size() != 1) {
-            return usage("background|foreground|unfocus|focus");
-        }
-        cmd == "background"   ? background()
-        : cmd == "foreground" ? foreground()
-        : cmd == "unfocus"    ? unfocus()
-                              : focus();
-        return true;
-    }
-    if (cmd == "shot") {
-        if (w.size() != 2) {
-            return usage("shot FILE.png");
-        }
-        if (!screenshot(std::string(w[1]))) {
-            error = "screenshot " + std::string(w[1]) + " failed";
-            return false;
-        }
-        return true;
-    }
-    if (cmd == "dump") {
-        if (w.size() != 2) {
-            return usage("dump FILE.json");
-        }
-        std::ofstream out{std::string(w[1]), std::ios::binary};
-        out << dumpScene();
-        if (!out) {
-            error = "cannot write " + std::string(w[1]);
-            return false;
-        }
-        return true;
-    }
-    error = "unknown command \"" + std::string(cmd) + "\"";
-    return false;
+    wait.frames = line.frames;
+    wait.httpSeconds = line.httpSeconds;
+    wait.httpWord = std::move(line.httpWord);
+    return true;
 }
 
+namespace {
+// Only a wait for HTTP replies hands control back: they come on the client's thread.
+void napWhileRepliesCome(FrameLoop&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+} // namespace
+
 int HeadlessDriver::runScript(const std::string& path) {
-    if (!loadScript(path)) {
-        return 1;
-    }
-    ScriptState state = ScriptState::Running;
-    while ((state = runScriptFrames(std::numeric_limits<long>::max())) == ScriptState::Running) {
-        // Only a wait for HTTP replies hands control back: they come on the client's thread.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return state == ScriptState::Failed ? 1 : 0;
+    FrameLoop::Setup setup;
+    setup.clock = FrameLoop::Clock::Script;
+    setup.script = path;
+    FrameLoop loop(*this, std::move(setup));
+    return loop.run(napWhileRepliesCome, std::numeric_limits<long>::max());
 }
 
 bool HeadlessDriver::loadScript(const std::string& path) {

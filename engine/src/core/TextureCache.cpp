@@ -6,8 +6,11 @@
 #include "eng/Log.hpp"
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -22,6 +25,42 @@ struct TextureCache::Impl {
     };
     std::unordered_map<std::string, RefPtr<Texture>> textures;
 
+    // A file as it was when it failed to decode: the same file fails the same way, so it is
+    // tried once a run and logged once; a file that changes since is tried again.
+    struct Stamp {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type written;
+        bool operator==(const Stamp&) const = default;
+    };
+    static std::optional<Stamp> stampOf(const std::string& key) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(key, ec);
+        const auto written =
+            ec ? std::filesystem::file_time_type() : std::filesystem::last_write_time(key, ec);
+        if (ec || size == 0) {
+            return std::nullopt; // missing or empty: the file reader says so each time
+        }
+        return Stamp{size, written};
+    }
+    std::unordered_map<std::string, Stamp> failed; // under `mutex`: the loader thread adds
+
+    void rememberFailureLocked(const std::string& key) {
+        if (const auto stamp = stampOf(key)) {
+            failed[key] = *stamp;
+        }
+    }
+    bool failedBeforeLocked(const std::string& key) {
+        const auto it = failed.find(key);
+        if (it == failed.end()) {
+            return false;
+        }
+        if (stampOf(key) == it->second) {
+            return true;
+        }
+        failed.erase(it);
+        return false;
+    }
+
     // Loader thread: jobs in, textures out (a texture is only its pixels until first drawn,
     // so it is made there too: the main thread just files it).
     std::mutex mutex;
@@ -29,21 +68,50 @@ struct TextureCache::Impl {
     std::condition_variable idle;
     std::deque<Job> queue;
     std::deque<Job> finished;
+    std::unordered_map<std::string, int> loading; // jobs queued or decoding, by key
     std::size_t busy = 0;
     bool quit = false;
     std::thread worker;
 
-    static void decode(Job& job) {
+    // False when the file was read but would not decode.
+    static bool decode(Job& job) {
         const auto bytes = FileUtils::instance().getDataFromFile(job.key);
         if (bytes.empty()) {
-            return; // the file reader logged why
+            return true; // the file reader logged why
         }
         Image image;
         if (!image.initWithImageData(bytes.data(), bytes.size(), job.limits)) {
             log("cannot decode image %s", job.key.c_str());
-            return;
+            return false;
         }
         job.texture = Texture::createWithImage(std::move(image), job.key);
+        return true;
+    }
+
+    // Main thread: when the loader has the picture queued or in hand, the outcome of that job
+    // rather than a second decode (its texture; null when it failed or is still to read).
+    RefPtr<Texture> awaitLoader(const std::string& key) {
+        std::unique_lock lock(mutex);
+        if (loading.count(key) == 0) {
+            return nullptr;
+        }
+        idle.wait(lock, [&] { return loading.count(key) == 0; });
+        for (const Job& job : finished) {
+            if (job.key == key && job.texture) {
+                return job.texture;
+            }
+        }
+        return nullptr;
+    }
+
+    void finishLocked(Job&& job, bool decoded) {
+        if (!decoded) {
+            rememberFailureLocked(job.key);
+        }
+        if (const auto it = loading.find(job.key); it != loading.end() && --it->second == 0) {
+            loading.erase(it);
+        }
+        finished.push_back(std::move(job));
     }
 
     void run() {
@@ -57,9 +125,9 @@ struct TextureCache::Impl {
             Job job = std::move(queue.front());
             queue.pop_front();
             lock.unlock();
-            decode(job);
+            const bool decoded = decode(job);
             lock.lock();
-            finished.push_back(std::move(job));
+            finishLocked(std::move(job), decoded);
             --busy;
             idle.notify_all();
         }
@@ -104,8 +172,20 @@ RefPtr<Texture> TextureCache::addImage(const std::string& path, const ImageLimit
     if (const auto it = impl_->textures.find(key); it != impl_->textures.end()) {
         return it->second;
     }
+    if (RefPtr<Texture> loaded = impl_->awaitLoader(key)) {
+        impl_->textures.emplace(key, loaded);
+        return loaded;
+    }
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (impl_->failedBeforeLocked(key)) {
+            return nullptr; // logged when it failed
+        }
+    }
     Image image;
     if (!image.initWithImageFile(key, limits)) {
+        std::lock_guard lock(impl_->mutex);
+        impl_->rememberFailureLocked(key);
         return nullptr; // the image loader logged why
     }
     RefPtr<Texture> t = Texture::createWithImage(std::move(image), key);
@@ -122,16 +202,17 @@ void TextureCache::addImageAsync(const std::string& path, std::function<void(Ref
     job.done = std::move(done);
     job.limits = limits;
     std::lock_guard lock(impl_->mutex);
-    if (impl_->textures.count(job.key) != 0) {
+    if (impl_->textures.count(job.key) != 0 || impl_->failedBeforeLocked(job.key)) {
         if (job.done) {
             impl_->finished.push_back(std::move(job)); // delivered from the cache next frame
         }
         return;
     }
+    ++impl_->loading[job.key];
 #ifdef __EMSCRIPTEN__
     // A page has one thread: the picture is decoded now and handed over at the next frame.
-    Impl::decode(job);
-    impl_->finished.push_back(std::move(job));
+    const bool decoded = Impl::decode(job);
+    impl_->finishLocked(std::move(job), decoded);
 #else
     if (!impl_->worker.joinable()) {
         impl_->worker = std::thread([this] { impl_->run(); });

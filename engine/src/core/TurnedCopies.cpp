@@ -63,15 +63,70 @@ bool TurnedCopies::isTurned(const SDL_Vertex* v) {
     return distinct(ix) > 2 || distinct(iy) > 2;
 }
 
+namespace {
+
+// A frame of 32-bit pixels with 8-bit channels, drawn into directly.
+bool canDrawInto(const SDL_Surface* frame) {
+    const SDL_PixelFormat* f = frame->format;
+    return f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0 &&
+           (f->Amask == 0 || f->Aloss == 0) && !SDL_MUSTLOCK(frame);
+}
+
+// What SDL's triangle pass does per pixel: tint, then for blending premultiply by the source
+// alpha and add the rest of the destination, in integers divided by 255.
+std::uint32_t laid(std::uint32_t s, std::uint32_t d, bool blend, const SDL_PixelFormat& f) {
+    const bool alpha = f.Amask != 0;
+    std::uint32_t a = s >> 24;
+    std::uint32_t r = (s >> 16) & 0xff;
+    std::uint32_t g = (s >> 8) & 0xff;
+    std::uint32_t b = s & 0xff;
+    if (blend && a < 255) {
+        const std::uint32_t rest = 255 - a;
+        r = r * a / 255 + rest * ((d >> f.Rshift) & 0xff) / 255;
+        g = g * a / 255 + rest * ((d >> f.Gshift) & 0xff) / 255;
+        b = b * a / 255 + rest * ((d >> f.Bshift) & 0xff) / 255;
+        a = alpha ? a + rest * ((d >> f.Ashift) & 0xff) / 255 : 0;
+    } else if (!alpha) {
+        a = 0;
+    }
+    return (r << f.Rshift) | (g << f.Gshift) | (b << f.Bshift) | (alpha ? a << f.Ashift : 0);
+}
+
+} // namespace
+
 bool TurnedCopies::draw(const SDL_Vertex* v, const Texture& texture, bool blend, SDL_Surface* frame,
                         const SDL_Rect& clip) {
-    const SDL_PixelFormat* f = frame->format;
-    if (f->BytesPerPixel != 4 || f->Rloss != 0 || f->Gloss != 0 || f->Bloss != 0 ||
-        (f->Amask != 0 && f->Aloss != 0) || SDL_MUSTLOCK(frame)) {
+    if (!canDrawInto(frame)) {
         return false;
     }
-    // SDL cuts each corner to a whole pixel (towards zero) and each texture coordinate to a
-    // whole texel before it rasterises.
+    Pose pose{};
+    const SDL_Rect box = poseOf(v, texture, blend, pose);
+    if (box.w > kMaxSide || box.h > kMaxSide) {
+        return false;
+    }
+    const std::uint64_t hash = hashOf(pose);
+    const Copy* copy = find(pose, hash);
+    if (copy == nullptr) {
+        if (!seenRecently(hash)) {
+            return false; // SDL draws it
+        }
+        copy = make(pose, hash, v, texture);
+        if (copy == nullptr) {
+            return false;
+        }
+    }
+    SDL_Rect area = box;
+    const SDL_Rect whole{0, 0, frame->w, frame->h};
+    if (SDL_IntersectRect(&area, &clip, &area) && SDL_IntersectRect(&area, &whole, &area)) {
+        lay(*copy, box, area, frame);
+    } // else nothing of it is inside the clip
+    ++drawnThisFrame_;
+    return true;
+}
+
+// SDL cuts each corner to a whole pixel (towards zero) and each texture coordinate to a whole
+// texel before it rasterises: the pose, and the box it stands in on the frame.
+SDL_Rect TurnedCopies::poseOf(const SDL_Vertex* v, const Texture& texture, bool blend, Pose& pose) {
     std::int32_t ix[4];
     std::int32_t iy[4];
     for (int i = 0; i < 4; ++i) {
@@ -80,14 +135,8 @@ bool TurnedCopies::draw(const SDL_Vertex* v, const Texture& texture, bool blend,
     }
     const int left = *std::min_element(ix, ix + 4);
     const int top = *std::min_element(iy, iy + 4);
-    const int width = *std::max_element(ix, ix + 4) - left + 1;
-    const int height = *std::max_element(iy, iy + 4) - top + 1;
-    if (width > kMaxSide || height > kMaxSide) {
-        return false;
-    }
     const float tw = static_cast<float>(texture.getPixelsWide());
     const float th = static_cast<float>(texture.getPixelsHigh());
-    Pose pose{};
     pose.picture = texture.getSerial();
     pose.blend = blend ? 1 : 0;
     for (int i = 0; i < 4; ++i) {
@@ -97,6 +146,11 @@ bool TurnedCopies::draw(const SDL_Vertex* v, const Texture& texture, bool blend,
         pose.v[i] = static_cast<std::int32_t>(v[i].tex_coord.y * th);
         pose.color[i] = packed(v[i].color);
     }
+    return {left, top, *std::max_element(ix, ix + 4) - left + 1,
+            *std::max_element(iy, iy + 4) - top + 1};
+}
+
+std::uint64_t TurnedCopies::hashOf(const Pose& pose) {
     std::uint64_t hash = 0xcbf29ce484222325ull;
     hash = detail::hashBytes(hash, &pose.picture, sizeof pose.picture);
     hash = detail::hashBytes(hash, pose.x, sizeof pose.x);
@@ -104,76 +158,53 @@ bool TurnedCopies::draw(const SDL_Vertex* v, const Texture& texture, bool blend,
     hash = detail::hashBytes(hash, pose.u, sizeof pose.u);
     hash = detail::hashBytes(hash, pose.v, sizeof pose.v);
     hash = detail::hashBytes(hash, pose.color, sizeof pose.color);
-    hash = detail::hashBytes(hash, &pose.blend, sizeof pose.blend);
-    const Copy* copy = nullptr;
+    return detail::hashBytes(hash, &pose.blend, sizeof pose.blend);
+}
+
+const TurnedCopies::Copy* TurnedCopies::find(const Pose& pose, std::uint64_t hash) {
     for (Copy& c : copies_) {
         if (c.hash == hash && c.pose == pose) {
             c.lastFrame = frame_;
-            copy = &c;
-            break;
+            return &c;
         }
     }
-    if (copy == nullptr) {
-        // Each pose has two places in the table, so that two poses that share one do not
-        // keep pushing each other out.
-        Seen& first = seen_[(hash * 0x9e3779b97f4a7c15ull) >> 54];
-        Seen& second = seen_[(hash * 0xc2b2ae3d27d4eb4full) >> 54];
-        const auto recent = [&](const Seen& e) {
-            return e.hash == hash && e.frame + kSeenFrames >= frame_;
-        };
-        if (!recent(first) && !recent(second)) {
-            (first.frame <= second.frame ? first : second) = {hash, frame_}; // SDL draws it
-            return false;
-        }
-        copy = make(pose, hash, v, texture);
-        if (copy == nullptr) {
-            return false;
-        }
-    }
+    return nullptr;
+}
 
-    SDL_Rect area{left, top, width, height};
-    const SDL_Rect whole{0, 0, frame->w, frame->h};
-    if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&area, &whole, &area)) {
-        ++drawnThisFrame_;
-        return true; // nothing of it inside the clip
+// True for a pose drawn once a little while ago: it is worth a copy. Otherwise it is
+// remembered now. Each pose has two places in the table, so that two poses that share one
+// do not keep pushing each other out.
+bool TurnedCopies::seenRecently(std::uint64_t hash) {
+    Seen& first = seen_[(hash * 0x9e3779b97f4a7c15ull) >> 54];
+    Seen& second = seen_[(hash * 0xc2b2ae3d27d4eb4full) >> 54];
+    const auto recent = [&](const Seen& e) {
+        return e.hash == hash && e.frame + kSeenFrames >= frame_;
+    };
+    if (recent(first) || recent(second)) {
+        return true;
     }
-    // What SDL's triangle pass does per pixel: tint, then for blending premultiply by the
-    // source alpha and add the rest of the destination, in integers divided by 255.
-    const std::uint32_t rs = f->Rshift;
-    const std::uint32_t gs = f->Gshift;
-    const std::uint32_t bs = f->Bshift;
-    const std::uint32_t as = f->Ashift;
-    const bool alpha = f->Amask != 0;
+    (first.frame <= second.frame ? first : second) = {hash, frame_};
+    return false;
+}
+
+// The copy of the pose standing in `box`, laid over `area` of the frame (inside the box).
+void TurnedCopies::lay(const Copy& copy, const SDL_Rect& box, const SDL_Rect& area,
+                       SDL_Surface* frame) {
+    const SDL_PixelFormat& f = *frame->format;
+    const bool blend = copy.pose.blend != 0;
     for (int y = area.y; y < area.y + area.h; ++y) {
-        const std::uint32_t* from =
-            copy->pixels.data() + static_cast<std::size_t>(y - top) * copy->width + (area.x - left);
+        const std::uint32_t* from = copy.pixels.data() +
+                                    static_cast<std::size_t>(y - box.y) * copy.width +
+                                    (area.x - box.x);
         auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(frame->pixels) +
                                                     static_cast<std::ptrdiff_t>(y) * frame->pitch) +
                    area.x;
         for (int x = 0; x < area.w; ++x) {
-            const std::uint32_t s = from[x];
-            std::uint32_t a = s >> 24;
-            if (a == 0) {
-                continue; // outside the triangles, or a clear texel: the pixel stays
+            if (from[x] >> 24 != 0) { // else outside the triangles, or a clear texel
+                to[x] = laid(from[x], to[x], blend, f);
             }
-            std::uint32_t r = (s >> 16) & 0xff;
-            std::uint32_t g = (s >> 8) & 0xff;
-            std::uint32_t b = s & 0xff;
-            if (copy->pose.blend != 0 && a < 255) {
-                const std::uint32_t d = to[x];
-                const std::uint32_t rest = 255 - a;
-                r = r * a / 255 + rest * ((d >> rs) & 0xff) / 255;
-                g = g * a / 255 + rest * ((d >> gs) & 0xff) / 255;
-                b = b * a / 255 + rest * ((d >> bs) & 0xff) / 255;
-                a = alpha ? a + rest * ((d >> as) & 0xff) / 255 : 0;
-            } else if (!alpha) {
-                a = 0;
-            }
-            to[x] = (r << rs) | (g << gs) | (b << bs) | (alpha ? a << as : 0);
         }
     }
-    ++drawnThisFrame_;
-    return true;
 }
 
 // SDL's software renderer draws the pose alone into a clear picture of its box, copying

@@ -57,8 +57,15 @@ private:
         std::vector<std::uint32_t> pixels; // the tinted texel SDL draws, as 0xAARRGGBB
         std::uint64_t lastFrame;
     };
+    [[nodiscard]] static SDL_Rect poseOf(const SDL_Vertex* v, const Texture& texture, bool blend,
+                                         Pose& pose);
+    [[nodiscard]] static std::uint64_t hashOf(const Pose& pose);
+    [[nodiscard]] const Copy* find(const Pose& pose, std::uint64_t hash);
+    [[nodiscard]] bool seenRecently(std::uint64_t hash);
     [[nodiscard]] const Copy* make(const Pose& pose, std::uint64_t hash, const SDL_Vertex* v,
                                    const Texture& texture);
+    static void lay(const Copy& copy, const SDL_Rect& box, const SDL_Rect& area,
+                    SDL_Surface* frame);
     void drop();
 
     std::vector<Copy> copies_;

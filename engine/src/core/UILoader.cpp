@@ -50,12 +50,83 @@ bool has(const Value& w, const char* key) {
 // building it would recurse without bound.
 constexpr int kMaxWidgetDepth = 64;
 
+// A widget made for its type: the node, and the widget it is when it is one (an atlas
+// label is a plain node).
+struct Made {
+    RefPtr<Node> node;
+    Widget* widget = nullptr;
+};
+
 struct Builder {
     const std::string& file;
     bool tooDeep = false;
 
     RefPtr<Node> build(const Value& w, int depth);
+    [[nodiscard]] Made make(const Value& w, const std::string& type) const;
+    bool addChildren(const Value& w, const std::string& type, Node& node, int depth);
 };
+
+template <class T> Made madeOf(const RefPtr<T>& n) {
+    return {n, n.get()};
+}
+
+Made Builder::make(const Value& w, const std::string& type) const {
+    if (type == "node") {
+        return madeOf(Widget::create());
+    }
+    if (type == "image") {
+        auto n = ImageView::create();
+        if (const std::string image = text(w, "image"); !image.empty()) {
+            n->loadTexture(image);
+        }
+        n->setFlippedX(boolean(w, "flipX", false));
+        return madeOf(n);
+    }
+    if (type == "button") {
+        auto n = Button::create(text(w, "normal"), text(w, "pressed"), text(w, "disabled"));
+        n->setFlippedX(boolean(w, "flipX", false));
+        return madeOf(n);
+    }
+    if (type == "atlas") {
+        const std::string start = text(w, "startChar");
+        auto n = makeRef<AtlasLabel>();
+        // A missing character map is logged by the loader; the label stays, empty.
+        (void)n->init(text(w, "text"), text(w, "charMap"), integer(w, "charWidth", 1),
+                      integer(w, "charHeight", 1), start.empty() ? '0' : start[0]);
+        return {n, nullptr};
+    }
+    logError("layout %s: unknown widget type \"%s\" skipped", file.c_str(), type.c_str());
+    return {};
+}
+
+// What every widget type has: size, anchor, place, scale, rotation, visibility, opacity,
+// tag, name, z-order, and whether it takes touches.
+void applyCommon(const Value& w, const std::string& type, const Made& made) {
+    Node& node = *made.node;
+    const Size own = node.getContentSize();
+    if (has(w, "width") || has(w, "height")) {
+        const Size size{number(w, "width", own.width), number(w, "height", own.height)};
+        if (made.widget != nullptr && type != "node") {
+            made.widget->setCustomSize(size);
+        } else {
+            node.setContentSize(size);
+        }
+    }
+    const float defaultAnchor = type == "node" ? 0.0f : 0.5f;
+    node.setAnchorPoint({number(w, "anchorX", defaultAnchor), number(w, "anchorY", defaultAnchor)});
+    node.setPosition(number(w, "x", 0.0f), number(w, "y", 0.0f));
+    node.setScale(number(w, "scaleX", 1.0f), number(w, "scaleY", 1.0f));
+    node.setRotation(number(w, "rotation", 0.0f));
+    node.setVisible(boolean(w, "visible", true));
+    const int opacity = integer(w, "opacity", 255);
+    node.setOpacity(static_cast<std::uint8_t>(std::clamp(opacity, 0, 255)));
+    node.setTag(integer(w, "tag", -1));
+    node.setName(text(w, "name"));
+    node.setLocalZOrder(integer(w, "z", 0));
+    if (made.widget != nullptr) {
+        made.widget->setTouchEnabled(boolean(w, "touchEnabled", type == "button"));
+    }
+}
 
 RefPtr<Node> Builder::build(const Value& w, int depth) {
     if (depth > kMaxWidgetDepth) {
@@ -68,79 +139,35 @@ RefPtr<Node> Builder::build(const Value& w, int depth) {
         return nullptr;
     }
     const std::string type = text(w, "type");
-    RefPtr<Node> node;
-    Widget* widget = nullptr;
-    if (type == "node") {
-        auto n = Widget::create();
-        widget = n.get();
-        node = n;
-    } else if (type == "image") {
-        auto n = ImageView::create();
-        if (const std::string image = text(w, "image"); !image.empty()) {
-            n->loadTexture(image);
-        }
-        n->setFlippedX(boolean(w, "flipX", false));
-        widget = n.get();
-        node = n;
-    } else if (type == "button") {
-        auto n = Button::create(text(w, "normal"), text(w, "pressed"), text(w, "disabled"));
-        n->setFlippedX(boolean(w, "flipX", false));
-        widget = n.get();
-        node = n;
-    } else if (type == "atlas") {
-        const std::string start = text(w, "startChar");
-        auto n = makeRef<AtlasLabel>();
-        // A missing character map is logged by the loader; the label stays, empty.
-        (void)n->init(text(w, "text"), text(w, "charMap"), integer(w, "charWidth", 1),
-                      integer(w, "charHeight", 1), start.empty() ? '0' : start[0]);
-        node = n;
-    } else {
-        logError("layout %s: unknown widget type \"%s\" skipped", file.c_str(), type.c_str());
+    const Made made = make(w, type);
+    if (!made.node) {
         return nullptr;
     }
+    applyCommon(w, type, made);
+    return addChildren(w, type, *made.node, depth) ? made.node : nullptr;
+}
 
-    const Size own = node->getContentSize();
-    if (has(w, "width") || has(w, "height")) {
-        const Size size{number(w, "width", own.width), number(w, "height", own.height)};
-        if (widget != nullptr && type != "node") {
-            widget->setCustomSize(size);
-        } else {
-            node->setContentSize(size);
+// False when the layout nests too deep: the whole layout is refused.
+bool Builder::addChildren(const Value& w, const std::string& type, Node& node, int depth) {
+    const auto it = w.FindMember("children");
+    if (it == w.MemberEnd()) {
+        return true;
+    }
+    if (!it->value.IsArray()) {
+        logError("layout %s: \"children\" of %s is not an array, ignored", file.c_str(),
+                 type.c_str());
+        return true;
+    }
+    for (const Value& c : it->value.GetArray()) {
+        RefPtr<Node> child = build(c, depth + 1);
+        if (tooDeep) {
+            return false;
+        }
+        if (child) {
+            node.addChild(child);
         }
     }
-    const float defaultAnchor = type == "node" ? 0.0f : 0.5f;
-    node->setAnchorPoint(
-        {number(w, "anchorX", defaultAnchor), number(w, "anchorY", defaultAnchor)});
-    node->setPosition(number(w, "x", 0.0f), number(w, "y", 0.0f));
-    node->setScale(number(w, "scaleX", 1.0f), number(w, "scaleY", 1.0f));
-    node->setRotation(number(w, "rotation", 0.0f));
-    node->setVisible(boolean(w, "visible", true));
-    const int opacity = integer(w, "opacity", 255);
-    node->setOpacity(static_cast<std::uint8_t>(std::clamp(opacity, 0, 255)));
-    node->setTag(integer(w, "tag", -1));
-    node->setName(text(w, "name"));
-    node->setLocalZOrder(integer(w, "z", 0));
-    if (widget != nullptr) {
-        widget->setTouchEnabled(boolean(w, "touchEnabled", type == "button"));
-    }
-
-    if (const auto it = w.FindMember("children"); it != w.MemberEnd()) {
-        if (!it->value.IsArray()) {
-            logError("layout %s: \"children\" of %s is not an array, ignored", file.c_str(),
-                     type.c_str());
-        } else {
-            for (const Value& c : it->value.GetArray()) {
-                RefPtr<Node> child = build(c, depth + 1);
-                if (tooDeep) {
-                    return nullptr;
-                }
-                if (child) {
-                    node->addChild(child);
-                }
-            }
-        }
-    }
-    return node;
+    return true;
 }
 
 // The layout's root widget, or null after one log line.

@@ -1,9 +1,11 @@
 #include "core/WindowPlaceFile.hpp"
 
+#include "eng/DataFolder.hpp"
 #include "eng/Log.hpp"
 
 #include <charconv>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <unistd.h>
 
 namespace eng::detail {
 namespace {
@@ -72,17 +75,24 @@ std::optional<WindowPlace> loadWindowPlace(const std::string& path) {
 
 void saveWindowPlace(const std::string& path, const WindowPlace& place) {
     const std::string temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << "x=" << place.x << "\ny=" << place.y << "\nwidth=" << place.width
-            << "\nheight=" << place.height << "\nfullscreen=" << (place.fullscreen ? 1 : 0)
-            << "\nmaximised=" << (place.maximised ? 1 : 0) << "\n";
-        out.close();
-        if (!out) {
-            log("window place %s: cannot be written", temporary.c_str());
+    std::ostringstream text;
+    text << "x=" << place.x << "\ny=" << place.y << "\nwidth=" << place.width
+         << "\nheight=" << place.height << "\nfullscreen=" << (place.fullscreen ? 1 : 0)
+         << "\nmaximised=" << (place.maximised ? 1 : 0) << "\n";
+    const std::string bytes = text.str();
+    // Never through a link: what it points at is not ours to overwrite.
+    const int fd = openOwnFile(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644, "window place");
+    bool written =
+        fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (fd >= 0) {
+        written = ::close(fd) == 0 && written;
+    }
+    if (!written) {
+        log("window place %s: cannot be written", temporary.c_str());
+        if (fd >= 0) {
             std::remove(temporary.c_str());
-            return;
         }
+        return;
     }
     std::error_code ec;
     std::filesystem::rename(temporary, path, ec);

@@ -1,6 +1,7 @@
 #include "eng/Audio.hpp"
 
 #include "eng/FileUtils.hpp"
+#include "eng/Limiter.hpp"
 #include "eng/Log.hpp"
 #include "eng/Trace.hpp"
 
@@ -98,17 +99,28 @@ public:
             return nullptr;
         }
         Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        // Mixed in floats, many sounds at once add up past full scale without being cut
+        // off there; the limiter at the end brings the sum back under it.
+        if (Mix_OpenAudioDevice(44100, AUDIO_F32SYS, 2, 1024, nullptr,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
+                                    SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
             why = Mix_GetError();
             Mix_Quit();
             subsystemLeftUp = true;
             return nullptr;
         }
+        int rate = 44100;
+        Uint16 format = AUDIO_F32SYS;
+        int channels = 2;
+        Mix_QuerySpec(&rate, &format, &channels);
         Mix_AllocateChannels(kChannels);
-        return std::make_unique<MixerBackend>();
+        auto backend = std::make_unique<MixerBackend>(channels, rate);
+        Mix_SetPostMix(&MixerBackend::limit, &backend->limiter_);
+        return backend;
     }
 
     ~MixerBackend() override {
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
         for (auto& [path, chunk] : chunks_) {
@@ -122,7 +134,8 @@ public:
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-    MixerBackend() = default; // only open() makes one, once the device is up
+    // Only open() makes one, once the device is up.
+    MixerBackend(int channels, int rate) : limiter_(channels, rate) {}
     MixerBackend(const MixerBackend&) = delete;
     MixerBackend& operator=(const MixerBackend&) = delete;
 
@@ -160,6 +173,9 @@ public:
             pitchLogged_ = true; // the mixer has no resampler of its own
             log("audio: effects play at their own pitch on this device");
         }
+        if (copiesPlaying(chunk) >= kMaxCopies) {
+            return 0; // one more of the same would only be louder, not heard apart
+        }
         const int channel = Mix_PlayChannel(-1, chunk, 0);
         if (channel < 0) {
             return 0; // every channel busy: the effect is dropped, as on a phone
@@ -175,6 +191,23 @@ public:
 
 private:
     static constexpr int kChannels = 32;
+    // Copies of one effect that may sound at once (a battle sends and lands many flocks).
+    static constexpr int kMaxCopies = 3;
+
+    // Runs on SDL's audio thread, after every channel and the music are mixed.
+    static void limit(void* limiter, Uint8* stream, int bytes) {
+        auto* l = static_cast<Limiter*>(limiter);
+        const int frames = bytes / static_cast<int>(sizeof(float)) / l->channels();
+        l->process(reinterpret_cast<float*>(stream), frames);
+    }
+
+    static int copiesPlaying(const Mix_Chunk* chunk) {
+        int copies = 0;
+        for (int channel = 0; channel < kChannels; ++channel) {
+            copies += Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == chunk ? 1 : 0;
+        }
+        return copies;
+    }
 
     Mix_Chunk* chunkFor(const std::string& fullPath) {
         if (auto it = chunks_.find(fullPath); it != chunks_.end()) {
@@ -193,6 +226,7 @@ private:
     std::string musicPath_;
     std::map<std::string, Mix_Chunk*> chunks_;
     bool pitchLogged_ = false;
+    Limiter limiter_; // the audio thread's, through the post-mix hook
 };
 
 } // namespace

@@ -87,11 +87,14 @@ std::string quoted(const std::string& text) {
 }
 
 int callAndTrace(const JavaMethodInfo& method, const JavaArgument& argument, bool hasResult) {
+    // Appended piece by piece: GCC 12 warns (-Wrestrict) on `" " + std::to_string(...)`.
     std::string shown;
     if (const int* n = std::get_if<int>(&argument)) {
-        shown = " " + std::to_string(*n);
+        shown += ' ';
+        shown += std::to_string(*n);
     } else if (const std::string* s = std::get_if<std::string>(&argument)) {
-        shown = " " + quoted(*s);
+        shown += ' ';
+        shown += quoted(*s);
     }
     const int result = JavaBridge::host().call(method, argument);
     const std::string returned = hasResult ? " -> " + std::to_string(result) : std::string();

@@ -2,6 +2,7 @@
 
 #include "eng/Audio.hpp"
 #include "eng/Clock.hpp"
+#include "eng/DataFolder.hpp"
 #include "eng/FileUtils.hpp"
 #include "eng/HttpClient.hpp"
 #include "eng/JavaBridge.hpp"
@@ -9,6 +10,7 @@
 #include "eng/Settings.hpp"
 #include "eng/Trace.hpp"
 
+#include <SDL.h>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -23,6 +25,29 @@
 namespace eng {
 namespace {
 std::atomic<bool> g_up{false};
+bool g_secondStartShown = false;
+
+// Opens the file of the run's log or trace lines; false after one line saying why. A pipe
+// that nobody reads is refused rather than waited on.
+bool openLineFile(bool (*open)(const std::string&), const char* what, const std::string& file) {
+    if (open(file)) {
+        return true;
+    }
+    const int error = errno;
+    logError("cannot open %s file %s: %s", what, file.c_str(),
+             error == ENXIO ? "no process reads that pipe"
+                            : std::generic_category().message(error).c_str());
+    return false;
+}
+
+// The named log and trace files, unless one of them is a file the game keeps.
+bool runFilesWillDo(const RunOptions& options) {
+    if (const std::string problem = runFileProblem(options); !problem.empty()) {
+        logError("%s", problem.c_str());
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 std::string dataFolderOf(const RunOptions& options) {
@@ -54,9 +79,9 @@ bool claimDataFolder(const RunOptions& options) {
     std::filesystem::create_directories(dir, ec);
     const std::string lock = (dir / "instance.lock").string();
     // Kept open for the whole run: the lock lives as long as its descriptor.
-    int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = openOwnFile(lock, O_RDWR | O_CREAT, 0644, "lock file");
     if (fd < 0) {
-        fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(lock.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     }
     if (fd < 0) {
         g_claim.claimed = true;
@@ -66,7 +91,22 @@ bool claimDataFolder(const RunOptions& options) {
         const bool held = errno == EWOULDBLOCK;
         ::close(fd);
         if (held) {
+            // A player starting the game again wants to see it: the running window is asked
+            // to come to the front; a headless start only says why it stops.
+            if (!options.headless && askRunningGameToShow(options)) {
+                logError("another game is running on the data folder %s: brought its window to "
+                         "the front",
+                         dir.c_str());
+                g_secondStartShown = true;
+                return false;
+            }
             logError("another game is running on the data folder %s: close it first", dir.c_str());
+            if (!options.headless) {
+                const std::string text = "Lumbrix is already running on the data folder " +
+                                         dir.string() + ". Close it first.";
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Lumbrix", text.c_str(),
+                                         nullptr);
+            }
             return false;
         }
         fd = -1; // no lock to be had there (a file system without locks): played unclaimed
@@ -85,6 +125,10 @@ void releaseDataFolder() {
 #endif
 }
 
+bool secondStartWasShown() {
+    return g_secondStartShown;
+}
+
 bool openRunLog(const RunOptions& options) {
     static bool opened = false;
     if (opened) {
@@ -94,14 +138,13 @@ bool openRunLog(const RunOptions& options) {
     if (options.logFile.empty() && !claimDataFolder(options)) {
         return false;
     }
+    if (!runFilesWillDo(options)) {
+        return false;
+    }
     opened = true;
     setLogEcho(options.verbose ? LogEcho::Everything : LogEcho::Problems);
     if (!options.logFile.empty()) {
-        if (!setLogFile(options.logFile)) {
-            logError("cannot open log file %s", options.logFile.c_str());
-            return false;
-        }
-        return true;
+        return openLineFile(setLogFile, "log", options.logFile);
     }
     namespace fs = std::filesystem;
     const fs::path dir = dataFolderOf(options);
@@ -118,10 +161,15 @@ bool openLogKeepingLast(const std::string& path) {
     namespace fs = std::filesystem;
     const fs::path current = path;
     std::error_code ec;
-    if (fs::exists(current, ec)) {
+    if (fs::exists(fs::symlink_status(current, ec))) {
         fs::path old = current;
         old.replace_filename(current.stem().string() + ".old" + current.extension().string());
         fs::rename(current, old, ec);
+    }
+    // Never a log written through a link: one that stayed (the old log could not go aside)
+    // is removed.
+    if (fs::is_symlink(current, ec) && fs::remove(current, ec)) {
+        logError("log file %s was a link; removed it", current.c_str());
     }
     return setLogFile(path);
 }
@@ -131,12 +179,9 @@ bool initPlatform(const RunOptions& options) {
 }
 
 bool initPlatform(const RunOptions& options, const std::string& defaultAssetsDir) {
-    if (!options.logFile.empty() && !setLogFile(options.logFile)) {
-        logError("cannot open log file %s", options.logFile.c_str());
-        return false;
-    }
-    if (!options.traceFile.empty() && !setTraceFile(options.traceFile)) {
-        logError("cannot open trace file %s", options.traceFile.c_str());
+    if (!runFilesWillDo(options) ||
+        (!options.logFile.empty() && !openLineFile(setLogFile, "log", options.logFile)) ||
+        (!options.traceFile.empty() && !openLineFile(setTraceFile, "trace", options.traceFile))) {
         return false;
     }
     Clock::setFixedEpoch(options.epoch);

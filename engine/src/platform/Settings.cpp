@@ -1,19 +1,24 @@
 #include "eng/Settings.hpp"
 
 #include "eng/Clock.hpp"
+#include "eng/DataFolder.hpp"
 #include "eng/FileUtils.hpp"
 #include "eng/Log.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <sqlite3.h>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace eng {
 
@@ -136,6 +141,71 @@ bool moveWithoutReplacing(const std::string& from, const std::string& to) {
     return !ec;
 }
 
+// What stands where a file was expected, for a line about it.
+const char* kindOf(fs::file_type type) {
+    switch (type) {
+    case fs::file_type::directory:
+        return "a folder";
+    case fs::file_type::symlink:
+        return "a link";
+    case fs::file_type::fifo:
+        return "a pipe";
+    case fs::file_type::socket:
+        return "a socket";
+    case fs::file_type::block:
+    case fs::file_type::character:
+        return "a device";
+    default:
+        return "something else";
+    }
+}
+
+// Moves `from` to `base` or, when that is taken, `base`-2, -3...: the name it got, or empty
+// when it could not be moved.
+std::string moveToFreeName(const std::string& from, const std::string& base) {
+    for (int n = 1; n <= 1000; ++n) {
+        std::string to = n == 1 ? base : base + "-" + std::to_string(n);
+        if (moveWithoutReplacing(from, to)) {
+            return to;
+        }
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(to, ec))) {
+            return {}; // free, yet the move failed: the folder refuses it
+        }
+    }
+    return {};
+}
+
+// A -wal, -shm or -journal that is not a file of its own (a folder, a link, a pipe) belongs
+// to no store: moved aside, one line each, and the store is read as it is. A store that is
+// not a file either (a link followed to its end) goes aside too, and a fresh one is made.
+void setAsideWhatIsNoFile(const std::string& file) {
+    const std::string seconds = std::to_string(static_cast<long long>(Clock::now()));
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string name = file + suffix;
+        std::error_code ec;
+        const fs::file_status found =
+            *suffix == '\0' ? fs::status(name, ec) : fs::symlink_status(name, ec);
+        if (!fs::exists(found) || fs::is_regular_file(found)) {
+            continue;
+        }
+        const fs::file_type type = fs::symlink_status(name, ec).type() == fs::file_type::symlink
+                                       ? fs::file_type::symlink
+                                       : found.type();
+        std::string base = name;
+        const std::string aside = moveToFreeName(name, base.append(".aside-").append(seconds));
+        const char* after =
+            *suffix == '\0' ? "a fresh store is made" : "the store is read as it is";
+        if (aside.empty()) {
+            logError("settings: %s is %s, not a file, and cannot be moved aside", name.c_str(),
+                     kindOf(type));
+        } else {
+            logError("settings: %s is %s, not a file; moved it to %s, %s", name.c_str(),
+                     kindOf(type), aside.c_str(), after);
+        }
+    }
+}
+
 // What a store file holds, read from a copy so that neither the file nor its folder changes
 // (SQLite would add -wal and -shm files beside it, and recover or checkpoint into it).
 struct FileContents {
@@ -169,32 +239,20 @@ private:
     std::string path_;
 };
 
-FileContents readCopy(const std::string& file) {
+// Whether a store has its table yet: a store killed during its first launch may not.
+bool hasTable(sqlite3* raw) {
+    sqlite3_stmt* s = nullptr;
+    const int rc = sqlite3_prepare_v2(
+        raw, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'settings'", -1, &s,
+        nullptr);
+    Stmt query(s);
+    return rc == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW;
+}
+
+// Checks an open store whole and reads every row it still can, whatever the check says.
+FileContents readRows(sqlite3* raw, int rc) {
     FileContents out;
-    std::error_code ec;
-    out.exists = fs::exists(file, ec);
-    if (!out.exists) {
-        out.whole = true;
-        return out;
-    }
-    ScratchDir scratch;
-    if (scratch.path().empty()) {
-        out.problem = "no temporary folder to read a copy in";
-        return out;
-    }
-    const std::string copy = scratch.path() + "/" + Settings::kFileName;
-    for (const char* suffix : {"", "-wal"}) {
-        if (fs::exists(file + suffix, ec) &&
-            !fs::copy_file(file + suffix, copy + suffix, fs::copy_options::overwrite_existing,
-                           ec)) {
-            out.problem = ec.message();
-            return out;
-        }
-    }
-    sqlite3* raw = nullptr;
-    int rc =
-        sqlite3_open_v2(copy.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    Db db(raw);
+    out.exists = true;
     sqlite3_stmt* s = nullptr;
     if (rc == SQLITE_OK) {
         rc = sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &s, nullptr);
@@ -204,9 +262,10 @@ FileContents readCopy(const std::string& file) {
         rc = sqlite3_step(s);
         rc = rc == SQLITE_ROW && columnText(s, 0) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
     }
-    // Whatever the check says, every row that can still be read is kept.
     s = nullptr;
-    int listed = sqlite3_prepare_v2(raw, kListRows, -1, &s, nullptr);
+    int listed = rc == SQLITE_OK && !hasTable(raw)
+                     ? SQLITE_DONE
+                     : sqlite3_prepare_v2(raw, kListRows, -1, &s, nullptr);
     Stmt list(s);
     while (listed == SQLITE_OK && (listed = sqlite3_step(s)) == SQLITE_ROW) {
         const std::string type = columnText(s, 1);
@@ -229,6 +288,82 @@ FileContents readCopy(const std::string& file) {
         out.problem = sqlite3_errstr(rc);
     }
     return out;
+}
+
+// A file name as an SQLite URI, every character a URI gives a meaning to escaped.
+std::string fileUri(const std::string& file, const char* query) {
+    std::string uri = "file:";
+    for (const unsigned char c : file) {
+        if (std::isalnum(c) != 0 || std::strchr("/-._~", c) != nullptr) {
+            uri += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        }
+    }
+    return uri + "?" + query;
+}
+
+// Without a temporary folder for a copy, the file itself, only read. Read-only in its place
+// reads the -wal as well, but only where SQLite can create nothing (a folder this process
+// may not write); "immutable" reads the file alone (its last commits may wait in the -wal)
+// and never locks or creates anything.
+FileContents readInPlace(const std::string& file) {
+    const fs::path parent = fs::path(file).parent_path();
+    std::vector<const char*> queries;
+    if (!writable(parent.empty() ? std::string(".") : parent.string())) {
+        queries.push_back("mode=ro");
+    }
+    queries.push_back("mode=ro&immutable=1");
+    FileContents out;
+    for (const char* query : queries) {
+        sqlite3* raw = nullptr;
+        const int rc =
+            sqlite3_open_v2(fileUri(file, query).c_str(), &raw,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        Db db(raw);
+        out = readRows(raw, rc);
+        if (out.whole) {
+            break;
+        }
+    }
+    return out;
+}
+
+FileContents readCopy(const std::string& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
+        FileContents out;
+        out.whole = true;
+        return out;
+    }
+    ScratchDir scratch;
+    if (scratch.path().empty()) {
+        return readInPlace(file);
+    }
+    const std::string copy = scratch.path() + "/" + Settings::kFileName;
+    for (const char* suffix : {"", "-wal"}) {
+        // Only what is a file of its own: a -wal that is a folder or a link holds nothing.
+        if (*suffix != '\0' && !fs::is_regular_file(fs::symlink_status(file + suffix, ec))) {
+            continue;
+        }
+        if (!fs::copy_file(file + suffix, copy + suffix, fs::copy_options::overwrite_existing,
+                           ec)) {
+            FileContents out;
+            out.exists = true;
+            out.problem = ec.message();
+            return out;
+        }
+        // A copy of a read-only file is read-only too, and SQLite would not read its -wal.
+        fs::permissions(copy + suffix, fs::perms::owner_read | fs::perms::owner_write,
+                        fs::perm_options::add, ec);
+    }
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(copy.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    Db db(raw);
+    return readRows(raw, rc);
 }
 
 } // namespace
@@ -440,6 +575,31 @@ struct Settings::Impl {
         return true;
     }
 
+    // A store that is a link out of its folder is never written through: its values (read
+    // through the link) go into a store of its own in place of the link; the file the link
+    // pointed at stays as it is.
+    bool replaceLink(const std::string& file) {
+        std::error_code ec;
+        const std::string pointsAt = fs::read_symlink(file, ec).string();
+        const std::string real = fs::canonical(file, ec).string();
+        FileContents contents = ec ? FileContents{} : readCopy(real);
+        const int rc = ::unlink(file.c_str()) == 0 ? tryOpen(file) : SQLITE_CANTOPEN;
+        if (rc != SQLITE_OK) {
+            logError("settings: %s is a link to %s, outside its folder, and no store can be made "
+                     "in its place (%s); playing with its %zu settings, changes will not be kept",
+                     file.c_str(), pointsAt.c_str(), sqlite3_errstr(rc), contents.rows.size());
+            startInMemory(std::move(contents.rows));
+            return false;
+        }
+        path = file;
+        logError("settings: %s was a link to %s, outside its folder; the store is a file of its "
+                 "own now, with its %zu settings",
+                 file.c_str(), pointsAt.c_str(), contents.rows.size());
+        unsaved = std::move(contents.rows);
+        commitUnsaved();
+        return true;
+    }
+
     bool openLocked(const std::string& file, Access access) {
         closeDb();
         opened = true;
@@ -451,6 +611,11 @@ struct Settings::Impl {
                          contents.problem.c_str());
             }
             return contents.whole;
+        }
+        const fs::path folder = fs::path(file).parent_path();
+        setAsideWhatIsNoFile(file);
+        if (linkLeadsOut(file, folder.empty() ? std::string(".") : folder.string())) {
+            return replaceLink(file);
         }
         const int rc = tryOpen(file);
         if (rc == SQLITE_OK) {

@@ -28,6 +28,7 @@ struct Screen {
     int width;
     int height;
     float visibleWidth;
+    eng::Rect drawn; // window pixels the scene is drawn in
 };
 
 class LaunchOnScreen : public AppDelegateTest, public ::testing::WithParamInterface<Screen> {};
@@ -50,6 +51,7 @@ TEST_P(LaunchOnScreen, SetsUpTheViewAndRunsTheFirstScene) {
     EXPECT_DOUBLE_EQ(d.getAnimationInterval(), 1.0 / 60);
     EXPECT_FALSE(d.isDisplayStats());
     EXPECT_EQ(d.getRunningScene(), first.scene.get());
+    EXPECT_EQ(d.getSceneViewport(), s.drawn);
 
     const eng::ContextAttributes attrs = eng::GLView::getContextAttributes();
     EXPECT_EQ(attrs.red, 8);
@@ -61,8 +63,14 @@ TEST_P(LaunchOnScreen, SetsUpTheViewAndRunsTheFirstScene) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Aspects, LaunchOnScreen,
-                         ::testing::Values(Screen{1280, 720, 960}, Screen{1080, 540, 1080},
-                                           Screen{1024, 768, 720}),
+                         // Outside 4:3 to 64:27 the nearest shape, between bars.
+                         ::testing::Values(Screen{1280, 720, 960, {0, 0, 1280, 720}},
+                                           Screen{1080, 540, 1080, {0, 0, 1080, 540}},
+                                           Screen{1024, 768, 720, {0, 0, 1024, 768}},
+                                           Screen{2560, 1080, 1280, {0, 0, 2560, 1080}},
+                                           Screen{450, 800, 720, {0, 231, 450, 338}},
+                                           Screen{1000, 1000, 720, {0, 125, 1000, 750}},
+                                           Screen{3440, 1080, 1280, {440, 0, 2560, 1080}}),
                          [](const auto& param) {
                              return std::to_string(param.param.width) + "x" +
                                     std::to_string(param.param.height);

@@ -2,6 +2,7 @@
 // folder's by default, quiet on the terminal), finding its assets beside the binary, and
 // --print-settings listing what a launch stored.
 #include "../FolderContents.hpp"
+#include "BuiltGame.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,68 +12,18 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-class CommandLine : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "lumbrix-app-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
-    // Runs the game with the options; returns its standard output (standard error goes to
-    // errors()).
-    std::string run(const std::string& options, int* exitCode,
-                    const std::string& binary = LUMBRIX_BINARY) const {
-        const std::string command = binary + " --data-dir " + (dir_ / "data").string() + " " +
-                                    options + " 2>" + (dir_ / "stderr.txt").string();
-        std::string out;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            ADD_FAILURE() << "cannot run " << command;
-            return out;
-        }
-        std::array<char, 4096> buffer{};
-        for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
-            out.append(buffer.data(), n);
-        }
-        const int status = pclose(pipe);
-        *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return out;
-    }
-
-    std::string errors() const { return readText(dir_ / "stderr.txt"); }
-
-    static std::string readText(const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    std::vector<std::string> logLines(const std::string& name = "log.txt") const {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
-
-    std::filesystem::path dir_;
-};
+using CommandLine = BuiltGame;
 
 TEST_F(CommandLine, LogFileStartsWithTheStartHookAndSettingsPrintSorted) {
     int code = -1;
@@ -125,6 +76,131 @@ TEST_F(CommandLine, PrintSettingsLeavesTheDataFolderAsItWas) {
     EXPECT_EQ(testfolder::contents(data), before);
 }
 
+// Stores --print-settings must read although they hold no table yet (a first launch killed
+// before it made one): nothing is stored, so nothing is printed, and the command succeeds.
+TEST_F(CommandLine, PrintSettingsReadsAStoreWithNoTableYet) {
+    const auto file = dir_ / "data/settings.sqlite";
+    std::filesystem::create_directories(file.parent_path());
+    for (const char* sql : {"", "PRAGMA journal_mode=WAL"}) {
+        std::filesystem::remove(file);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        std::ofstream(file, std::ios::binary | std::ios::app).flush(); // an empty file at least
+        int code = -1;
+        EXPECT_EQ(run("--print-settings", &code), "") << sql;
+        EXPECT_EQ(code, 0) << sql << ": " << errors();
+        EXPECT_EQ(errors(), "") << sql;
+    }
+}
+
+// The game's binary as an ordinary user: as it is when the tests run as one; as root (which
+// may write anywhere), through setpriv as nobody. Empty, with `why` set, where neither can be.
+std::string asOrdinaryUser(std::string& why) {
+    if (geteuid() != 0) {
+        return LUMBRIX_BINARY;
+    }
+    const std::string setpriv = "setpriv --reuid=65534 --regid=65534 --clear-groups -- ";
+    if (std::system((setpriv + "test -x " LUMBRIX_BINARY " 2>/dev/null").c_str()) != 0) {
+        why = "runs as root, and setpriv cannot run the game as nobody here (no setpriv, no "
+              "right to change user, or a build tree only root can read)";
+        return {};
+    }
+    return setpriv + LUMBRIX_BINARY;
+}
+
+// A data folder the player may read but not write, with a temporary folder for a copy of the
+// store and without one: the game plays with the stored progress, and --print-settings prints
+// it, the folder left as it was.
+TEST_F(CommandLine, AReadOnlyDataFolderAsAnOrdinaryUserPlaysWithTheStoredProgress) {
+    namespace fs = std::filesystem;
+    std::string why;
+    const std::string user = asOrdinaryUser(why);
+    if (user.empty()) {
+        GTEST_SKIP() << why;
+    }
+    // The tutorial won: progress 1.
+    const auto script = dir_ / "win.txt";
+    std::ofstream(script) << "wait 1\ntap #101\nwait 1.5\n"
+                          << "drag 230 241 645 250\nwait 5\ndrag 230 241 645 250\nwait 5\n"
+                          << "drag 230 241 645 250\nwait 5\n";
+    int code = -1;
+    run("--headless --epoch 1700000000 --script " + script.string(), &code);
+    ASSERT_EQ(code, 0) << errors();
+    ASSERT_NE(run("--print-settings", &code).find("\ndata_lvl=1\n"), std::string::npos);
+
+    const auto data = dir_ / "data";
+    const auto logs = dir_ / "logs";
+    fs::create_directory(logs);
+    fs::permissions(logs, fs::perms::all);
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    const auto before = testfolder::contents(data);
+    for (const auto& entry : fs::directory_iterator(data)) {
+        fs::permissions(entry.path(),
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
+    fs::permissions(data, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    for (const char* temporary : {"", "TMPDIR=/nonexistent/lumbrix-no-temporary-folder "}) {
+        SCOPED_TRACE(*temporary == '\0' ? "a temporary folder" : "no temporary folder");
+        const std::string game = "env " + std::string(temporary) + user;
+        EXPECT_NE(run("--print-settings", &code, game).find("\ndata_lvl=1\n"), std::string::npos);
+        EXPECT_EQ(code, 0) << errors();
+        run("--headless --epoch 1700000000 --log " + (logs / "log.txt").string(), &code, game);
+        EXPECT_EQ(code, 0) << errors();
+        const auto lines = logLines("logs/log.txt");
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             "settings: cannot write " + (data / "settings.sqlite").string() +
+                                 " (no write permission); playing with its 9 stored settings, "
+                                 "changes will not be kept"),
+                  1);
+        fs::remove(logs / "log.txt");
+    }
+    fs::permissions(data, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(testfolder::contents(data), before);
+}
+
+// Links planted in the data folder in place of the game's own files, to files elsewhere or to
+// names elsewhere that do not exist yet: a game in a window writes its store, lock, log and
+// window place, and nothing outside the folder is written or made.
+TEST_F(CommandLine, NothingIsWrittenThroughALinkOutOfTheDataFolder) {
+    namespace fs = std::filesystem;
+    const auto data = dir_ / "data";
+    const auto outside = dir_ / "outside";
+    const auto script = dir_ / "script.txt";
+    std::ofstream(script) << "wait 0.2\n";
+    const char* names[] = {"settings.sqlite", "settings.sqlite-wal", "settings.sqlite-shm",
+                           "instance.lock",   "window.txt.new",      "log.txt"};
+    for (const bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "links to names that do not exist" : "links to files");
+        fs::remove_all(data);
+        fs::remove_all(outside);
+        fs::create_directories(data);
+        fs::create_directories(outside);
+        for (const char* name : names) {
+            if (!dangling) {
+                std::ofstream(outside / name) << "not the game's";
+            }
+            fs::create_symlink(outside / name, data / name);
+        }
+        const auto before = testfolder::contents(outside);
+        int code = -1;
+        run("--script " + script.string(), &code,
+            "SDL_VIDEODRIVER=dummy " + std::string(LUMBRIX_BINARY));
+        EXPECT_EQ(code, 0) << errors();
+        EXPECT_EQ(testfolder::contents(outside), before);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data / "settings.sqlite")));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data / "window.txt")));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data / "instance.lock")));
+        EXPECT_FALSE(logLines("data/log.txt").empty());
+        EXPECT_NE(run("--print-settings", &code).find("isFirstTime=false\n"), std::string::npos);
+    }
+}
+
 TEST_F(CommandLine, UnwritableLogFileStopsTheStart) {
     int code = -1;
     run("--headless --log " + (dir_ / "no/such/dir/log.txt").string(), &code);
@@ -144,6 +220,9 @@ TEST_F(CommandLine, AnOptionThatWillNotDoSaysWhyAndPointsAtHelp) {
         {"--renderer vulkan", "lumbrix: --renderer needs auto, gl or software\n"},
         {"--epoch soon", "lumbrix: --epoch needs a whole number of seconds\n"},
         {"--headless --log", "lumbrix: --log needs a value\n"},
+        {"--replay-speed 9", "lumbrix: --replay-speed needs a number from 1 to 8\n"},
+        {"--replay battle.txt --level 3",
+         "lumbrix: --replay plays the recorded battle; --level cannot go with it\n"},
     };
     for (const auto& c : cases) {
         int code = -1;
@@ -153,17 +232,104 @@ TEST_F(CommandLine, AnOptionThatWillNotDoSaysWhyAndPointsAtHelp) {
     }
 }
 
+// The run's own lines never go over a file the game keeps, whatever name leads there: the
+// start is refused with one line and exit code 2, and the data folder stays as it was.
+TEST_F(CommandLine, ALogOrTraceOverAFileTheGameKeepsIsRefused) {
+    namespace fs = std::filesystem;
+    const auto data = dir_ / "data";
+    int code = -1;
+    run("--headless --epoch 1700000000", &code);
+    ASSERT_EQ(code, 0);
+    for (const char* kept : {"window.txt", "http12700118474iconsx3png.png"}) {
+        std::ofstream(data / kept) << "kept";
+    }
+    fs::create_symlink(data / "settings.sqlite", dir_ / "link.txt");
+    fs::create_symlink(data / "settings.sqlite-journal", dir_ / "dangling.txt");
+    fs::create_hard_link(data / "settings.sqlite", dir_ / "second-name.txt");
+    const std::string store = (data / "settings.sqlite").string();
+    const struct {
+        std::string options;
+        std::string option; // as the refusal names it
+        std::string file;
+        std::string kept;
+    } cases[] = {
+        {"--headless", "--log", store, store},
+        {"--print-settings", "--log", store, store},
+        {"--headless", "--trace", store + "-wal", store + "-wal"},
+        {"--headless", "--frame-log", store + "-shm", store + "-shm"},
+        {"--headless", "--log", (data / "instance.lock").string(),
+         (data / "instance.lock").string()},
+        {"--headless", "--trace", (data / "window.txt").string(), (data / "window.txt").string()},
+        {"--headless", "--log", (data / "http12700118474iconsx3png.png").string(),
+         (data / "http12700118474iconsx3png.png").string()},
+        {"--headless", "--log", (data / "../data/./settings.sqlite").string(), store},
+        {"--headless", "--trace", (data / "lumbrix.conf").string(),
+         (data / "lumbrix.conf").string()},
+        {"--headless", "--log", (dir_ / "link.txt").string(), store},
+        {"--headless", "--trace", (dir_ / "dangling.txt").string(), store + "-journal"},
+        {"--headless", "--log", (dir_ / "second-name.txt").string(), store},
+        {"--headless", "--log", (data / "replays" / "battle-1.txt").string(),
+         (data / "replays" / "battle-1.txt").string()},
+    };
+    const auto before = testfolder::contents(data);
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.options + " " + c.option + " " + c.file, &code), "") << c.file;
+        EXPECT_EQ(code, 2) << c.file;
+        EXPECT_EQ(errors(), "lumbrix: " + c.option + " " + c.file +
+                                " would write over the game's own " + c.kept +
+                                "; name another file\n");
+        EXPECT_EQ(testfolder::contents(data), before) << c.file;
+    }
+    // Beside the kept files a log is welcome.
+    run("--headless --log " + (data / "my-log.txt").string(), &code);
+    EXPECT_EQ(code, 0) << errors();
+}
+
+// A pipe that nobody reads would hold the start for ever: refused at once with one line.
+TEST_F(CommandLine, ALogOrTracePipeWithNoReaderIsRefusedAtOnce) {
+    const auto pipe = dir_ / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const char* option : {"--log", "--trace"}) {
+        int code = -1;
+        const auto start = std::chrono::steady_clock::now();
+        run("--headless " + std::string(option) + " " + pipe.string(), &code,
+            "timeout 20 " + std::string(LUMBRIX_BINARY));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << option;
+        EXPECT_EQ(code, 1) << option;
+        EXPECT_EQ(errors(), std::string("cannot open ") + (option[2] == 'l' ? "log" : "trace") +
+                                " file " + pipe.string() + ": no process reads that pipe\n")
+            << option;
+    }
+    // A window's frame log is only an aid: the window plays on without it, at once.
+    const auto script = dir_ / "script.txt";
+    std::ofstream(script) << "wait 0.1\n";
+    int code = -1;
+    const auto start = std::chrono::steady_clock::now();
+    run("--frame-log " + pipe.string() + " --script " + script.string(), &code,
+        "timeout 20 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+            std::string(LUMBRIX_BINARY));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(readText(dir_ / "data" / "log.txt")
+                  .find("frame log " + pipe.string() + ": cannot be written"),
+              std::string::npos);
+}
+
 TEST_F(CommandLine, HelpListsEveryOptionOnALineOfItsOwn) {
     int code = -1;
     const std::string help = run("--help", &code);
     EXPECT_EQ(code, 0);
     for (const char* option :
-         {"--level N", "--autoplay", "--print-settings", "--version", "--help", "--fullscreen",
-          "--size WxH", "--no-focus-pause", "--verbose", "--log FILE", "--data-dir DIR",
-          "--assets DIR", "--headless", "--script FILE", "--epoch SECONDS", "--trace FILE",
-          "--host FILE.json", "--renderer KIND", "--frame-log FILE"}) {
+         {"--level N",       "--autoplay",       "--replay FILE",    "--replay-speed N",
+          "--last-replay",   "--print-settings", "--version",        "--help",
+          "--fullscreen",    "--size WxH",       "--no-focus-pause", "--verbose",
+          "--log FILE",      "--data-dir DIR",   "--assets DIR",     "--headless",
+          "--script FILE",   "--epoch SECONDS",  "--trace FILE",     "--host FILE.json",
+          "--renderer KIND", "--frame-log FILE"}) {
         EXPECT_NE(help.find("\n  " + std::string(option) + " "), std::string::npos) << option;
     }
+    // The script's commands too, from the driver's own table.
+    EXPECT_NE(help.find("\n  tap X Y or tap #TAG\n"), std::string::npos) << help;
     EXPECT_EQ(run("--version", &code), "lumbrix " LUMBRIX_VERSION "\n");
     EXPECT_EQ(code, 0);
 }
@@ -267,6 +433,35 @@ TEST_F(CommandLine, ASecondGameOnTheSameDataFolderStopsWhileTheFirstRuns) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     run("--headless", &code);
     EXPECT_EQ(code, 0) << errors();
+}
+
+// A screen picture that does not decode is read ahead by the loader and then asked for by the
+// home screen: decoded once, one line.
+TEST_F(CommandLine, AScreenPictureThatDoesNotDecodeCostsOneLine) {
+    namespace fs = std::filesystem;
+    const auto assets = dir_ / "assets";
+    // The assets as links, but for the broken picture.
+    for (const auto& entry : fs::recursive_directory_iterator(LUMBRIX_SOURCE_ASSETS)) {
+        const auto to = assets / fs::relative(entry.path(), LUMBRIX_SOURCE_ASSETS);
+        if (entry.is_directory()) {
+            fs::create_directories(to);
+        } else {
+            fs::create_directories(to.parent_path());
+            fs::create_symlink(entry.path(), to);
+        }
+    }
+    const auto broken = assets / "comm/musicOn.rekba";
+    fs::remove(broken);
+    std::ofstream(broken, std::ios::binary) << std::string(6000, '\x5a');
+    const auto script = dir_ / "script.txt";
+    std::ofstream(script) << "wait 1\n";
+    int code = -1;
+    run("--headless --assets " + assets.string() + " --script " + script.string() + " --log " +
+            (dir_ / "log.txt").string(),
+        &code);
+    EXPECT_EQ(code, 0) << errors();
+    const auto lines = logLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "cannot decode image " + broken.string()), 1);
 }
 
 // The installed layout: bin/lumbrix finds share/lumbrix beside it. A copy of the binary with
@@ -398,5 +593,44 @@ TEST_F(CommandLine, TheWindowOpensAtTheSizeAndModeItHadWhenTheGameClosed) {
                           [](const std::string& l) { return l.starts_with("window place "); }),
             1)
             << damaged;
+    }
+}
+
+// A remembered place is anyone's to edit: it is fitted to the display the window opens on (the
+// stand-in display is 1024x768), pulled onto it when partly off, and the fitted place is what
+// the game writes back. One line tells when the size would not fit.
+TEST_F(CommandLine, ARememberedPlaceIsFittedToTheDisplay) {
+    const auto script = dir_ / "script.txt";
+    std::ofstream(script) << "wait 0.1\n";
+    const auto placeFile = dir_ / "data/window.txt";
+    std::filesystem::create_directories(placeFile.parent_path());
+    const struct {
+        const char* remembered; // x, y, width, height
+        const char* written;    // what the game keeps afterwards
+        int lines;              // "does not fit" lines
+    } cases[] = {
+        {"x=0\ny=0\nwidth=16384\nheight=16384\n", "x=0\ny=0\nwidth=1024\nheight=768\n", 1},
+        {"x=10\ny=20\nwidth=3000\nheight=400\n", "x=0\ny=20\nwidth=1024\nheight=400\n", 1},
+        {"x=900\ny=700\nwidth=800\nheight=450\n", "x=224\ny=318\nwidth=800\nheight=450\n", 0},
+        {"x=100\ny=50\nwidth=800\nheight=450\n", "x=100\ny=50\nwidth=800\nheight=450\n", 0},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(placeFile, std::ios::binary | std::ios::trunc)
+            << c.remembered << "fullscreen=0\n";
+        int code = -1;
+        const auto start = std::chrono::steady_clock::now();
+        run("--script " + script.string(), &code,
+            "SDL_VIDEODRIVER=dummy " + std::string(LUMBRIX_BINARY));
+        EXPECT_EQ(code, 0) << errors();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(readText(placeFile), std::string(c.written) + "fullscreen=0\nmaximised=0\n")
+            << c.remembered;
+        const auto log = logLines("data/log.txt");
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const std::string& l) {
+                                    return l.find("does not fit the display") != std::string::npos;
+                                }),
+                  c.lines)
+            << c.remembered;
     }
 }

@@ -1,6 +1,6 @@
 // The game's assets as the game reaches them: through the engine's file loader (scrambled
 // files unscrambled on the way) and image loader, from the asset root of the source tree.
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "eng/FileUtils.hpp"
 #include "eng/Image.hpp"
 #include "eng/Json.hpp"
@@ -427,7 +427,7 @@ std::vector<std::string> unlistedNames(const fs::path& dir, const std::string& h
 }
 
 TEST(Assets, EveryAssetNameInTheGameSourcesIsListed) {
-    const std::string header = readText(fs::path(kGameSources) / "app" / "AssetNames.hpp");
+    const std::string header = readText(fs::path(kGameSources) / "assets" / "AssetNames.hpp");
     ASSERT_FALSE(header.empty());
     EXPECT_EQ(unlistedNames(kGameSources, header), std::vector<std::string>{});
 }

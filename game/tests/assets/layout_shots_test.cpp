@@ -2,7 +2,7 @@
 // (4:3, 16:9, 2:1 and the widest the backgrounds cover). The pictures are checked by pixels;
 // with LUMBRIX_LAYOUT_SHOTS set to a folder they are also kept there as PNG files
 // (tools/assets/layout-shots.sh writes docs/img/layouts/ that way).
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "eng/AtlasLabel.hpp"
 #include "eng/Button.hpp"
 #include "eng/Director.hpp"
@@ -15,13 +15,17 @@
 #include "eng/SpriteFrameCache.hpp"
 #include "eng/UILoader.hpp"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <regex>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -129,8 +133,15 @@ void addMenuButtons(eng::Scene& scene, float w, bool home) {
     addButton(scene, kMoreButtonDefault, w - 60, kH / 2);
 }
 
-// A few pens and flocks of every owner on the field, as the battle draws them.
-void addSampleBattle(eng::Scene& scene, float w) {
+struct Pen {
+    float x, y, scale;
+    int owner;
+    const char* count;
+    char letter;
+    bool lit;
+};
+
+void addField(eng::Scene& scene, float w) {
     auto field = eng::Sprite::create(kField);
     ASSERT_TRUE(field);
     field->setPosition({w / 2, kH / 2});
@@ -138,44 +149,47 @@ void addSampleBattle(eng::Scene& scene, float w) {
     scene.addChild(field, 0);
     ASSERT_TRUE(
         eng::SpriteFrameCache::instance().addSpriteFramesWithFile(kSheepPlist, kSheepSheet));
-    struct Pen {
-        float x, y, scale;
-        int owner;
-        const char* count;
-        char letter;
-        bool lit;
-    };
+}
+
+// A pen as the battle builds it: base, owner's picture, count, highlight when lit.
+void addPen(eng::Scene& scene, const Pen& p, float w) {
+    auto pen = eng::Sprite::create(kPenBase);
+    ASSERT_TRUE(pen);
+    const float pw = pen->getContentSize().width;
+    const float ph = pen->getContentSize().height;
+    if (p.lit) {
+        auto ring = eng::Sprite::create(kHighlight);
+        ring->setPosition({pw / 2, ph / 2});
+        pen->addChild(ring, 1);
+    }
+    if (p.owner >= 0) {
+        char frame[kSheepFrameNameSize];
+        std::snprintf(frame, sizeof frame, kSheepFrameFormat, p.owner, p.letter);
+        auto picture = eng::Sprite::createWithSpriteFrameName(frame);
+        ASSERT_TRUE(picture) << frame;
+        picture->setPosition({pw / 2, ph / 2});
+        picture->setFlippedX(p.x < w / 2);
+        pen->addChild(picture, 100);
+    }
+    auto label =
+        eng::AtlasLabel::create(p.count, kCountDigits, kCountDigitWidth, kCountDigitHeight, '0');
+    label->setPosition({pw / 2, ph / 8});
+    pen->addChild(label, 100);
+    pen->setScale(p.scale);
+    pen->setPosition({p.x, p.y});
+    scene.addChild(pen, 100);
+}
+
+// A few pens and flocks of every owner on the field, as the battle draws them.
+void addSampleBattle(eng::Scene& scene, float w) {
+    addField(scene, w);
     const Pen pens[] = {
         {150, 400, 0.9f, 0, "64", 'c', true},    {330, 300, 0.55f, 0, "18", 'a', true},
         {520, 430, 0.55f, -1, "10", 'a', false}, {720, 390, 0.9f, 1, "45", 'b', false},
         {800, 160, 0.55f, 2, "23", 'b', false},  {560, 140, 0.35f, 3, "5", 'a', false},
         {260, 110, 0.35f, 4, "9", 'a', false},   {680, 250, 0.35f, 5, "850", 'd', false}};
     for (const auto& p : pens) {
-        auto pen = eng::Sprite::create(kPenBase);
-        ASSERT_TRUE(pen);
-        const float pw = pen->getContentSize().width;
-        const float ph = pen->getContentSize().height;
-        if (p.lit) {
-            auto ring = eng::Sprite::create(kHighlight);
-            ring->setPosition({pw / 2, ph / 2});
-            pen->addChild(ring, 1);
-        }
-        if (p.owner >= 0) {
-            char frame[kSheepFrameNameSize];
-            std::snprintf(frame, sizeof frame, kSheepFrameFormat, p.owner, p.letter);
-            auto picture = eng::Sprite::createWithSpriteFrameName(frame);
-            ASSERT_TRUE(picture) << frame;
-            picture->setPosition({pw / 2, ph / 2});
-            picture->setFlippedX(p.x < w / 2);
-            pen->addChild(picture, 100);
-        }
-        auto label = eng::AtlasLabel::create(p.count, kCountDigits, kCountDigitWidth,
-                                             kCountDigitHeight, '0');
-        label->setPosition({pw / 2, ph / 8});
-        pen->addChild(label, 100);
-        pen->setScale(p.scale);
-        pen->setPosition({p.x, p.y});
-        scene.addChild(pen, 100);
+        addPen(scene, p, w);
     }
     const struct {
         float x, y;
@@ -265,6 +279,58 @@ TEST_F(LayoutShots, LevelScreenBackgroundCoversEveryWidth) {
             addMenuButtons(s, vw, false);
         });
         EXPECT_EQ(uncovered(shot, empty), 0.0);
+    }
+}
+
+// The owner colours, read from the palette the art is drawn with.
+std::vector<std::array<int, 3>> ownerColours() {
+    std::ifstream in(LUMBRIX_ART_PALETTE);
+    std::vector<std::array<int, 3>> out;
+    const std::regex colour(R"re("colour": "#([0-9A-Fa-f]{6})")re");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, colour)) {
+            const unsigned long v = std::stoul(m[1].str(), nullptr, 16);
+            out.push_back({static_cast<int>(v >> 16), static_cast<int>((v >> 8) & 0xFF),
+                           static_cast<int>(v & 0xFF)});
+        }
+    }
+    return out;
+}
+
+// At 960 x 540 the smallest pen, with the fewest sheep, shows its owner's colour over a
+// patch a player sees at a glance, and far more of it than of any other owner's colour
+// (colour-blind players: the palette keeps the six apart under the simulations, cvd_check).
+TEST_F(LayoutShots, EverySmallPensOwnerShowsAtAGlance) {
+    const auto colours = ownerColours();
+    ASSERT_EQ(colours.size(), 6u) << LUMBRIX_ART_PALETTE;
+    for (int owner = 0; owner < 6; ++owner) {
+        SCOPED_TRACE(owner);
+        const auto shot =
+            shoot(960, "small-pen-" + std::to_string(owner), [owner](auto& s, float vw) {
+                addField(s, vw);
+                addPen(s, {480, 270, 0.35f, owner, "5", 'a', false}, vw);
+            });
+        std::array<int, 6> near{};
+        for (int y = 270 - 30; y < 270 + 30; ++y) {
+            for (int x = 480 - 30; x < 480 + 30; ++x) {
+                const std::uint8_t* p = shot.rgba().data() + (y * 960 + x) * 4;
+                for (std::size_t c = 0; c < colours.size(); ++c) {
+                    const auto& want = colours[c];
+                    near[c] += std::abs(p[0] - want[0]) <= 20 && std::abs(p[1] - want[1]) <= 20 &&
+                                       std::abs(p[2] - want[2]) <= 20
+                                   ? 1
+                                   : 0;
+                }
+            }
+        }
+        const auto own = static_cast<std::size_t>(owner);
+        EXPECT_GE(near[own], 200) << "pixels of the owner's colour";
+        for (std::size_t other = 0; other < near.size(); ++other) {
+            if (other != own) {
+                EXPECT_LT(near[other] * 4, near[own]) << "pixels of owner " << other << "'s colour";
+            }
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "battle/LevelModel.hpp"
 #include "battle/Lumbrix.hpp"
+#include "state/LevelModel.hpp"
 
 #include <ctime>
 #include <eng/HeadlessDriver.hpp>

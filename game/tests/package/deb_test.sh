@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Makes the .deb of a build tree, unpacks it into a temporary folder as a player's system
-# would lay it out, and plays a level with the unpacked game: its dependencies must be the
-# runtime libraries, its desktop files must validate, and the binary must find its assets
-# beside it (a binary outside its build tree has no other place to look).
+# Makes the .deb of a build tree, checks it with lintian (no error and no warning), unpacks it
+# into a temporary folder as a player's system would lay it out, and plays a level with the
+# unpacked game: its dependencies must be the runtime libraries, its desktop files must
+# validate, and the binary must find its assets beside it (a binary outside its build tree
+# has no other place to look).
 # usage: deb_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -28,13 +29,23 @@ for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libsqlite3-0 li
 done
 [[ $depends != *-dev* ]] || fail "Depends names a development package: $depends"
 
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/setup.sh installs it)"
+lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 ||
+  { cat "$work/lintian.txt"; fail "lintian finds fault with the package"; }
+
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 id=com.tarvolen.lumbrix
-for f in usr/bin/lumbrix usr/share/lumbrix/dy_sy.json usr/share/lumbrix/icon/lumbrix.png \
+for f in usr/games/lumbrix usr/share/lumbrix/dy_sy.json usr/share/lumbrix/icon/lumbrix.png \
   usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
-  usr/share/icons/hicolor/scalable/apps/$id.svg; do
+  usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/doc/lumbrix/copyright \
+  usr/share/doc/lumbrix/changelog.gz usr/share/man/man6/lumbrix.6.gz; do
   [ -f "$root/$f" ] || fail "the package has no $f"
+done
+# The manual page says what --help says: every option of the one is in the other.
+for option in $("$root/usr/games/lumbrix" --help | grep -o '^  --[a-z-]*'); do
+  zcat "$root/usr/share/man/man6/lumbrix.6.gz" | grep -qF ".B ${option//-/\\-}" ||
+    fail "the manual page lacks $option"
 done
 for size in 16 24 32 48 64 128 256 512; do
   icon=$root/usr/share/icons/hicolor/${size}x$size/apps/$id.png
@@ -48,10 +59,10 @@ appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$id.metainfo
 # the progress.
 cd "$work"
 printf 'wait 0.5\ntap #101\nwait 40\nshot end.png\n' >script.txt
-"$root/usr/bin/lumbrix" --headless --autoplay --data-dir data --script script.txt --trace trace.txt ||
+"$root/usr/games/lumbrix" --headless --autoplay --data-dir data --script script.txt --trace trace.txt ||
   fail "the unpacked game failed (exit $?): $(cat data/log.txt)"
 grep -q "^scene replaced transition=turnofftiles" trace.txt || fail "the battle did not end: $(cat trace.txt)"
-"$root/usr/bin/lumbrix" --data-dir data --print-settings | grep -qx "data_lvl=1" ||
+"$root/usr/games/lumbrix" --data-dir data --print-settings | grep -qx "data_lvl=1" ||
   fail "the won level was not stored"
 [ "$(identify -format %wx%h end.png)" = 960x540 ] || fail "no screenshot of the end"
 echo "deb test: $(basename "$deb") ($(du -k "$deb" | cut -f1) kB) installs and plays"

@@ -3,7 +3,7 @@
 // the Java host's trace and the scene dump.
 
 #include "PromoTestSupport.hpp"
-#include "app/AssetNames.hpp"
+#include "assets/AssetNames.hpp"
 #include "eng/Director.hpp"
 #include "eng/EventDispatcher.hpp"
 #include "eng/KeyCode.hpp"

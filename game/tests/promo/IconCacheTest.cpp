@@ -6,11 +6,14 @@
 #include "eng/HttpClient.hpp"
 #include "eng/Image.hpp"
 #include "eng/Scramble.hpp"
+#include "eng/Texture.hpp"
+#include "promo/DtModel.hpp"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -248,6 +251,52 @@ TEST(IconCache, TheCacheNameComesFromTheUrlAlone) {
     }
 }
 
+// A cache name holds only what a file name may hold everywhere: the URL up to its first
+// character outside printable ASCII, with the ending the whole URL gives. A URL holding a
+// control character (U+0000 included) is refused with one line: no request, no file, the
+// built-in picture.
+TEST(IconCache, ACacheNameStopsAtAnOddCharacterAndAControlCharacterIsRefused) {
+    const struct {
+        int posid;
+        std::string json; // the URL as the reply writes it
+        std::string file; // its cache name; empty: refused
+        std::size_t at;   // where a refused URL's control character is
+    } cases[] = {
+        {0, kBase + "/icons/d e.png", "http12700118474iconsd.png", 0},
+        {1, kBase + "/icons/f\\u00e9g.png", "http12700118474iconsf.png", 0},
+        {2, kBase + "/icons/h\\u00e9.jpeg", "http12700118474iconsh.jpg", 0},
+        {3, kBase + "/icons/z\\u0000.png", "", 30},
+        {4, kBase + "/icons/n\\npng", "", 30},
+        {5, kBase + "/icons/\\u007f.png", "", 29},
+    };
+    std::vector<std::pair<int, std::string>> records;
+    for (const auto& c : cases) {
+        records.emplace_back(c.posid, c.json);
+    }
+    TestServer server;
+    server.route(kListTarget, {200, listOf(records)});
+    Game game;
+    game.run(game.sceneWithMoreGamesButton());
+    openDialogAndSettle(game);
+    const auto dump = game.dump();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        if (!c.file.empty()) {
+            EXPECT_TRUE(game.capture().hasLog("getImagePath=" + game.dataDir() + c.file));
+            continue;
+        }
+        EXPECT_TRUE(game.capture().hasLog("DtModel: the icon URL holds a control character (byte " +
+                                          std::to_string(c.at) + "); not fetched"));
+        EXPECT_TRUE(endsWith(iconImage(dump, c.posid), ".rkjpg"));
+    }
+    EXPECT_EQ(game.capture().logCount("holds a control character"), 3u);
+    // Only the three URLs without control characters were asked for.
+    EXPECT_EQ(game.capture().traceCount("http GET " + kBase + "/icons/"), 3u);
+    for (const auto& name : cacheFiles(game.dataDir())) {
+        EXPECT_TRUE(endsWith(name, ".png") || endsWith(name, ".jpg")) << name;
+    }
+}
+
 TEST(IconCache, TwoUrlsWithOneCacheNameShareTheFile) {
     TestServer server;
     server.route(kListTarget,
@@ -265,24 +314,72 @@ TEST(IconCache, TwoUrlsWithOneCacheNameShareTheFile) {
     EXPECT_EQ(cacheFiles(game.dataDir()), std::vector<std::string>{shared});
 }
 
-// Two records for one slot point its icon at a slow URL and then at a fast one: the slow
-// reply is cached under its own URL's name and not shown.
+// An icon pointed at a slow URL and then at a fast one before the slow reply came: the slow
+// reply is cached under its own URL's name and not shown. (The dialog binds each slot once,
+// so this is the sprite's own contract.)
 TEST(IconCache, AReplyForAnEarlierUrlIsCachedUnderItsOwnNameAndNotShown) {
     TestServer server;
-    server.route(kListTarget,
-                 {200, listOf({{5, kBase + "/icons/slow.png"}, {5, kBase + "/icons/fast.png"}})});
     server.route("/icons/slow.png",
                  {200, pngOfSize(6000, 0, 255, 0), std::chrono::milliseconds(400)});
     server.route("/icons/fast.png", {200, pngOfSize(6000, 0, 0, 255)});
     Game game;
-    game.run(game.sceneWithMoreGamesButton());
-    openDialogAndSettle(game);
+    auto scene = game.sceneWithMoreGamesButton();
+    game.run(scene);
+    const char* builtIn = "gmore/dt/x1.rkjpg";
+    auto icon = lumbrix::DtModel::create(builtIn);
+    ASSERT_TRUE(icon);
+    icon->localPic = builtIn;
+    scene->addChild(icon, 5);
+    icon->initNetPic(kBase + "/icons/slow.png");
+    icon->initNetPic(kBase + "/icons/fast.png");
+    ASSERT_TRUE(game.settle());
 
     const std::string slow = "http12700118474iconsslowpng.png";
     const std::string fast = "http12700118474iconsfastpng.png";
     EXPECT_EQ(cacheFiles(game.dataDir()), (std::vector<std::string>{fast, slow}));
-    EXPECT_EQ(iconImage(game.dump(), 5), game.dataDir() + fast);
+    EXPECT_EQ(icon->getTexture()->getPath(), game.dataDir() + fast);
     EXPECT_EQ(game.capture().logCount("is no longer wanted here"), 1u);
+}
+
+// A list of any length costs at most one download per slot: ten thousand records, most of
+// them on the same slots again and again, the rest on no slot. Only the last record for each
+// slot of a tab is asked for when that tab opens; the others make no request and no file.
+TEST(IconCache, ALongListAsksOnlyForTheIconsOfTheRecordsBoundToSlots) {
+    std::vector<std::pair<int, std::string>> records;
+    std::map<int, std::string> last; // posid of a bound slot: the URL bound to it
+    for (int i = 0; i < 10000; ++i) {
+        const int posid = (i * 7) % 60 - 10; // -10 to 49: both tabs, and slots that do not exist
+        const std::string url = kBase + "/icons/r" + std::to_string(i) + ".png";
+        records.emplace_back(posid, url);
+        if (posid >= 0 && posid % 20 < 10) {
+            last[posid > 19 ? 10 + posid % 20 : posid] = url;
+        }
+    }
+    ASSERT_EQ(last.size(), 20u);
+    TestServer server;
+    server.route(kListTarget, {200, listOf(records)});
+    for (const auto& [slot, url] : last) {
+        server.route(url.substr(kBase.size()), {200, pngOfSize(6000, 40, 160, 40)});
+    }
+    Game game;
+    game.run(game.sceneWithMoreGamesButton());
+    openDialogAndSettle(game);
+    const auto asked = [&server] {
+        std::size_t n = 0;
+        for (const auto& target : server.requests()) {
+            n += target.starts_with("/icons/") ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(asked(), 10u);
+    ASSERT_TRUE(game.driver().tapTag(12));
+    ASSERT_TRUE(game.settle());
+    EXPECT_EQ(asked(), 20u);
+    for (const auto& [slot, url] : last) {
+        EXPECT_EQ(server.requestCount(url.substr(kBase.size())), 1u) << url;
+    }
+    EXPECT_EQ(cacheFiles(game.dataDir()).size(), 20u);
+    EXPECT_TRUE(game.capture().hasLog("loadNetApp.totalsize:10000"));
 }
 
 // Downloaded icons decode on the texture-loading thread: the frame that handles the reply

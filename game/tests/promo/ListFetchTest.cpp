@@ -262,6 +262,56 @@ TEST(ListFetch, ADeeplyNestedReplyIsReadWithoutExhaustingTheStack) {
     EXPECT_EQ(tappedPackage(game, 0), "");
 }
 
+// The server's text reaches the log in bounded lines: a reply shows its first 2 KB and its
+// size (every opening of a dialog over a failing server logs it again), a record's texts
+// likewise, with control characters escaped so that a line stays one line; a long list logs
+// the members of its first 100 records and one line for the rest.
+TEST(ListFetch, TheServersTextInTheLogIsCapped) {
+    const std::string big = "not json " + std::string(4 * 1024 * 1024 - 100, 'x');
+    std::string list = R"([{"posid": 3, "packagename": "evil\nGameData.init.load.", "iconurl": ")" +
+                       std::string(10000, 'u') + R"("})";
+    for (int i = 0; i < 999; ++i) {
+        list += R"(, {"posid": 30})";
+    }
+    list += "]";
+    // Each game's log lines: none longer than a capped text, and few bytes in all.
+    const auto bounded = [](const Capture& capture, std::size_t most) {
+        std::size_t bytes = 0;
+        for (const auto& line : capture.log()) {
+            bytes += line.size();
+            EXPECT_LE(line.size(), 2200u) << line.substr(0, 80);
+        }
+        EXPECT_LT(bytes, most);
+    };
+    TestServer server;
+    server.route(kListTarget, {200, big});
+    {
+        Game game;
+        game.run(game.sceneWithMoreGamesButton());
+        for (int i = 0; i < 5; ++i) {
+            game.openDialog();
+            ASSERT_TRUE(game.settle());
+            ASSERT_TRUE(game.driver().tapTag(13));
+            game.driver().step();
+        }
+        bounded(game.capture(), 60000);
+        EXPECT_EQ(game.capture().logCount("return ret = not json xxx"), 5u);
+        EXPECT_EQ(game.capture().logCount("... (" + std::to_string(big.size()) + " bytes)"), 5u);
+    }
+    server.route(kListTarget, {200, list});
+    Game game;
+    game.run(game.sceneWithMoreGamesButton());
+    game.openDialog();
+    ASSERT_TRUE(game.settle());
+    bounded(game.capture(), 30000);
+    EXPECT_TRUE(game.capture().hasLog("packagename:evil\\x0aGameData.init.load."));
+    EXPECT_TRUE(game.capture().hasLog("iconurl:" + std::string(2048, 'u') + "... (10000 bytes)"));
+    EXPECT_EQ(game.capture().logCount("posid:"), 100u);
+    EXPECT_TRUE(game.capture().hasLog("UIDating: the members of the other 900 records are not "
+                                      "logged"));
+    EXPECT_EQ(tappedPackage(game, 3), "evil\nGameData.init.load.");
+}
+
 TEST(ListFetch, AReplyAfterItsDialogClosedFillsTheListAndLeavesTheDialogAlone) {
     TestServer server;
     server.route(kListTarget, {200, R"([{"posid": 5, "packagename": "late.five"}])",

@@ -7,6 +7,7 @@
 #include "eng/Log.hpp"
 #include "eng/Platform.hpp"
 #include "eng/Trace.hpp"
+#include "promo/ServerUrl.hpp"
 #include "promo/UIDtBtn.hpp"
 
 #include <arpa/inet.h>
@@ -172,11 +173,11 @@ std::string folded(const std::string& target) {
 }
 } // namespace
 
-TestServer::TestServer(bool listen) {
+TestServer::TestServer(bool listen, int port) : port_(port) {
     ++liveServers;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_port = htons(kPort);
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     // Test processes run side by side (and the sanitizer build beside the plain one): the
     // port is taken in turn.
@@ -198,11 +199,15 @@ TestServer::TestServer(bool listen) {
         close(fd_);
         fd_ = -1;
         if (err != EADDRINUSE || std::chrono::steady_clock::now() > giveUp) {
-            ADD_FAILURE() << "cannot bind 127.0.0.1:" << kPort << ": "
+            ADD_FAILURE() << "cannot bind 127.0.0.1:" << port << ": "
                           << std::generic_category().message(err);
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    socklen_t length = sizeof addr;
+    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &length) == 0) {
+        port_ = ntohs(addr.sin_port);
     }
     if (!listen) {
         return;
@@ -226,6 +231,10 @@ TestServer::~TestServer() {
     if (fd_ >= 0) {
         close(fd_);
     }
+}
+
+std::string TestServer::base() const {
+    return "http://127.0.0.1:" + std::to_string(port_);
 }
 
 void TestServer::route(const std::string& target, Reply reply) {
@@ -403,6 +412,7 @@ Game::Game(Options options) : capture_(std::make_unique<Capture>()) {
     }
     run.hostFile = tempDir_ + "host.json";
     EXPECT_TRUE(eng::initPlatform(run));
+    lumbrix::setServerUrl(options.serverUrl);
 
     auto view = eng::GLView::createOffscreen("promo-test", options.width, 540);
     view->setDesignResolutionSize(960, 540, eng::ResolutionPolicy::FixedHeight);

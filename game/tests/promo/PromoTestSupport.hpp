@@ -25,7 +25,7 @@
 
 namespace promotest {
 
-// The port of the test programs' server address (see CMakeLists.txt).
+// The port of the test program's server address (see CMakeLists.txt).
 inline constexpr int kPort = 18474;
 inline const std::string kBase = "http://127.0.0.1:18474";
 inline const std::string kListTarget = "/vistro_do.jsp?Action=getMore&ArgLen=2&Arg2=0&Arg1=0";
@@ -84,12 +84,15 @@ public:
         bool dropConnection = false;
     };
 
-    explicit TestServer(bool listen = true);
+    // Port 0: a free port of the system's choosing (see base()).
+    explicit TestServer(bool listen = true, int port = kPort);
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
 
     void route(const std::string& target, Reply reply);
+    // "http://127.0.0.1:PORT", the port it listens on.
+    [[nodiscard]] std::string base() const;
     // Request targets received so far, in order of arrival.
     [[nodiscard]] std::vector<std::string> requests() const;
     [[nodiscard]] std::size_t requestCount(const std::string& target) const;
@@ -98,6 +101,7 @@ private:
     void serve();
     void answer(int fd);
     int fd_ = -1;
+    int port_ = 0;
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::map<std::string, Reply> routes_;
@@ -129,6 +133,8 @@ public:
         std::map<std::string, std::string> replacedAssets;
         // False when another process of the same test holds the port.
         bool holdPort = true;
+        // The promotion server's address for the run (the test server's by default).
+        std::string serverUrl = kBase + "/";
     };
     Game();
     explicit Game(Options options);

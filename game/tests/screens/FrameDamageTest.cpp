@@ -76,7 +76,13 @@ TEST_F(FrameDamage, BusyBattleWithTheBotMatchesWholeRedraws) {
     PlayerBot::attach(*scene);
     driver_.advance(4.0f); // flocks under way
     Tally tally;
-    compareFrames(240, tally);
+    compareFrames(120, tally);
+    // A screenshot in the middle draws the changes of its frame; the frames after it compare
+    // with it.
+    driver_.step();
+    eng::Director::instance().setDrawOnlyChanges(true);
+    ASSERT_TRUE(driver_.screenshot((dir_ / "middle.png").string()));
+    compareFrames(120, tally);
     // The scaled field and pens come from scaled copies: moving flocks redraw only around
     // themselves.
     EXPECT_EQ(tally.partial, tally.frames - 1) << "the battle redrew whole frames";

@@ -67,6 +67,19 @@ std::string DumpNode::image() const {
 std::string DumpNode::text() const {
     return string("text");
 }
+std::string DumpNode::name() const {
+    return string("name");
+}
+bool DumpNode::box(std::array<double, 4>& out) const {
+    if (value_ == nullptr || !value_->HasMember("box") || !(*value_)["box"].IsArray()) {
+        return false;
+    }
+    const auto& box = (*value_)["box"];
+    for (rapidjson::SizeType i = 0; i < 4 && i < box.Size(); ++i) {
+        out[i] = box[i].GetDouble();
+    }
+    return box.Size() == 4;
+}
 int DumpNode::tag() const {
     return value_ != nullptr ? (*value_)["tag"].GetInt() : -1;
 }
@@ -171,11 +184,15 @@ int GameRun::run(const std::vector<std::string>& script, const std::string& opti
             out << line << '\n';
         }
     }
-    const std::string command =
-        std::string("cd ") + quoted(dir_.string()) + " && timeout 120 " + quoted(LUMBRIX_BINARY) +
-        " --headless --epoch 1767225600 --size " + std::to_string(width) + "x" +
-        std::to_string(height) + " --script script.txt --data-dir . --log game.log" +
-        " --trace trace.txt --host host.json " + options + " >output.txt 2>&1";
+    // In a window the command alongside runs in the background; the shell waits for both.
+    const std::string before = window_ && !alongside_.empty() ? "(" + alongside_ + ") & " : "";
+    const std::string command = std::string("cd ") + quoted(dir_.string()) + " || exit 1; " +
+                                before + "timeout 120 " + quoted(LUMBRIX_BINARY) +
+                                (window_ ? "" : " --headless") + " --epoch 1767225600 --size " +
+                                std::to_string(width) + "x" + std::to_string(height) +
+                                " --script script.txt --data-dir . --log game.log" +
+                                " --trace trace.txt --host host.json " + options +
+                                " >output.txt 2>&1; code=$?; wait; exit $code";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -6,8 +6,10 @@
 
 #include "eng/Json.hpp"
 
+#include <array>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace screens_test {
@@ -25,6 +27,9 @@ public:
     [[nodiscard]] bool visible() const;
     [[nodiscard]] std::string image() const;
     [[nodiscard]] std::string text() const;
+    [[nodiscard]] std::string name() const;
+    // What the node covers in world units (left, bottom, right, top); false without a size.
+    [[nodiscard]] bool box(std::array<double, 4>& out) const;
     // Depth first, in child order, below this node.
     [[nodiscard]] DumpNode find(int tag) const;
     [[nodiscard]] DumpNode findType(const std::string& type) const;
@@ -64,6 +69,12 @@ public:
 
     // A store as a later launch finds it: not the first launch, the given progress.
     void seed(int progress, Stored stored = {});
+    // The runs from then on open a window on the display (under xvfb-run), the script in
+    // real time; `alongside` is a shell command run in the run's folder meanwhile.
+    void useWindow(std::string alongside = {}) {
+        window_ = true;
+        alongside_ = std::move(alongside);
+    }
     // Runs the script; returns the exit code. `dump NAME` and `shot NAME` lines refer to files
     // in the run's directory (see path()).
     // `options` go to the game as they are (e.g. "--level 45 --autoplay").
@@ -85,6 +96,8 @@ public:
 
 private:
     std::filesystem::path dir_;
+    bool window_ = false;
+    std::string alongside_;
 };
 
 } // namespace screens_test

@@ -3,6 +3,7 @@
 // Screens built in-process on an offscreen view, driven through the engine's headless
 // driver and touch dispatch, with the log and the trace captured.
 
+#include "app/AppDelegate.hpp"
 #include "eng/Director.hpp"
 #include "eng/FileUtils.hpp"
 #include "eng/GLView.hpp"
@@ -64,11 +65,13 @@ protected:
 
     // A fresh offscreen view `width` pixels wide and 540 high: the visible area is as wide
     // in design units.
-    static void useWidth(int width) {
+    static void useWidth(int width) { useSize(width, 540); }
+    // A fresh offscreen view of that many pixels, set up as the game sets up its view.
+    static void useSize(int width, int height) {
         eng::Director::instance().reset();
-        auto view = eng::GLView::createOffscreen("screens", width, 540);
+        auto view = eng::GLView::createOffscreen("screens", width, height);
         ASSERT_NE(view, nullptr);
-        view->setDesignResolutionSize(960, 540, eng::ResolutionPolicy::FixedHeight);
+        AppDelegate::setUpView(*view);
         eng::Director::instance().setOpenGLView(view);
     }
 

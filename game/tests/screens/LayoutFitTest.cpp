@@ -153,11 +153,26 @@ const ScreenCase kScreens[] = {
 
 using LayoutFit = screens_test::InProcess;
 
+struct Shape {
+    int width; // pixels
+    int height;
+    float visibleWidth; // design units the screens are laid out for
+};
+
+// The shapes of the layouts (4:3 to 64:27), and windows outside them, which show the nearest.
+const Shape kShapes[] = {
+    {720, 540, 720}, {960, 540, 960},    {1080, 540, 1080},  {1280, 540, 1280}, {450, 800, 720},
+    {640, 360, 960}, {2560, 1080, 1280}, {3440, 1080, 1280}, {1600, 1200, 720}, {540, 540, 720},
+};
+
 TEST_F(LayoutFit, EveryScreenIsWholeAndNothingCoversAnything) {
-    for (const int width : {720, 960, 1080}) {
+    for (const Shape& shape : kShapes) {
+        const float width = shape.visibleWidth;
         for (const ScreenCase& screen : kScreens) {
-            SCOPED_TRACE(std::string(screen.name) + " at " + std::to_string(width));
-            useWidth(width);
+            SCOPED_TRACE(std::string(screen.name) + " at " + std::to_string(shape.width) + "x" +
+                         std::to_string(shape.height));
+            useSize(shape.width, shape.height);
+            ASSERT_EQ(eng::Director::instance().getVisibleSize(), eng::Size(width, 540));
             show(screen.make());
             eng::Scene* scene = eng::Director::instance().getRunningScene();
             ASSERT_NE(scene, nullptr);

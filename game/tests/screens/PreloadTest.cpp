@@ -3,8 +3,8 @@
 
 #include "InProcess.hpp"
 #include "app/AppDelegate.hpp"
-#include "app/AssetNames.hpp"
 #include "app/ScreenPreload.hpp"
+#include "assets/AssetNames.hpp"
 #include "eng/TextureCache.hpp"
 #include "eng/UILoader.hpp"
 

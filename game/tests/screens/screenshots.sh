@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Takes a picture of every screen at 16:9, 2:1 and 4:3 into docs/img/screens/, by running the
-# headless game on scripts. Usage: game/tests/screens/screenshots.sh [path/to/lumbrix]
+# headless game on scripts; also the pictures of window shapes outside the layouts' range
+# (docs/img/shapes/) and a battle beside its three colour-vision simulations
+# (docs/img/colour-vision.png). Usage: game/tests/screens/screenshots.sh [path/to/lumbrix]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../../.." && pwd)"
 game="${1:-$root/build/dev/game/lumbrix}"
@@ -49,4 +51,21 @@ for size in 960x540 1080x540 720x540; do
         "${win_tutorial[@]}" "wait 1" "shot $out/victory-$size.png"
     run "$size" 1 "tap #101" "wait 1" "wait 240" "shot $out/defeat-$size.png"
 done
-echo "screenshots: written to $out"
+
+# Outside 4:3 to 64:27 the screens show between bars: upright, small, and an ultrawide
+# monitor (halved, to keep the picture small).
+shapes="$root/docs/img/shapes"
+mkdir -p "$shapes"
+run 450x800 25 "wait 0.6" "shot $shapes/home-450x800.png"
+run 640x360 25 "tap #102" "wait 1" "tap #113" "wait 1" "tap #1025" "wait 3" \
+    "shot $shapes/battle-640x360.png"
+run 3440x1080 25 "tap #102" "wait 1" "tap #113" "wait 1" "shot $work/levels-3440x1080.png"
+convert "$work/levels-3440x1080.png" -resize 50% -strip "$shapes/levels-3440x1080.png"
+
+# Level 20 after a few seconds, enemies in small pens, the player's drag line held out.
+run 960x540 25 "tap #102" "wait 1" "tap #112" "wait 1" "tap #1019" "wait 1" \
+    "drag 132 84 270 180" "wait 14" "down 132 84" "move 200 150" "move 300 200" \
+    "move 385 254" "wait 0.1" "shot $work/colour-vision.png"
+python3 "$root/tools/assets/cvd_check.py" --sheet "$work/colour-vision.png" \
+    "$root/docs/img/colour-vision.png"
+echo "screenshots: written to $out, $shapes and docs/img/colour-vision.png"

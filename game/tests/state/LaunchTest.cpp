@@ -305,18 +305,53 @@ TEST(Launch, FirstLaunchKilledAtAnyWriteStoresAllOrNothing) {
     EXPECT_GT(completedAt, 2) << "the first launch should take several writes";
 }
 
+// Whether this process can run a child as an ordinary user: it is one, or it is root and may
+// become nobody. Permissions mean nothing to root.
+bool canRunAsAnOrdinaryUser() {
+    if (geteuid() != 0) {
+        return true;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // A data folder the player can read but not write, in the states a store is found in: closed
-// cleanly, left by a kill (its -wal holding the latest values), or that with no -shm.
+// cleanly, left by a kill (its -wal holding the latest values), or that with no -shm; and with
+// a temporary folder to read a copy in, or none (the store is read where it is). Run as an
+// ordinary user, since root may write anywhere.
 TEST(Launch, ReadOnlyDataFolderPlaysWithTheSavedProgress) {
-    for (const char* left : {"closed", "killed", "killed without -shm"}) {
-        SCOPED_TRACE(left);
+    if (!canRunAsAnOrdinaryUser()) {
+        GTEST_SKIP() << "runs as root and cannot become the user nobody (65534) here; a "
+                        "read-only folder means nothing to root";
+    }
+    const struct {
+        const char* left;
+        bool temporaryFolder;
+        const char* saved; // what the launch finds, progress raised by one
+    } cases[] = {
+        {"closed", true, "lvl=21 curr=0 music=0 sound=0"},
+        {"killed", true, "lvl=28 curr=0 music=0 sound=1"},
+        {"killed without -shm", true, "lvl=28 curr=0 music=0 sound=1"},
+        {"closed", false, "lvl=21 curr=0 music=0 sound=0"},
+        {"killed", false, "lvl=28 curr=0 music=0 sound=1"},
+        // Read where it is, without an index of its -wal: the file's own values.
+        {"killed without -shm", false, "lvl=21 curr=0 music=0 sound=0"},
+    };
+    for (const auto& c : cases) {
+        const std::string left = c.left;
+        SCOPED_TRACE(left + (c.temporaryFolder ? "" : ", no temporary folder"));
         statetest::TempDir dir;
         const std::string file = dir.path() + eng::Settings::kFileName;
         seedStore(dir.path(), [](eng::Settings& s) {
             s.setBool("isFirstTime", false);
             s.setInt("data_lvl", 20);
         });
-        if (std::string(left) != "closed") {
+        if (left != "closed") {
             // What a kill leaves: the latest values only in the -wal.
             sqlite3* db = nullptr;
             ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
@@ -328,7 +363,7 @@ TEST(Launch, ReadOnlyDataFolderPlaysWithTheSavedProgress) {
                       SQLITE_OK);
             sqlite3_close(db);
             ASSERT_TRUE(std::filesystem::file_size(file + "-wal") > 0);
-            if (std::string(left) == "killed without -shm") {
+            if (left == "killed without -shm") {
                 std::filesystem::remove(file + "-shm");
             }
         }
@@ -338,6 +373,7 @@ TEST(Launch, ReadOnlyDataFolderPlaysWithTheSavedProgress) {
         }
         chmod(dir.path().c_str(), 0555);
 
+        const bool temporaryFolder = c.temporaryFolder;
         const Child child = runLaunch(
             dir.path(),
             [](GameData* d) {
@@ -346,15 +382,24 @@ TEST(Launch, ReadOnlyDataFolderPlaysWithTheSavedProgress) {
                 return fields(d) + " read back " +
                        std::to_string(eng::Settings::instance().getInt("data_lvl"));
             },
-            {}, As::UnprivilegedUser);
+            [temporaryFolder] {
+                if (!temporaryFolder) {
+                    setenv("TMPDIR", "/nonexistent/lumbrix-no-temporary-folder", 1);
+                }
+            },
+            As::UnprivilegedUser);
         chmod(dir.path().c_str(), 0755);
         ASSERT_FALSE(child.lines.empty());
-        const std::string saved = std::string(left) == "closed" ? "lvl=21 curr=0 music=0 sound=0"
-                                                                : "lvl=28 curr=0 music=0 sound=1";
+        const std::string saved = c.saved;
         EXPECT_EQ(child.lines[0], "first=0 task=0 high=0 scores= date= days=0 " + saved +
                                       " read back " + saved.substr(4, 2));
         EXPECT_EQ(std::count_if(child.lines.begin(), child.lines.end(),
                                 [](const std::string& l) { return l.starts_with("settings: "); }),
+                  1);
+        EXPECT_EQ(std::count_if(child.lines.begin(), child.lines.end(),
+                                [](const std::string& l) {
+                                    return l.find("playing with its ") != std::string::npos;
+                                }),
                   1);
         EXPECT_EQ(testfolder::contents(dir.path()), before);
     }

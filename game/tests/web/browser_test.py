@@ -7,8 +7,10 @@ Serves the page on 127.0.0.1 and starts the local promotion server on its defaul
 (run it in a private network namespace beside other test servers). Checks, in one
 browser profile: a script named in the page's address gives the same log as the native
 headless run of that script; the home screen's pixels match the native offscreen
-rendering; the tutorial is won by a touch drag on the canvas; the progress is still there
-after a reload; the more-games dialog fills from the local server; a browser without WebGL
+rendering; the tutorial is won by a touch drag on the canvas, and the page's recording of it
+downloads and replays natively as recorded; the progress is still there after a reload, and
+after a link whose parameters name the saved game; the more-games dialog fills from the local
+server; a browser without WebGL
 draws the home screen in software. Screenshots are left in
 --out. Exit code 0 when every check passes.
 """
@@ -161,7 +163,7 @@ class Checks:
 
     def open_home(self, settle):
         """A fresh page with a trace, once its home screen plays the menu music."""
-        self.open_page("?trace=/trace.txt")
+        self.open_page("?trace")
         self.wait_trace("audio playMusic snd/bg0.mp3")
         time.sleep(settle)
 
@@ -311,6 +313,33 @@ class Checks:
         self.shot("victory.png")
         self.browser.wait_for("Module.lumbrixSaved()", timeout=10, what="the progress to be saved")
 
+    def last_battle_downloads_and_replays(self):
+        # The page offers the battle just won as a file; the desktop game plays it again.
+        downloads = os.path.join(self.work, "downloads")
+        os.makedirs(downloads, exist_ok=True)
+        self.browser.send("Page.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+        rect = self.browser.wait_for(
+            "(function () { var a = document.getElementById('lumbrix-last-replay');"
+            " if (!a) return null; var r = a.getBoundingClientRect();"
+            " return [r.left + r.width / 2, r.top + r.height / 2]; })()",
+            timeout=10, what="the page to offer the last battle")
+        self.click(rect)
+        path = os.path.join(downloads, "battle-00000001.txt")
+        deadline = time.time() + 10
+        while not os.path.exists(path):
+            if time.time() > deadline:
+                raise TimeoutError(f"no download; the folder has {os.listdir(downloads)}")
+            time.sleep(0.1)
+        with open(path) as f:
+            lines = f.read().splitlines()
+        assert f"pixels {WIDTH}x{HEIGHT}" in lines, lines[:8]
+        assert lines[-1].startswith("end won "), lines[-1]
+        replay = subprocess.run([self.args.game, "--headless", "--replay", path],
+                                capture_output=True, text=True, timeout=60)
+        print(f"     {lines[-1]}: {replay.stdout.strip()}")
+        assert replay.returncode == 0, f"the native replay: {replay.stdout}{replay.stderr}"
+        assert replay.stdout.endswith("as recorded\n"), replay.stdout
+
     def progress_after_reload(self):
         # The store's own reading of what the reloaded page finds in IndexedDB.
         self.open_page("?print-settings")
@@ -325,6 +354,24 @@ class Checks:
         with sqlite3.connect(path) as db:
             (value,) = db.execute("SELECT value FROM settings WHERE key = 'data_lvl'").fetchone()
         assert value == 1, f"data_lvl in the page's file: {value}"
+
+    def address_names_no_file(self):
+        # Any site can link a player to the page: the parameters that would name a file or a
+        # folder are not taken, and the saved game is still there afterwards.
+        for query, ignored in (("?log=/data/settings.sqlite&trace=/data/settings.sqlite-wal",
+                                ("log",)),
+                               ("?data-dir=/elsewhere&assets=/data&host=/data/settings.sqlite",
+                                ("data-dir", "assets", "host"))):
+            self.open_page(query)
+            time.sleep(1.5)  # the home screen's first frames, and their log lines
+            self.browser.wait_for("Module.lumbrixSaved()", timeout=10,
+                                  what="the data folder to be kept")
+            for name in ignored:
+                self.wait_log(f"lumbrix: the page takes no ?{name} ", timeout=1)
+        self.open_page("?print-settings")
+        self.wait_log("data_lvl=")
+        settings = dict(line.split("=", 1) for line in self.browser.console if "=" in line)
+        assert settings.get("data_lvl") == "1", f"progress after the links: {settings}"
 
     def more_games_filled(self):
         self.open_more_games()
@@ -392,7 +439,11 @@ class Checks:
             # A script's run keeps nothing: the player's checks start from a first launch.
             self.check("home screen pixels", self.home_screen_pixels)
             self.check("tutorial won by a drag", self.tutorial_won_by_drag)
+            self.check("the last battle downloads from the page and replays natively",
+                       self.last_battle_downloads_and_replays)
             self.check("progress still there after a reload", self.progress_after_reload)
+            self.check("a link naming files leaves the saved game alone",
+                       self.address_names_no_file)
             self.check("more-games dialog filled from the local server", self.more_games_filled)
             self.check("Escape is the back key; a hidden tab is the background",
                        self.back_key_and_hidden_tab)

@@ -57,6 +57,7 @@ public final class JvmHostTest {
             case "screenshot" -> screenshot();
             case "before-start" -> beforeStart();
             case "before-start-child" -> beforeStartChild();
+            case "replay" -> replay();
             default -> throw new AssertionError("no case " + name);
         }
     }
@@ -202,6 +203,33 @@ public final class JvmHostTest {
         EngineBridge.nativeResume();
         EngineBridge.nativeStep(30);
         check(!before.equals(dump()), "the battle moves again in the foreground");
+    }
+
+    /** A battle played through the host is kept in its data folder and plays again natively. */
+    private void replay() throws Exception {
+        start();
+        Phone.tap(480, 222); // continue: the tutorial
+        Phone.waitSeconds(1);
+        Phone.drag(230, 241, 645, 250);
+        EngineBridge.nativePause();
+        EngineBridge.nativeResume();
+        winTutorial();
+        Phone.waitSeconds(1.5); // the tiles turn: the battle leaves the stage
+        Path file = data.resolve("replays").resolve("battle-00000001.txt");
+        check(Files.exists(file), "the battle is kept as " + file);
+        List<String> lines = Files.readAllLines(file);
+        check(lines.contains("pixels " + Phone.WIDTH + "x" + Phone.HEIGHT)
+                && lines.contains("visible 960 540"), "the phone's screen: " + lines);
+        check(lines.stream().anyMatch(l -> l.endsWith(" pause")), "the pause is kept");
+        check(lines.get(lines.size() - 1).startsWith("end won "), "won: " + lines);
+        ProcessBuilder native_ = new ProcessBuilder(System.getProperty("lumbrix.binary"),
+                "--headless", "--assets", assets(), "--replay", file.toString())
+                .redirectErrorStream(true);
+        native_.environment().remove("LD_PRELOAD");
+        Process replay = native_.start();
+        String said = new String(replay.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+        check(replay.waitFor(60, TimeUnit.SECONDS) && replay.exitValue() == 0,
+                "the desktop game plays it as recorded: " + said);
     }
 
     /** The same script through the phone and through the headless driver: the same pixels. */

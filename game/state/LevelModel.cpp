@@ -1,4 +1,4 @@
-#include "battle/LevelModel.hpp"
+#include "state/LevelModel.hpp"
 
 #include "state/GameData.hpp"
 

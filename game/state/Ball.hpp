@@ -1,6 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+// Count above which an owned pen shrinks, by size class (0 small, 1 medium, 2 large).
+inline constexpr std::array<float, 3> capacityBySize{50.0f, 100.0f, 170.0f};
+
+// A size class brought into 0..2, for indexing the tables by size class safely.
+constexpr int clampSizeClass(int size) {
+    return size < 0 ? 0 : (size > 2 ? 2 : size);
+}
 
 // One pen of a layout. The battle writes a captured pen's new owner back into `owner`.
 struct Ball {

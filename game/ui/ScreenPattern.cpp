@@ -1,4 +1,4 @@
-#include "screens/ScreenPattern.hpp"
+#include "ui/ScreenPattern.hpp"
 
 #include "eng/Log.hpp"
 

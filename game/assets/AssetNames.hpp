@@ -88,6 +88,15 @@ inline constexpr const char* kPrivacyButton1 = "gmore/pr1.png";
 
 // The window's icon (the installed icons in the desktop's theme are drawn from the same art).
 inline constexpr const char* kWindowIcon = "icon/lumbrix.png";
+// The leave confirmation: a dim backdrop over the screen, the board, its two buttons.
+inline constexpr const char* kDim = "ui/dim.png";
+inline constexpr const char* kLeavePanel = "ui/leave_panel.png";
+inline constexpr const char* kLeaveYes = "ui/btn_yes.png";
+inline constexpr const char* kLeaveNo = "ui/btn_no.png";
+// Laid over the frame while the window's lost focus pauses the game.
+inline constexpr const char* kPausedSign = "ui/paused.png";
+// The privacy notice the hosts show (the desktop opens it in the browser).
+inline constexpr const char* kPrivacyNotice = "notice/privacy.html";
 
 // --- sounds ---------------------------------------------------------------------------
 
@@ -139,6 +148,11 @@ inline constexpr std::array kImages = {
     kMoreButtonDefault,
     kPrivacyButton1,
     kWindowIcon,
+    kDim,
+    kLeavePanel,
+    kLeaveYes,
+    kLeaveNo,
+    kPausedSign,
     "gmore/dt/x1.rkjpg",
     "gmore/dt/x2.rkjpg",
     "gmore/dt/x3.rkjpg",

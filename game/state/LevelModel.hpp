@@ -1,7 +1,7 @@
 #pragma once
 
-#include "battle/Ball.hpp"
-#include "battle/StrategyModel.hpp"
+#include "state/Ball.hpp"
+#include "state/StrategyModel.hpp"
 
 #include <array>
 #include <cstdint>

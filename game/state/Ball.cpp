@@ -1,6 +1,6 @@
-#include "battle/Ball.hpp"
+#include "state/Ball.hpp"
 
-#include "battle/BattleTables.hpp"
+#include <cstddef>
 
 // A size outside 0..2 is taken as the nearest class, so every table lookup stays in range.
 Ball::Ball(float xIn, float yIn, int ownerIn, int sizeIn, int scoreIn)

@@ -1,0 +1,145 @@
+// The mix a sound card gets: SDL's disk driver stands in for it and writes every sample the
+// mixer hands over to a file. One effect is recorded through the engine; copies of it
+// laid over each other, as a busy battle lays its bleats and thumps, go through the limiter
+// the mixer ends with.
+#include "TestSupport.hpp"
+#include "eng/Audio.hpp"
+#include "eng/FileUtils.hpp"
+#include "eng/Limiter.hpp"
+
+#include <SDL.h>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using eng::Audio;
+using eng::Limiter;
+using testsupport::TempDir;
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+
+class Mix : public testing::Test {
+protected:
+    void SetUp() override {
+        eng::FileUtils::instance().setSearchPaths({PLATFORM_TEST_DATA});
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        savedDriver_ = driver != nullptr ? driver : "";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", (dir_ / "mix.raw").c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "1", 1); // many times faster than real time
+    }
+    void TearDown() override {
+        Audio::instance().shutdown();
+        setenv("SDL_AUDIODRIVER", savedDriver_.c_str(), 1);
+        unsetenv("SDL_DISKAUDIOFILE");
+        unsetenv("SDL_DISKAUDIODELAY");
+    }
+
+    // What the device was given until the file held `seconds` of sound, as floats.
+    std::vector<float> recordFor(double seconds) {
+        const auto bytes = static_cast<std::uintmax_t>(seconds * kRate * kChannels * 4);
+        const std::string file = dir_ / "mix.raw";
+        for (int i = 0; i < 500; ++i) {
+            std::error_code missing;
+            const std::uintmax_t size = std::filesystem::file_size(file, missing);
+            if (!missing && size >= bytes) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        Audio::instance().shutdown(); // the device goes, the file is complete
+        std::ifstream in(file, std::ios::binary);
+        std::vector<char> raw((std::istreambuf_iterator<char>(in)), {});
+        std::vector<float> samples(raw.size() / sizeof(float));
+        std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
+        return samples;
+    }
+
+    TempDir dir_;
+    std::string savedDriver_;
+};
+
+float peakOf(const std::vector<float>& samples) {
+    float peak = 0.0f;
+    for (const float v : samples) {
+        peak = std::max(peak, std::fabs(v));
+    }
+    return peak;
+}
+
+// Through the limiter in the device's blocks of 1024 frames.
+std::vector<float> limited(std::vector<float> samples, Limiter& limiter) {
+    const std::size_t block = 1024 * kChannels;
+    for (std::size_t at = 0; at < samples.size(); at += block) {
+        const std::size_t n = std::min(block, samples.size() - at);
+        limiter.process(samples.data() + at, static_cast<int>(n / kChannels));
+    }
+    return samples;
+}
+
+TEST_F(Mix, CopiesOfAnEffectLaidOverEachOtherNeverPassTheCeiling) {
+    Audio& audio = Audio::instance();
+    audio.start(false);
+    ASSERT_EQ(audio.kind(), Audio::Kind::Mixer);
+    ASSERT_GT(audio.playEffect("tone.mp3"), 0u);
+    const std::vector<float> alone = recordFor(1.0);
+    ASSERT_GT(alone.size(), static_cast<std::size_t>(kRate * kChannels / 2));
+    const float peak = peakOf(alone);
+    ASSERT_GT(peak, 0.1f) << "nothing was recorded";
+    ASSERT_LT(peak, Limiter::kCeiling);
+
+    // Below the ceiling the limiter gives back the very samples, a look-ahead later.
+    Limiter quiet(kChannels, kRate);
+    const std::vector<float> same = limited(alone, quiet);
+    const std::size_t delay = Limiter::kLookahead * kChannels;
+    EXPECT_TRUE(std::equal(alone.begin(), alone.end() - static_cast<long>(delay),
+                           same.begin() + static_cast<long>(delay)));
+    EXPECT_EQ(quiet.gain(), 1.0f);
+
+    // Eight copies a few milliseconds apart, then the effect alone again: summed as the
+    // mixer sums them, past full scale.
+    std::vector<float> busy(alone.size() * 5, 0.0f);
+    for (int copy = 0; copy < 8; ++copy) {
+        const std::size_t offset = static_cast<std::size_t>(copy) * 97 * kChannels;
+        for (std::size_t i = 0; i < alone.size() && offset + i < busy.size(); ++i) {
+            busy[offset + i] += alone[i];
+        }
+    }
+    const std::size_t later = alone.size() * 4;
+    std::copy(alone.begin(), alone.end(), busy.begin() + static_cast<long>(later));
+    ASSERT_GT(peakOf(busy), 1.0f);
+    Limiter limiter(kChannels, kRate);
+    const std::vector<float> out = limited(busy, limiter);
+    EXPECT_LE(peakOf(out), Limiter::kCeiling);
+    // Where the pile was loudest it is held at the ceiling, not far below it.
+    EXPECT_GT(peakOf(out), Limiter::kCeiling * 0.99f);
+    // Three seconds later the gain is back: the lone effect comes out as it went in.
+    EXPECT_EQ(limiter.gain(), 1.0f);
+    EXPECT_TRUE(std::equal(alone.begin(), alone.end() - static_cast<long>(delay),
+                           out.begin() + static_cast<long>(later + delay)));
+}
+
+TEST_F(Mix, AtMostThreeCopiesOfOneEffectSoundAtOnce) {
+    setenv("SDL_DISKAUDIODELAY", "20", 1); // about real time: the copies are still playing
+    Audio& audio = Audio::instance();
+    audio.start(false);
+    ASSERT_EQ(audio.kind(), Audio::Kind::Mixer);
+    for (int copy = 0; copy < 3; ++copy) {
+        EXPECT_GT(audio.playEffect("tone.mp3"), 0u) << "copy " << copy;
+    }
+    EXPECT_EQ(audio.playEffect("tone.mp3"), 0u);
+    audio.stopAllEffects();
+    EXPECT_GT(audio.playEffect("tone.mp3"), 0u);
+}
+
+} // namespace
