@@ -146,6 +146,7 @@ struct TextureCache::Impl {
         std::lock_guard lock(mutex);
         queue.clear();
         finished.clear();
+        loading.clear();
         busy = 0;
         quit = false;
     }
@@ -239,6 +240,8 @@ void TextureCache::removeAllTextures() {
 void TextureCache::shutdown() {
     impl_->stopWorker();
     impl_->textures.clear();
+    const std::lock_guard lock(impl_->mutex);
+    impl_->failed.clear(); // the next run tries them again
 }
 
 void TextureCache::processAsyncLoads() {
