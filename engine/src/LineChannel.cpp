@@ -4,6 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace eng::detail {
 
 void LineChannel::write(bool problem, const char* format, va_list args) {
@@ -36,8 +40,15 @@ void LineChannel::write(bool problem, const char* format, va_list args) {
     }
 
     if (echoes(problem)) {
+#ifdef __EMSCRIPTEN__
+        // A page's console: problems as warnings, the rest at its debug level, which a
+        // browser shows only when asked.
+        emscripten_log(EM_LOG_CONSOLE | (problem ? EM_LOG_WARN : EM_LOG_DEBUG), "%s",
+                       line_.c_str());
+#else
         std::fwrite(line_.data(), 1, line_.size(), stderr);
         std::fputc('\n', stderr);
+#endif
     }
     if (file_) {
         std::fwrite(line_.data(), 1, line_.size(), file_.get());

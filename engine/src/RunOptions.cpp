@@ -131,7 +131,7 @@ std::string runOptionsHelp() {
     return help;
 }
 
-std::optional<RunOptions> parseRunOptions(int argc, char** argv) {
+std::optional<RunOptions> parseRunOptions(int argc, char** argv, BadOption bad) {
     RunOptions o;
     // Problems are told as "program: what", the program as it was started.
     const std::string_view program =
@@ -153,13 +153,18 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv) {
         if (!option->value.empty()) {
             if (i + 1 >= argc) {
                 tell(std::string(arg) + " needs a value");
-                return std::nullopt;
+                if (bad == BadOption::Stop) {
+                    return std::nullopt;
+                }
+                continue;
             }
             value = argv[++i];
         }
         if (const char* problem = option->apply(o, value)) {
             tell(problem);
-            return std::nullopt;
+            if (bad == BadOption::Stop) {
+                return std::nullopt;
+            }
         }
     }
     return o;

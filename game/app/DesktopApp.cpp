@@ -29,7 +29,12 @@ std::string& inGameAppPage() {
 }
 
 std::unique_ptr<eng::JavaHost> makeInGameHost() {
-    return std::make_unique<lumbrix::InGameHost>(lumbrix::makeDesktopShell(), inGameAppPage());
+#ifdef __EMSCRIPTEN__
+    auto shell = lumbrix::makePageShell();
+#else
+    auto shell = lumbrix::makeDesktopShell();
+#endif
+    return std::make_unique<lumbrix::InGameHost>(std::move(shell), inGameAppPage());
 }
 
 } // namespace

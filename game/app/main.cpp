@@ -15,6 +15,7 @@
 #include "eng/RunOptions.hpp"
 #include "eng/Settings.hpp"
 #include "promo/ServerUrl.hpp"
+#include "screens/ScreenRelayout.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -37,10 +38,16 @@ struct GameOptions {
 
 constexpr int kFastestReplay = 8;
 
+// `out` is left as it was when the text will not do.
 bool parseWhole(const std::string& text, int low, int high, int& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc{} && ptr == end && out >= low && out <= high;
+    int value = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc{} || ptr != end || value < low || value > high) {
+        return false;
+    }
+    out = value;
+    return true;
 }
 
 // An option's value, or false after one line saying what it needs.
@@ -86,7 +93,15 @@ bool checkReplayOptions(const GameOptions& game, const eng::RunOptions& options)
     return true;
 }
 
+// A page starts the game with what it can of its address; a command line is typed again.
+#ifdef __EMSCRIPTEN__
+constexpr eng::BadOption kBadOption = eng::BadOption::Skip;
+#else
+constexpr eng::BadOption kBadOption = eng::BadOption::Stop;
+#endif
+
 bool parseGameOptions(const std::vector<std::string>& extra, GameOptions& out) {
+    const bool stop = kBadOption == eng::BadOption::Stop;
     for (std::size_t i = 0; i < extra.size(); ++i) {
         const std::string& arg = extra[i];
         bool ok = true;
@@ -105,22 +120,28 @@ bool parseGameOptions(const std::vector<std::string>& extra, GameOptions& out) {
         } else if (arg == "--autoplay") {
             out.autoplay = true;
         } else if (arg == "--promo-server") {
-            ok = i + 1 < extra.size() && lumbrix::isServerUrl(extra[i + 1]);
+            const bool given = i + 1 < extra.size();
+            ok = given && lumbrix::isServerUrl(extra[i + 1]);
             if (!ok) {
                 std::fprintf(stderr, "lumbrix: --promo-server needs an http:// or https:// "
                                      "address (or \"\" for none)\n");
             } else {
-                out.promoServer = extra[++i];
+                out.promoServer = extra[i + 1];
             }
+            i += given ? 1 : 0;
         } else if (arg == "--level") {
             int level = 0;
             ok = parseNumber(extra, i, 0, Lumbrix::kLastLevel, level);
-            out.level = level;
+            if (ok) {
+                out.level = level;
+            }
         } else {
             std::fprintf(stderr, "lumbrix: unknown option %s\n", arg.c_str());
             ok = false;
+            // Left out on a page, with the word after it, taken for its value.
+            i += i + 1 < extra.size() && !extra[i + 1].starts_with("--") ? 1 : 0;
         }
-        if (!ok) {
+        if (!ok && stop) {
             return false;
         }
     }
@@ -218,12 +239,11 @@ bool prepareRun(eng::RunOptions& options, const GameOptions& game, int& code) {
     if (const auto& server = game.promoServer ? game.promoServer : config.promoServer) {
         lumbrix::setServerUrl(*server);
     }
-#ifndef __EMSCRIPTEN__
-    // The window is its own host; a headless run keeps none unless --host names one.
+    // The window, or the page, is its own host; a headless run keeps none unless --host
+    // names one.
     if (!options.headless && options.hostFile.empty()) {
         lumbrix::useInGameHost(config.appPage.value_or(lumbrix::kDefaultAppPage));
     }
-#endif
     if (options.assetsDir.empty()) {
         options.assetsDir = findAssets();
         if (options.assetsDir.empty()) {
@@ -255,7 +275,7 @@ int printLastReplay(const eng::RunOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    auto options = eng::parseRunOptions(argc, argv);
+    auto options = eng::parseRunOptions(argc, argv, kBadOption);
     GameOptions game;
     if (!options || !parseGameOptions(options->extra, game) ||
         !checkReplayOptions(game, *options)) {
@@ -295,6 +315,10 @@ int main(int argc, char** argv) {
     if (game.autoplay) {
         PlayerBot::joinEveryBattle();
     }
+#ifdef __EMSCRIPTEN__
+    // A page is resized and turned while it is played: its menu screen follows.
+    eng::Director::instance().setRelayout(lumbrix::relaidOutScreen);
+#endif
     // Static: in a browser the frame loop goes on after main() has returned.
     if (game.level) {
         const int level = *game.level;

@@ -208,6 +208,12 @@ void DtModel::downloadImage(const std::string& url) {
     if (url.size() < kShortestUrl) {
         return;
     }
+    // An icon comes over the web or not at all (a page would take a relative URL from its
+    // own site, a javascript: one from nowhere good).
+    if (!eng::HttpClient::fetches(url)) {
+        eng::log("DtModel: the icon URL is not http or https; not fetched");
+        return;
+    }
     // The request keeps this sprite alive until its reply has been handled.
     auto request = std::make_shared<eng::HttpRequest>(
         url, std::string(),

@@ -1,6 +1,7 @@
 // The page's offer of the last battle's recording, to attach to a bug report: once the data
-// folder holds one, a small link in the bottom left corner saves it as a file. The game keeps
-// its recordings in replays/ as battle-NNNNNNNN.txt, so the greatest name is the last battle.
+// folder holds one, a small link in the middle of the page's foot, where no screen has a
+// button, saves it as a file. The game keeps its recordings in replays/ as
+// battle-NNNNNNNN.txt, so the greatest name is the last battle.
 (function () {
   var FOLDER = '/data/replays';
   var NAME = /^battle-[0-9]{8}\.txt$/;
@@ -39,8 +40,9 @@
     link.href = '#';
     link.textContent = 'last battle \u2913';
     link.title = 'Save the recording of the last battle, to attach to a bug report';
-    link.style.cssText = 'position:fixed;left:4px;bottom:4px;padding:1px 6px;font:11px sans-serif;' +
-        'color:#fff;background:rgba(0,0,0,0.35);border-radius:3px;text-decoration:none;z-index:1';
+    link.style.cssText = 'position:fixed;left:50%;transform:translateX(-50%);bottom:2px;' +
+        'padding:1px 6px;font:11px sans-serif;color:#fff;background:rgba(0,0,0,0.35);' +
+        'border-radius:3px;text-decoration:none;z-index:1';
     link.addEventListener('click', function (event) {
       event.preventDefault();
       save();

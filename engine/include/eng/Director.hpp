@@ -132,12 +132,22 @@ public:
     using SceneEnterObserver = std::function<void(Scene&)>;
     void setSceneEnterObserver(SceneEnterObserver observer);
 
+    // Where the running screen follows a new visible size: once the view has kept a size
+    // other than the one the running scene was built for for a quarter second (a window
+    // being dragged is not rebuilt at every step), outside a transition, the function is
+    // asked once for that size. The scene it returns replaces the running one at once, with
+    // no transition; null keeps the running one, drawn at its own size. Empty: scenes keep
+    // the size they were built for until the next one.
+    using Relayout = std::function<RefPtr<Scene>(Scene& running)>;
+    void setRelayout(Relayout relayout);
+
 private:
     friend void detail::registerTicking(Node*);
     friend void detail::unregisterTicking(Node*);
     Director();
     ~Director();
     void finishTransition();
+    void relayoutIfStale(Ticks dt);
     void enterScene(Scene& scene);
     [[nodiscard]] bool renderFrame();
     void renderChanges();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace eng {
@@ -76,6 +77,10 @@ public:
 
     // Requests sent and not yet delivered.
     [[nodiscard]] std::size_t pendingCount() const;
+
+    // Whether the client fetches the URL at all: only http:// and https:// ones (the scheme
+    // in any case). Any other is answered as a failure without a transfer.
+    [[nodiscard]] static bool fetches(std::string_view url);
 
     // Stops and joins the worker; undelivered requests are dropped without a callback.
     void shutdown();

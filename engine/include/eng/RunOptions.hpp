@@ -58,8 +58,15 @@ inline constexpr std::size_t kHelpColumn = 24;
 // One line per engine option ("  --size WxH            window size in pixels..."), for --help.
 [[nodiscard]] std::string runOptionsHelp();
 
+// What a malformed option does: it stops the start (a command line, typed again at once), or
+// it is left out and the rest taken (a page's address, which anyone may write and which
+// starts nothing else). Either way one line on stderr says why.
+enum class BadOption { Stop, Skip };
+
 // Parses the engine's options; unknown arguments land in `extra` for the program.
-// Returns nullopt (after printing one line saying why) on a malformed option.
-[[nodiscard]] std::optional<RunOptions> parseRunOptions(int argc, char** argv);
+// Returns nullopt (after printing one line saying why) on a malformed option, unless
+// `bad` is Skip: then the option keeps its default (or an earlier good value).
+[[nodiscard]] std::optional<RunOptions> parseRunOptions(int argc, char** argv,
+                                                        BadOption bad = BadOption::Stop);
 
 } // namespace eng

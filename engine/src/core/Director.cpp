@@ -71,6 +71,10 @@ struct Director::Impl {
     std::vector<Node*> ticking;         // non-owning; nodes unregister before they die
     std::vector<RefPtr<Node>> tickCopy; // reused each frame
     SceneEnterObserver enterObserver;
+    Relayout relayout;
+    Size staleSize;                // a visible size the running scene was not built for
+    Ticks staleFor = 0;            // how long the view has kept it
+    Size relaidFor;                // the size the relayout was last asked for
     SDL_Texture* outTex = nullptr; // transition frames
     SDL_Texture* inTex = nullptr;
     int targetW = 0;
@@ -211,6 +215,39 @@ void Director::setSceneEnterObserver(SceneEnterObserver observer) {
     impl_->enterObserver = std::move(observer);
 }
 
+void Director::setRelayout(Relayout relayout) {
+    impl_->relayout = std::move(relayout);
+}
+
+void Director::relayoutIfStale(Ticks dt) {
+    Impl& d = *impl_;
+    if (!d.relayout || !d.view || !d.running || d.transition || d.pending) {
+        return;
+    }
+    const Size visible = d.view->getVisibleSize();
+    const Size built = d.running->getLayoutSize();
+    if (built == visible || built.width <= 0.0f || d.relaidFor == visible) {
+        d.staleFor = 0;
+        return;
+    }
+    constexpr Ticks kSettled = kTicksPerSecond / 4;
+    if (d.staleSize != visible) {
+        d.staleSize = visible;
+        d.staleFor = 0;
+    }
+    d.staleFor += dt;
+    if (d.staleFor < kSettled) {
+        return;
+    }
+    d.staleFor = 0;
+    d.relaidFor = visible;
+    if (RefPtr<Scene> next = d.relayout(*d.running)) {
+        trace("scene relaid out for %.0fx%.0f", static_cast<double>(visible.width),
+              static_cast<double>(visible.height));
+        replaceScene(next);
+    }
+}
+
 void Director::enterScene(Scene& scene) {
     if (impl_->enterObserver) {
         impl_->enterObserver(scene);
@@ -261,6 +298,7 @@ void Director::tick(Ticks dt) {
                     finishTransition();
                 }
             }
+            relayoutIfStale(dt);
         }
     }
     applyPendingScene();
@@ -563,6 +601,10 @@ void Director::reset() {
     impl_->targetsAhead = false;
     impl_->view = nullptr;
     impl_->enterObserver = nullptr;
+    impl_->relayout = nullptr;
+    impl_->staleSize = {};
+    impl_->staleFor = 0;
+    impl_->relaidFor = {};
     animating_ = true;
     paused_ = false;
     endRequested_ = false;

@@ -1,6 +1,9 @@
 #include "eng/GLView.hpp"
 
 #include "core/Internal.hpp"
+#ifdef __EMSCRIPTEN__
+#include "core/BrowserCanvas.hpp"
+#endif
 #include "eng/Image.hpp"
 #include "eng/Log.hpp"
 
@@ -11,6 +14,7 @@
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
+#include <optional>
 #include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -264,20 +268,23 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
     };
     const std::string& title = g_window.title.empty() ? name : g_window.title;
 #ifdef __EMSCRIPTEN__
-    // A page's canvas is as large as the page makes it: no smallest size of our own.
+    // A page's canvas is as large as the page makes it, in device pixels, and the page says
+    // so each frame (BrowserLoop): no smallest size of our own, and none of SDL's resizing,
+    // which would set it back to CSS pixels.
     const int minWidth = 0;
     const int minHeight = 0;
+    constexpr Uint32 kResizable = 0;
 #else
     const int minWidth = g_window.minWidth;
     const int minHeight = g_window.minHeight;
+    constexpr Uint32 kResizable = SDL_WINDOW_RESIZABLE;
 #endif
     width = std::max(width, minWidth);
     height = std::max(height, minHeight);
-    view->window_ =
-        SDL_CreateWindow(title.c_str(), position(g_window.x), position(g_window.y), width, height,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN |
-                             (g_window.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
-                             (g_window.maximised ? SDL_WINDOW_MAXIMIZED : 0));
+    view->window_ = SDL_CreateWindow(
+        title.c_str(), position(g_window.x), position(g_window.y), width, height,
+        kResizable | SDL_WINDOW_SHOWN | (g_window.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
+            (g_window.maximised ? SDL_WINDOW_MAXIMIZED : 0));
     if (view->window_ == nullptr) {
         logError("window: cannot create it: %s", SDL_GetError());
         return nullptr;
@@ -302,11 +309,17 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
     }
     RendererChoice choice = g_choice;
 #ifdef __EMSCRIPTEN__
-    // A page cannot tell what stands behind WebGL (it calls itself "WebKit WebGL"), and a
-    // probe window would leave the page's one canvas at 0 x 0 when it goes: WebGL where the
-    // browser has it, else software.
+    // A page asks a canvas of its own (a probe window would leave the page's one canvas at
+    // 0 x 0 when it goes). A browser that does not say what stands behind WebGL gets WebGL.
     if (choice == RendererChoice::Auto) {
-        choice = RendererChoice::OpenGL;
+        const std::optional<std::string> gl = detail::webGLRenderer();
+        const bool software = !gl || (!gl->empty() && namesSoftwareRasteriser(*gl));
+        choice = software ? RendererChoice::Software : RendererChoice::OpenGL;
+        log("window: WebGL here is %s: drawing with the %s renderer",
+            !gl           ? "missing"
+            : gl->empty() ? "unnamed"
+                          : gl->c_str(),
+            choiceName(choice));
     }
 #endif
     if (choice == RendererChoice::Auto && g_probe.pid > 0) {
@@ -401,7 +414,12 @@ void GLView::present(std::span<const SDL_Rect> changed) {
     if (windowSurface_ == nullptr) {
         SDL_RenderPresent(renderer_);
     } else if (!changed.empty()) {
+#ifdef __EMSCRIPTEN__
+        // SDL would copy the whole frame to the canvas, and every pixel twice.
+        detail::putOnCanvas(*windowSurface_, changed);
+#else
         SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
+#endif
     }
 }
 

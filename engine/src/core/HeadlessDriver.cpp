@@ -517,7 +517,7 @@ HeadlessDriver::ScriptState HeadlessDriver::runScriptFrames(long frames) {
                     return ScriptState::Running;
                 }
                 logError("script %s:%zu: %s", scriptPath_.c_str(), nextLine_,
-                         stillInFlight(wait_.httpWord).c_str());
+                         logText(stillInFlight(wait_.httpWord)).c_str());
                 return ScriptState::Failed;
             }
             wait_.httpWord.clear();
@@ -529,7 +529,8 @@ HeadlessDriver::ScriptState HeadlessDriver::runScriptFrames(long frames) {
         const std::string& line = scriptLines_[nextLine_++];
         std::string error;
         if (!runCommand(line, error, wait_)) {
-            logError("script %s:%zu: %s", scriptPath_.c_str(), nextLine_, error.c_str());
+            // The line's own words may be anything, of any length: capped, escaped.
+            logError("script %s:%zu: %s", scriptPath_.c_str(), nextLine_, logText(error).c_str());
             return ScriptState::Failed;
         }
         httpGiveUp_ = std::chrono::steady_clock::now() +

@@ -217,10 +217,16 @@ void HttpClient::send(std::shared_ptr<HttpRequest> request) {
     auto t = detail::startTransfer<Transfer>(std::move(request), limits_.maxBody.load());
     t->connectMs = limits_.connectMs.load();
     t->totalMs = limits_.totalMs.load();
+    ++impl_->pending;
+    if (!fetches(t->response.url)) {
+        // libcurl would take a URL without a scheme for http.
+        t->response.errorBuffer = detail::kNotFetched;
+        impl_->deliver(std::move(t));
+        return;
+    }
     if (!impl_->worker.joinable()) {
         impl_->start();
     }
-    ++impl_->pending;
     if (!impl_->worker.joinable()) {
         t->response.errorBuffer = "the HTTP client is not running";
         impl_->deliver(std::move(t));

@@ -2,6 +2,7 @@
 #include "eng/HttpClient.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 namespace eng {
 
@@ -33,6 +34,16 @@ std::chrono::milliseconds HttpClient::totalTimeout() const {
 
 std::size_t HttpClient::maxBodyBytes() const {
     return limits_.maxBody.load();
+}
+
+bool HttpClient::fetches(std::string_view url) {
+    const auto hasScheme = [url](std::string_view scheme) {
+        return url.size() >= scheme.size() &&
+               std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
+                   return a == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    return hasScheme("http://") || hasScheme("https://");
 }
 
 } // namespace eng

@@ -297,6 +297,28 @@ TEST(IconCache, ACacheNameStopsAtAnOddCharacterAndAControlCharacterIsRefused) {
     }
 }
 
+// An icon comes over http or https only: any other URL is refused with one line, no
+// request, the built-in picture (a page would take a relative URL from its own site).
+TEST(IconCache, AnIconUrlThatIsNotHttpIsRefused) {
+    const std::vector<std::pair<int, std::string>> records = {{0, "javascript:alert(1)"},
+                                                              {1, "file:///etc/passwd.png"},
+                                                              {2, "icons/a.png"},
+                                                              {3, kBase + "/icons/ok.png"}};
+    TestServer server;
+    server.route(kListTarget, {200, listOf(records)});
+    Game game;
+    game.run(game.sceneWithMoreGamesButton());
+    openDialogAndSettle(game);
+    EXPECT_EQ(game.capture().logCount("DtModel: the icon URL is not http or https; not fetched"),
+              3u);
+    const auto dump = game.dump();
+    for (int posid : {0, 1, 2}) {
+        EXPECT_TRUE(endsWith(iconImage(dump, posid), ".rkjpg")) << posid;
+    }
+    // The list and the one web icon were asked for, nothing else.
+    EXPECT_EQ(game.capture().traceCount("http GET "), 2u);
+}
+
 TEST(IconCache, TwoUrlsWithOneCacheNameShareTheFile) {
     TestServer server;
     server.route(kListTarget,
