@@ -99,6 +99,12 @@ def engine_source_problems(source):
     return problems
 
 
+# The host's surface edge: it hands a host SDL's frame pixels and adopts the host's window
+# for SDL, so it alone of the game's units may name SDL.
+SURFACE_EDGE = {os.path.join("game", "app", "HostedEngine.cpp"),
+                os.path.join("game", "app", "HostedEngine.hpp")}
+
+
 def game_source_problems(source):
     """Third-party headers named by the game library's own sources."""
     problems = []
@@ -114,8 +120,10 @@ def game_source_problems(source):
             path = os.path.join(dirpath, name)
             with open(path, encoding="utf-8") as f:
                 text = f.read()
+            edge = os.path.relpath(path, source) in SURFACE_EDGE
             for m in INCLUDE.finditer(text):
-                if m.group(1) == "<" and THIRD_PARTY.match(m.group(2)):
+                if m.group(1) == "<" and THIRD_PARTY.match(m.group(2)) and not (
+                        edge and m.group(2).startswith("SDL")):
                     problems.append(f"{os.path.relpath(path, source)}: includes "
                                     f"<{m.group(2)}>; use the engine's API")
     return problems

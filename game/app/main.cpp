@@ -313,16 +313,7 @@ int main(int argc, char** argv) {
         return code;
     }
     if (game.autoplay) {
-        // Every battle the player reaches, however it starts, gets its bot.
-        eng::Director::instance().setSceneEnterObserver([](eng::Scene& scene) {
-            const auto& children = scene.getChildren();
-            const bool isBattle = std::any_of(children.begin(), children.end(), [](const auto& c) {
-                return dynamic_cast<const Lumbrix*>(c.get()) != nullptr;
-            });
-            if (isBattle) {
-                PlayerBot::attach(scene);
-            }
-        });
+        PlayerBot::joinEveryBattle();
     }
 #ifdef __EMSCRIPTEN__
     // A page is resized and turned while it is played: its menu screen follows.

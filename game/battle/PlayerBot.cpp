@@ -42,6 +42,18 @@ PlayerBot* PlayerBot::attach(eng::Scene& scene) {
     return nullptr;
 }
 
+void PlayerBot::joinEveryBattle() {
+    eng::Director::instance().setSceneEnterObserver([](eng::Scene& scene) {
+        const auto& children = scene.getChildren();
+        const bool isBattle = std::any_of(children.begin(), children.end(), [](const auto& c) {
+            return dynamic_cast<const Lumbrix*>(c.get()) != nullptr;
+        });
+        if (isBattle) {
+            attach(scene);
+        }
+    });
+}
+
 eng::RefPtr<PlayerBot> PlayerBot::create(Lumbrix* battleIn) {
     return eng::create<PlayerBot>(battleIn);
 }

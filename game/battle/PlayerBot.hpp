@@ -22,6 +22,9 @@ public:
     // Adds a bot to the battle scene (it lives as long as the scene). Null, with a log line,
     // when the scene holds no battle layer.
     static PlayerBot* attach(eng::Scene& scene);
+    // From now on every battle the player reaches, however it starts, gets its bot (the
+    // director's scene-enter observer; Director::reset ends it).
+    static void joinEveryBattle();
     [[nodiscard]] static eng::RefPtr<PlayerBot> create(Lumbrix* battle);
 
     using eng::Node::init;

@@ -47,7 +47,7 @@ constexpr int kAdHidden = 1002;
 constexpr std::size_t kLoggedRecords = 100;
 
 // The promoted apps of the last reply that carried elements, kept for the rest of the
-// process: of all its records only those the binding step would leave on a slot of either
+// engine's run: of all its records only those the binding step would leave on a slot of either
 // tab (the last one for each), so that a list of any length costs 20 records at most.
 struct NetApps {
     std::array<std::optional<MAppmodel>, 2 * UIDating::kSlots> bySlot;
@@ -138,6 +138,10 @@ std::vector<eng::JsonValue> childrenOf(const eng::JsonValue& top) {
 }
 
 } // namespace
+
+void UIDating::forgetNetApps() {
+    netApps() = NetApps{};
+}
 
 void UIDating::PopDating(eng::Scene* scene, int tab) {
     if (scene == nullptr) {

@@ -38,6 +38,9 @@ public:
     // Opens a dialog on `tab` (0 or 1) over the scene at z-order 110.
     static void PopDating(eng::Scene* scene, int tab);
     [[nodiscard]] static eng::RefPtr<UIDating> create(int tab);
+    // The engine stopped: the promoted-app list of this run is dropped, and the next run's
+    // first dialog fetches it again.
+    static void forgetNetApps();
 
     UIDating();
     ~UIDating() override;

@@ -115,6 +115,11 @@ void UIDtBtn::getPkgType() {
     pkgType = type;
 }
 
+void UIDtBtn::forgetHostAnswers() {
+    openDay = -1;
+    pkgType = -1;
+}
+
 void UIDtBtn::disableExitDialog(int value) {
     eng::log("UIDtBtn::disableExitDialog ");
     eng::log("CommonUtils::disableExitDialog ");

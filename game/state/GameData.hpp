@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // Everything that outlives a screen: progress, the music and sound switches and a few
@@ -19,8 +20,15 @@
 // Screens read and change the fields directly and call Doflush() to write them back.
 class GameData : public eng::Ref {
 public:
-    // The one instance, created and loaded from the settings store on the first call.
+    // The one instance, created on the first call and loaded from the settings store on the
+    // first call of each run of the engine.
     static GameData* sharedGameData();
+    // The engine stopped (a host may start it again, on this store or another): the next
+    // sharedGameData() loads the stored values afresh. The instance itself stays.
+    static void forgetStored();
+    // The music switch when this run has loaded the store, for the Java host's thread, which
+    // must not be the one to load it; nullopt before.
+    [[nodiscard]] static std::optional<bool> loadedMusicSwitch();
 
     ~GameData() override;
 
@@ -90,5 +98,9 @@ public:
 
 private:
     GameData() = default;
+    static GameData& instance();
     bool init();
+
+    // Set once this run's stored values are in the fields; read from the host's thread.
+    std::atomic<bool> loaded_ = false;
 };

@@ -27,6 +27,10 @@ void SoundManager::playBackgroundMusic(const char* file) {
     if (file == nullptr || !GameData::sharedGameData()->getBackGroundMusic()) {
         return;
     }
+    playOrHold(file);
+}
+
+void SoundManager::playOrHold(const std::string& file) {
     const std::lock_guard lock(hostMutex_);
     if (hostPaused_) {
         heldMusic_ = file;
@@ -82,12 +86,21 @@ void SoundManager::controlSound(int value) {
         }
         held.swap(heldMusic_);
     }
-    // The hold ends whatever the music switch says; what plays now is up to the switch.
-    if (!held.empty()) {
-        playBackgroundMusic(held.c_str());
-    } else if (eng::isPlatformUp()) {
-        // Before the engine is up nothing plays yet, and the game state must not be loaded
-        // before its writable directory is set.
-        resumeBackgroundMusic();
+    // The hold ends whatever the music switch says; what plays now is up to the switch. This
+    // thread never loads the game state (that is the engine's thread's, once the engine is
+    // up): before this run has read the switch, nothing plays yet.
+    const std::optional<bool> musicOn = GameData::loadedMusicSwitch();
+    if (!musicOn || !*musicOn || !eng::isPlatformUp()) {
+        return;
     }
+    if (!held.empty()) {
+        playOrHold(held);
+    } else {
+        eng::Audio::instance().resumeBackgroundMusic();
+    }
+}
+
+void SoundManager::forgetHeldMusic() {
+    const std::lock_guard lock(sharedSoundManager()->hostMutex_);
+    sharedSoundManager()->heldMusic_.clear();
 }

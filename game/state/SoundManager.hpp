@@ -28,12 +28,16 @@ public:
     // The Java host's music entry (from the host's thread): logs the host's value, then 0
     // pauses the music and anything else resumes it.
     void controlSound(int value);
+    // The engine stopped: music asked for during a host pause is not played by the next run.
+    // A pause the host asked for still holds until it resumes.
+    static void forgetHeldMusic();
 
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
 
 private:
     SoundManager() = default;
+    void playOrHold(const std::string& file);
 
     // The host calls from its own thread; this keeps a host pause and a screen's play request
     // from crossing.

@@ -12,7 +12,7 @@ namespace eng::detail {
 
 void LineChannel::write(bool problem, const char* format, va_list args) {
     std::lock_guard lock(mutex_);
-    if (!listeningLocked(problem)) {
+    if (!listeningLocked(problem) && !problem) {
         return;
     }
     va_list copy;
@@ -26,10 +26,18 @@ void LineChannel::write(bool problem, const char* format, va_list args) {
     }
     if (static_cast<std::size_t>(needed) > line_.size()) {
         line_.resize(static_cast<std::size_t>(needed));
+        if (problem) {
+            ++lastProblem_.count;
+            lastProblem_.line = line_;
+        }
         std::vsnprintf(line_.data(), line_.size() + 1, format, copy);
     }
     va_end(copy);
     line_.resize(static_cast<std::size_t>(needed));
+    if (problem) {
+        ++lastProblem_.count;
+        lastProblem_.line = line_;
+    }
 
     if (echoes(problem)) {
 #ifdef __EMSCRIPTEN__

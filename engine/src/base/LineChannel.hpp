@@ -31,6 +31,10 @@ public:
     [[nodiscard]] bool setFile(const std::string& path);
     void setEcho(LogEcho echo);
     void setSink(Sink sink, void* user);
+    [[nodiscard]] LastProblem lastProblem() {
+        std::lock_guard lock(mutex_);
+        return lastProblem_;
+    }
 
 private:
     struct FileCloser {
@@ -51,6 +55,7 @@ private:
     // One reused buffer: lines written in steady play (a battle logs on every bleat)
     // allocate nothing once it has grown to the longest line.
     std::string line_;
+    LastProblem lastProblem_;
 };
 
 } // namespace eng::detail

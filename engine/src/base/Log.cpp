@@ -45,6 +45,10 @@ void setLogSink(LogSink sink, void* user) {
     channel().setSink(sink, user);
 }
 
+LastProblem lastProblem() {
+    return channel().lastProblem();
+}
+
 std::string logText(std::string_view text, std::size_t limit) {
     const std::string_view shown = text.substr(0, std::min(text.size(), limit));
     std::string out;

@@ -7,6 +7,8 @@
 #include "eng/core/FrameLoop.hpp"
 #include "eng/core/GLView.hpp"
 #include "eng/core/HeadlessDriver.hpp"
+#include "eng/core/SpriteFrameCache.hpp"
+#include "eng/core/TextureCache.hpp"
 #include "eng/platform/FileUtils.hpp"
 #include "eng/platform/Platform.hpp"
 #include "platform/SecondStart.hpp"
@@ -209,6 +211,9 @@ void stopApplication() {
     stopListeningForSecondStarts();
     Director::instance().reset();
     shutdownPlatform();
+    // The pictures belonged to the renderer that is gone; the loader thread goes with them.
+    TextureCache::instance().shutdown();
+    SpriteFrameCache::instance().removeAll();
     SDL_Quit();
 }
 

@@ -506,6 +506,7 @@ Director::Drawn Director::renderTracked(FrameRenderer& renderer, Scene* scene,
 }
 
 void Director::drawFrame() {
+    impl_->frameChanged = false;
     // Stopped, nothing moves and nothing is drawn, except the frozen frame for a window that
     // lost its pixels (uncovered while the game is paused).
     if (!animating_ && !impl_->pixelsLost) {
@@ -540,6 +541,11 @@ void Director::showFrame() {
     }
     impl_->view->present(impl_->changed);
     ++presentedFrames_;
+}
+
+bool Director::getLastFrameChanges(std::span<const SDL_Rect>& changed) const {
+    changed = impl_->changed;
+    return impl_->frameChanged;
 }
 
 void Director::invalidateFrame() {

@@ -253,21 +253,22 @@ void EventDispatcher::dropTouch() {
     claimed_.clear();
 }
 
-void EventDispatcher::keyPressed(int keyCode) {
-    dispatchKey(keyCode, &KeyListener::onKeyPressed);
+bool EventDispatcher::keyPressed(int keyCode) {
+    return dispatchKey(keyCode, &KeyListener::onKeyPressed);
 }
 
-void EventDispatcher::keyReleased(int keyCode) {
-    dispatchKey(keyCode, &KeyListener::onKeyReleased);
+bool EventDispatcher::keyReleased(int keyCode) {
+    return dispatchKey(keyCode, &KeyListener::onKeyReleased);
 }
 
 // Every key listener of the running scene gets the key, topmost first: a dialog's
 // listener does not keep it from the screen beneath.
-void EventDispatcher::dispatchKey(int keyCode, KeyListener::KeyCallback KeyListener::*callback) {
+bool EventDispatcher::dispatchKey(int keyCode, KeyListener::KeyCallback KeyListener::*callback) {
     const Nesting nesting(*this);
     if (inputBlocked()) {
-        return;
+        return false;
     }
+    bool received = false;
     observe(callback == &KeyListener::onKeyPressed ? InputObserver::Kind::KeyPressed
                                                    : InputObserver::Kind::KeyReleased,
             {}, keyCode);
@@ -285,11 +286,13 @@ void EventDispatcher::dispatchKey(int keyCode, KeyListener::KeyCallback KeyListe
         RefPtr<Node> keepNode(node);
         event.setCurrentTarget(node);
         fn(keyCode, event);
+        received = true;
         if (event.isStopped()) {
             break;
         }
     }
     Director::instance().applyPendingScene();
+    return received;
 }
 
 } // namespace eng

@@ -335,6 +335,24 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
     return view;
 }
 
+RefPtr<GLView> GLView::adoptWindow(const std::string& name, const void* nativeWindow) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        logError("window: no video: %s", SDL_GetError());
+        return nullptr;
+    }
+    RefPtr<GLView> view(new GLView());
+    view->name_ = name;
+    view->window_ = SDL_CreateWindowFrom(nativeWindow);
+    if (view->window_ == nullptr) {
+        logError("window: cannot draw into the window given: %s", SDL_GetError());
+        return nullptr;
+    }
+    if (!view->makeWindowRenderer(RendererChoice::Software)) {
+        return nullptr;
+    }
+    return view;
+}
+
 bool GLView::makeWindowRenderer(RendererChoice choice) {
     if (choice == RendererChoice::OpenGL) {
         renderer_ =

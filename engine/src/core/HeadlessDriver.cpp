@@ -232,9 +232,9 @@ bool HeadlessDriver::tapTag(int tag) {
     return true;
 }
 
-void HeadlessDriver::keyBack() {
+bool HeadlessDriver::keyBack() {
     input().keyPressed(KeyCode::Back);
-    input().keyReleased(KeyCode::Back);
+    return input().keyReleased(KeyCode::Back);
 }
 
 void HeadlessDriver::keyEnter() {
@@ -380,7 +380,11 @@ bool runKey(Line& line) {
     if (line.words[1] != "back" && line.words[1] != "enter") {
         return line.bad();
     }
-    line.words[1] == "back" ? line.driver.keyBack() : line.driver.keyEnter();
+    if (line.words[1] == "back") {
+        line.driver.keyBack();
+    } else {
+        line.driver.keyEnter();
+    }
     return true;
 }
 

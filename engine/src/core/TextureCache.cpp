@@ -1,5 +1,6 @@
 #include "eng/core/TextureCache.hpp"
 
+#include "ThreadName.hpp"
 #include "eng/base/Log.hpp"
 #include "eng/platform/FileUtils.hpp"
 #include "eng/platform/Image.hpp"
@@ -114,6 +115,7 @@ struct TextureCache::Impl {
     }
 
     void run() {
+        detail::nameThisThread("lumbrix-loader");
         std::unique_lock lock(mutex);
         for (;;) {
             wake.wait(lock, [&] { return quit || !queue.empty(); });
@@ -131,7 +133,8 @@ struct TextureCache::Impl {
         }
     }
 
-    ~Impl() {
+    // Stops the loader thread; what it had not done yet is dropped.
+    void stopWorker() {
         {
             std::lock_guard lock(mutex);
             quit = true;
@@ -140,7 +143,15 @@ struct TextureCache::Impl {
         if (worker.joinable()) {
             worker.join();
         }
+        std::lock_guard lock(mutex);
+        queue.clear();
+        finished.clear();
+        loading.clear();
+        busy = 0;
+        quit = false;
     }
+
+    ~Impl() { stopWorker(); }
 };
 
 TextureCache& TextureCache::instance() {
@@ -224,6 +235,13 @@ void TextureCache::removeTextureForKey(const std::string& path) {
 
 void TextureCache::removeAllTextures() {
     impl_->textures.clear();
+}
+
+void TextureCache::shutdown() {
+    impl_->stopWorker();
+    impl_->textures.clear();
+    const std::lock_guard lock(impl_->mutex);
+    impl_->failed.clear(); // the next run tries them again
 }
 
 void TextureCache::processAsyncLoads() {

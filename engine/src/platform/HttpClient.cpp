@@ -1,5 +1,6 @@
 #include "eng/platform/HttpClient.hpp"
 
+#include "ThreadName.hpp"
 #include "eng/base/Log.hpp"
 #include "eng/base/Trace.hpp"
 #include "platform/HttpDelivery.hpp"
@@ -122,7 +123,10 @@ struct HttpClient::Impl {
             return;
         }
         stopping = false;
-        worker = std::thread([this] { run(); });
+        worker = std::thread([this] {
+            detail::nameThisThread("lumbrix-http");
+            run();
+        });
     }
 
     void run() {

@@ -32,6 +32,13 @@ void setLogToStderr(bool enabled);
 using LogSink = void (*)(const std::string& line, void* user);
 void setLogSink(LogSink sink, void* user);
 
+// The last problem line (logError) written, and how many were written so far: a caller that
+// counts before a step knows afterwards whether the step wrote one, and which.
+struct LastProblem {
+    unsigned long count = 0;
+    std::string line;
+};
+[[nodiscard]] LastProblem lastProblem();
 // Text from outside (a server's reply, a URL, a host's string) as a log line shows it: control
 // characters written as \xNN, so that it stays one line, and only its first `limit` bytes,
 // followed by "... (N bytes)" when there are more.

@@ -34,7 +34,8 @@ public:
 // view mode, the context attributes, launch and a view. False, after a log line, when the
 // program cannot start; everything started is stopped again.
 [[nodiscard]] bool startApplication(Application& app, const RunOptions& options);
-// Ends the running scene, drops the view and shuts the platform down.
+// Ends the running scene, drops the view, shuts the platform down (its threads joined), stops
+// the texture loader and forgets the pictures and sprite frames. startApplication may follow.
 void stopApplication();
 
 } // namespace eng

@@ -8,8 +8,10 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
+struct SDL_Rect;
 struct SDL_Texture;
 
 namespace eng {
@@ -95,6 +97,10 @@ public:
     void setDrawOnlyChanges(bool on) { drawOnlyChanges_ = on; }
     // Pixels the last drawFrame drew: 0 when nothing changed, the frame's size when whole.
     [[nodiscard]] long long getRedrawnPixels() const { return redrawnPixels_; }
+    // What the last drawFrame drew, for a host that shows an offscreen view's pixels itself:
+    // false when it drew nothing (nothing changed, or animation is stopped); otherwise true,
+    // with `changed` the rectangles drawn (pixels, top-left origin), empty for the whole frame.
+    [[nodiscard]] bool getLastFrameChanges(std::span<const SDL_Rect>& changed) const;
     // The next frame is drawn whole (the window lost its pixels; a test wants a full redraw),
     // also while animation is stopped.
     void invalidateFrame();

@@ -49,8 +49,10 @@ public:
     void touchMoved(Vec2 location);
     void touchEnded(Vec2 location);
     void touchCancelled(Vec2 location);
-    void keyPressed(int keyCode);
-    void keyReleased(int keyCode);
+    // True when a key listener of the running scene received the key (none does during a
+    // transition or before the first scene).
+    bool keyPressed(int keyCode);
+    bool keyReleased(int keyCode);
     // True between a began and the end of that touch.
     [[nodiscard]] bool isTouchDown() const { return touchDown_; }
     // Forgets the current touch without telling anyone (a transition starts).
@@ -90,7 +92,7 @@ private:
     };
     void observe(InputObserver::Kind kind, Vec2 location, int keyCode = 0) const;
     void collect(EventListener::Kind kind, ListenerList& out);
-    void dispatchKey(int keyCode, KeyListener::KeyCallback KeyListener::*callback);
+    bool dispatchKey(int keyCode, KeyListener::KeyCallback KeyListener::*callback);
     void collectFrom(Node* node, EventListener::Kind kind, ListenerList& out);
     void releaseTouch(Vec2 location, bool cancelled);
     void finishTouch(Vec2 location, bool cancelled);

@@ -70,6 +70,12 @@ public:
                                                      int height);
     [[nodiscard]] static RefPtr<GLView> createOffscreen(const std::string& name, int width,
                                                         int height);
+    // A window another program made and keeps (a Java canvas's, by its native handle, for
+    // the video driver SDL runs), drawn in software into its framebuffer; SDL takes no input
+    // from it and never destroys it. Its size is the other program's: a new size means a new
+    // view. Null, after a log line, when SDL cannot take it.
+    [[nodiscard]] static RefPtr<GLView> adoptWindow(const std::string& name,
+                                                    const void* nativeWindow);
 
     // The mode and size that create() uses (the runner sets them from the run options), and
     // how its window opens.

@@ -50,8 +50,8 @@ public:
     // False when there is none.
     bool tapTag(int tag);
     [[nodiscard]] Node* findVisibleByTag(int tag) const;
-    // Key pressed and released.
-    void keyBack();
+    // Key pressed and released; keyBack is true when a screen received the release.
+    bool keyBack();
     void keyEnter();
     // The window is minimised / restored.
     void background();

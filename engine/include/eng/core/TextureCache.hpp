@@ -35,6 +35,9 @@ public:
     void waitForAsyncLoads();
     // Whether an async load is queued, decoding or not yet delivered.
     [[nodiscard]] bool hasPendingAsyncLoads() const;
+    // Stops and joins the loader thread, drops the loads not yet delivered (their callbacks
+    // are not called) and every texture. The next async load starts the thread again.
+    void shutdown();
 
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;

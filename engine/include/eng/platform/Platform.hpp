@@ -22,16 +22,22 @@ namespace eng {
 // leaves the run without a log file. Once per process: later calls do nothing, so a program
 // can log before handing the options to the runner.
 [[nodiscard]] bool openRunLog(const RunOptions& options);
+// Opens `path` as the log file (as setLogFile), first keeping what it held from the run before
+// as NAME.old.EXT beside it (log.txt: log.old.txt). False when it cannot be opened.
+[[nodiscard]] bool openLogKeepingLast(const std::string& path);
 
 // Makes this process the only game running on its data folder (--data-dir or the default)
 // until it ends, through an advisory lock on "instance.lock" there: two games on one folder
 // would each write their own progress over the other's. False, after one line on stderr,
 // while another running game holds the folder. A folder where no lock file can be made or
-// opened (read-only) is not claimed, since nothing is written there. Once per process; the
-// lock goes with the process, however it ends.
+// opened (read-only) is not claimed, since nothing is written there. Once per process, until
+// releaseDataFolder; the lock goes with the process, however it ends.
 // A windowed start that finds the folder held asks the running game to show its window
 // first; when nobody answers, a message box says what the line says.
 [[nodiscard]] bool claimDataFolder(const RunOptions& options);
+// Gives the folder up (a host that stops the engine and may start it again, on this folder or
+// another); the next claimDataFolder claims afresh.
+void releaseDataFolder();
 // True once claimDataFolder found the folder held and the running window came to the front:
 // the start ends there, as asked (exit code 0).
 [[nodiscard]] bool secondStartWasShown();

@@ -6,6 +6,7 @@
 // rules, for the entry every build exports.
 #if defined(__ANDROID__) || defined(LUMBRIX_HAVE_JNI)
 #include <jni.h>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ void keepJavaVM(JavaVM* vm);
 [[nodiscard]] jstring newString(JNIEnv* env, std::string_view utf8);
 // The UTF-8 text of a Java string; null reads as empty.
 [[nodiscard]] std::string toUtf8(JNIEnv* env, jstring text);
+// The same for a string that names a file: nullopt when it holds U+0000, which no file name
+// may (cut there, it would name another file).
+[[nodiscard]] std::optional<std::string> toPath(JNIEnv* env, jstring text);
 
 } // namespace eng::jni
 #else
