@@ -80,7 +80,7 @@ def main():
              f"-Dlumbrix.assets={args.assets}", f"-Dlumbrix.host.links={links}",
              "-cp", args.classpath, "com.tarvolen.lumbrix.hosttest.WindowTest", args.case,
              "--data-dir", data],
-            env=java_env, capture_output=True, text=True, timeout=150)
+            env=java_env, capture_output=True, text=True, timeout=540)
         sys.stdout.write(run.stdout)
         sys.stdout.write(run.stderr)
         if run.returncode != 0:

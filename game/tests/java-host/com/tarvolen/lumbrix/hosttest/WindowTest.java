@@ -36,7 +36,9 @@ import javax.swing.SwingUtilities;
  * <pre>WindowTest CASE --data-dir DIR</pre>
  */
 public final class WindowTest {
-    private static final long PATIENCE_MS = 30_000;
+    // How long a step may take: a sanitizer build on a small machine starts the engine far
+    // more slowly (LUMBRIX_TEST_PATIENCE_MS, set by the build for those).
+    private static final long PATIENCE_MS = patience();
     private static final int SURFACE_HEIGHT = 540; // the window's default: one pixel a unit
 
     private final Path log;
@@ -340,6 +342,15 @@ public final class WindowTest {
     }
 
     // --- waiting ---
+
+    private static long patience() {
+        String given = System.getenv("LUMBRIX_TEST_PATIENCE_MS");
+        try {
+            return given != null ? Math.max(1_000, Long.parseLong(given)) : 30_000;
+        } catch (NumberFormatException e) {
+            return 30_000;
+        }
+    }
 
     private interface Probe<T> {
         T get() throws Exception;
