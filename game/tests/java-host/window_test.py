@@ -37,8 +37,10 @@ def start_window_manager(env):
     wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL)
     # A window mapped before the window manager runs stays unmanaged (and cannot be
-    # minimised): wait until it has announced itself on the root window.
-    for _ in range(100):
+    # minimised): wait until it has announced itself on the root window. A busy small machine
+    # (the sanitizer builds' tests beside it) can take many seconds.
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and wm.poll() is None:
         probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
                                capture_output=True, text=True)
         if "window id" in probe.stdout:
