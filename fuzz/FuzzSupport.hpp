@@ -1,7 +1,7 @@
 #pragma once
 
 // Shared by the fuzz targets.
-#include "eng/Log.hpp"
+#include "eng/base/Log.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,9 @@
 // costs is bounded (no line longer than a capped text, a bounded number of lines, whatever
 // the reply's size). The dialog is not on screen, so nothing is bound and no icon is fetched.
 #include "FuzzSupport.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/HttpClient.hpp"
-#include "eng/Log.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "eng/platform/HttpClient.hpp"
 #include "promo/UIDating.hpp"
 
 #include <cstdlib>

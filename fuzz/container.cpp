@@ -1,6 +1,6 @@
 // The engine's compressed container and gzip: whatever the bytes, inflate returns content
 // of the size it promises or nothing, within its output cap.
-#include "eng/Container.hpp"
+#include "eng/platform/Container.hpp"
 
 #include "FuzzSupport.hpp"
 

@@ -1,8 +1,8 @@
 // The layout loader on any text: a widget tree or null after one log line, never a crash,
 // whatever the nesting. Pictures named by the layout come from the real assets.
 #include "FuzzSupport.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/UILoader.hpp"
+#include "eng/core/UILoader.hpp"
+#include "eng/platform/FileUtils.hpp"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 // checked, then decoded. The same bytes are tried under each ending. A picture decodes or
 // fails with a log line, in bounded time and memory.
 #include "FuzzSupport.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/Image.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "eng/platform/Image.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // takes a write that survives a reopen.
 // Input: the file's length as 4 bytes, little-endian (cut to what follows), the file, then
 // the -wal (none when empty).
-#include "eng/Settings.hpp"
+#include "eng/platform/Settings.hpp"
 
 #include "FuzzSupport.hpp"
 

@@ -1,8 +1,8 @@
 // The sprite-sheet reader on any property list: frames are read or skipped with a log
 // line, never a crash. The sheet's picture is a real one, so frames get made.
 #include "FuzzSupport.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/SpriteFrameCache.hpp"
+#include "eng/core/SpriteFrameCache.hpp"
+#include "eng/platform/FileUtils.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -17,23 +17,26 @@ DEVELOP=(
   git sqlite3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   ccache clang libclang-rt-14-dev clang-tidy clang-format
-  default-jdk-headless
-  xvfb xauth python3 xdotool
+  default-jdk
+  xvfb xauth python3 xdotool openbox
   librsvg2-bin sox libsox-fmt-mp3 lame fonts-dejavu-core imagemagick
   desktop-file-utils appstream lintian
 )
 WINDOW=(xvfb xauth openbox xdotool x11-utils wmctrl imagemagick)
+# The Java window (scripts/run-java.sh): a JDK with AWT, not only the headless one.
+JAVA=(default-jdk)
 # The browser build: the compiler, and what builds its libraries from Debian's sources.
 WEB=(emscripten dpkg-dev tcl)
 BROWSER=(chromium)
 
 case "${1:-all}" in
   play) PACKAGES=("${PLAY[@]}") ;;
+  java) PACKAGES=("${PLAY[@]}" "${JAVA[@]}") ;;
   all) PACKAGES=("${PLAY[@]}" "${DEVELOP[@]}" "${WEB[@]}" "${BROWSER[@]}") ;;
   window) PACKAGES=("${WINDOW[@]}") ;;
   web) PACKAGES=("${PLAY[@]}" "${WEB[@]}") ;;
   *)
-    echo "usage: $0 [play|window|web]" >&2
+    echo "usage: $0 [play|java|window|web]" >&2
     exit 2
     ;;
 esac

@@ -3,9 +3,9 @@
 // warm-up a frame (timers, actions, drawing, and a held touch moving) must not touch the heap; a
 // run that sees an allocation reports it as an error.
 #include "HeapCounter.hpp"
-#include "eng/Audio.hpp"
 #include "eng/Engine.hpp"
-#include "eng/Platform.hpp"
+#include "eng/platform/Audio.hpp"
+#include "eng/platform/Platform.hpp"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

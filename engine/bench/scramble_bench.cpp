@@ -1,6 +1,6 @@
 // Unscrambling an asset in the file loader against a plain copy of the same bytes: the
 // shift should run at memory speed, at least half as fast as memcpy on a 1 MB buffer.
-#include "eng/Scramble.hpp"
+#include "eng/platform/Scramble.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>

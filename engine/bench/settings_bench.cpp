@@ -1,7 +1,7 @@
 // A flush of the game's state writes nine keys at once; it must take well under one frame
 // (16.7 ms), each write durable on return. The game flushes them in one commit; nine separate
 // commits are the comparison. Opening runs the whole integrity check once a launch.
-#include "eng/Settings.hpp"
+#include "eng/platform/Settings.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -170,8 +170,4 @@ void killAtWrite(int n) {
     killAt = n == 0 ? 0 : writes.load() + n;
 }
 
-int writesSoFar() {
-    return writes.load();
-}
-
 } // namespace faultvfs

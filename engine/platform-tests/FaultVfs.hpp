@@ -12,7 +12,5 @@ void setDiskFull(bool full);
 // The process sends itself SIGKILL just before its nth write or sync from now (1 = the
 // next one); 0 turns it off.
 void killAtWrite(int n);
-// Writes and syncs passed on since install().
-[[nodiscard]] int writesSoFar();
 
 } // namespace faultvfs

@@ -1,6 +1,6 @@
 #include "TestSupport.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/Scramble.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "eng/platform/Scramble.hpp"
 
 #include <cstdlib>
 #include <numeric>

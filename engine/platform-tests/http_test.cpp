@@ -1,7 +1,7 @@
 #include "TestSupport.hpp"
-#include "eng/Director.hpp"
-#include "eng/HeadlessDriver.hpp"
-#include "eng/HttpClient.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/HeadlessDriver.hpp"
+#include "eng/platform/HttpClient.hpp"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -229,6 +229,25 @@ TEST_F(Http, TransportFailuresAreFailedRepliesNotHangs) {
     EXPECT_EQ(big->response.errorBuffer, "reply body over 1000 bytes");
 }
 
+// A browser page would take a URL without a scheme from its own site and libcurl for http;
+// both transports fetch http and https only, the scheme in any case.
+TEST_F(Http, OnlyHttpAndHttpsUrlsAreFetched) {
+    for (const std::string url :
+         {"not a url", "file:///etc/passwd", "javascript:alert(1)", "data:text/plain,hi",
+          "ftp://127.0.0.1/x", "//127.0.0.1/x", "httpx://127.0.0.1/", "http:/127.0.0.1/"}) {
+        const auto got = fetch(url);
+        ASSERT_TRUE(got) << url;
+        EXPECT_FALSE(got->response.succeeded) << url;
+        EXPECT_EQ(got->response.responseCode, 0) << url;
+        EXPECT_EQ(got->response.errorBuffer, "only http and https URLs are fetched") << url;
+    }
+    std::string shouted = server.url("/ok");
+    shouted.replace(0, 4, "HTTP");
+    const auto got = fetch(shouted);
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->response.succeeded) << got->response.errorBuffer;
+}
+
 TEST_F(Http, DeliveryHappensOnTheThreadThatPumpsAndOnlyThere) {
     std::atomic<bool> delivered{false};
     client.send(std::make_shared<HttpRequest>(
@@ -298,19 +317,6 @@ TEST_F(Http, ShutdownWithARequestInFlightJoinsWithoutCallingBack) {
     const auto got = fetch(server.url("/ok"));
     ASSERT_TRUE(got);
     EXPECT_TRUE(got->response.succeeded);
-}
-
-// The worker fetches what was sent, whatever the caller does with its request afterwards.
-TEST_F(Http, TheTransferKeepsTheUrlItWasSentWith) {
-    std::optional<HttpResponse> got;
-    auto request = std::make_shared<HttpRequest>(
-        server.url("/ok"), "t", [&got](HttpClient&, const HttpResponse& r) { got = r; });
-    client.send(request);
-    request->setUrl(server.url("/error") + std::string(200, 'x')); // while the worker starts
-    pumpUntil([&] { return got.has_value(); });
-    ASSERT_TRUE(got);
-    EXPECT_EQ(got->responseCode, 200);
-    EXPECT_EQ(got->url, server.url("/ok"));
 }
 
 TEST_F(Http, ShutdownInsideAReplyDropsTheOtherRepliesAndLeavesNothingPending) {

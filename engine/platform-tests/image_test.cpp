@@ -1,9 +1,9 @@
 #include "TestSupport.hpp"
-#include "eng/Container.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/Image.hpp"
-#include "eng/Log.hpp"
-#include "eng/Scramble.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/platform/Container.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "eng/platform/Image.hpp"
+#include "eng/platform/Scramble.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -1,4 +1,4 @@
-#include "eng/Json.hpp"
+#include "platform/RapidJson.hpp"
 
 #include <gtest/gtest.h>
 #include <string>

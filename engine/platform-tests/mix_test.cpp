@@ -3,9 +3,9 @@
 // laid over each other, as a busy battle lays its bleats and thumps, go through the limiter
 // the mixer ends with.
 #include "TestSupport.hpp"
-#include "eng/Audio.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/Limiter.hpp"
+#include "eng/platform/Audio.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "platform/Limiter.hpp"
 
 #include <SDL.h>
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "TestSupport.hpp"
-#include "eng/Audio.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/JavaBridge.hpp"
-#include "eng/Log.hpp"
-#include "eng/Platform.hpp"
-#include "eng/Settings.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/platform/Audio.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "eng/platform/JavaBridge.hpp"
+#include "eng/platform/Platform.hpp"
+#include "eng/platform/Settings.hpp"
 
 #include <cstdlib>
 #include <cstring>

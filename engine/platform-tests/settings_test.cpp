@@ -1,8 +1,8 @@
 #include "FaultVfs.hpp"
 #include "TestSupport.hpp"
-#include "eng/Clock.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/Settings.hpp"
+#include "eng/base/Clock.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "eng/platform/Settings.hpp"
 
 #include <chrono>
 #include <climits>

@@ -1,8 +1,8 @@
 // Writes settings until it is killed, acknowledging each write once its call returned:
 // the parent kills it at a random moment and checks that every acknowledged write is kept.
 // usage: settings-writer FILE FIRST   (writes FIRST, FIRST+1, ...; acks are 4-byte ints on stdout)
-#include "eng/Log.hpp"
-#include "eng/Settings.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/platform/Settings.hpp"
 
 #include <cstdlib>
 #include <string>

@@ -1,6 +1,6 @@
 // Text handed to and taken from Java strings: what comes from outside may be broken, and
 // nothing broken may reach the JVM.
-#include "eng/Utf16.hpp"
+#include "platform/Utf16.hpp"
 
 #include <gtest/gtest.h>
 

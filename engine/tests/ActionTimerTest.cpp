@@ -1,4 +1,5 @@
 #include "EngineTest.hpp"
+#include "core/FramePacer.hpp"
 
 #include <cmath>
 #include <functional>
@@ -22,8 +23,8 @@ TEST_F(Actions, EachActionEndsExactlyOnItsTargetAtAnyStepSize) {
              return MoveTo::create(0.7f, {123.4f, -56.7f});
          },
          [](const Node& n) { return n.getPosition() == Vec2(123.4f, -56.7f); }},
-        {"scale", [] { return ScaleTo::create(0.7f, 1.05f, 0.3f); },
-         [](const Node& n) { return n.getScaleX() == 1.05f && n.getScaleY() == 0.3f; }},
+        {"scale", [] { return ScaleTo::create(0.7f, 1.05f); },
+         [](const Node& n) { return n.getScaleX() == 1.05f && n.getScaleY() == 1.05f; }},
         {"rotate", [] { return RotateTo::create(0.7f, 330.0f); },
          [](const Node& n) { return n.getRotation() == 330.0f; }},
         {"fade", [] { return FadeOut::create(0.7f); },
@@ -98,16 +99,17 @@ TEST_F(Actions, SequenceInsideRepeatForeverKeepsItsPeriod) {
     EXPECT_EQ(rounds, 11);
 }
 
-TEST_F(Actions, RepeatThenFadeRunsTheTutorialHandPattern) {
+TEST_F(Actions, MovesThenFadeRunTheTutorialHandPattern) {
     Layer& layer = runLayer();
     auto hand = Node::create();
     const Vec2 a{150, 120};
     const Vec2 b{600, 300};
     hand->setPosition(a);
     layer.addChild(hand);
-    hand->runAction(Sequence::create(
-        {Repeat::create(Sequence::create({MoveTo::create(1.9f, b), MoveTo::create(0.1f, a)}), 3),
-         FadeOut::create(0.5f)}));
+    hand->runAction(
+        Sequence::create({MoveTo::create(1.9f, b), MoveTo::create(0.1f, a), MoveTo::create(1.9f, b),
+                          MoveTo::create(0.1f, a), MoveTo::create(1.9f, b), MoveTo::create(0.1f, a),
+                          FadeOut::create(0.5f)}));
     driver.advance(1.9f);
     EXPECT_EQ(hand->getPosition(), b);
     driver.advance(4.1f); // three rounds done
@@ -169,8 +171,9 @@ TEST_F(Timers, FixedFramesFillTimersActionsAndTransitionsExactly) {
         long callFrame = 0;
         long frame = 0;
         layer.schedule([&](float dt) { calls.push_back(dt); }, d, "timer");
-        layer.runAction(
-            Sequence::create({DelayTime::create(d), CallFunc::create([&] { callFrame = frame; })}));
+        // A move to where the layer stands: nothing changes until the call-back.
+        layer.runAction(Sequence::create({MoveTo::create(d, layer.getPosition()),
+                                          CallFunc::create([&] { callFrame = frame; })}));
         Director::instance().replaceScene(TransitionTurnOffTiles::create(d, Scene::create()));
         Director::instance().applyPendingScene();
         for (frame = 1; frame < frames; ++frame) {
@@ -224,10 +227,9 @@ TEST_F(Timers, ALongFrameGivesOneCallWithTheWholeTime) {
     EXPECT_FLOAT_EQ(calls[0], 1.0f);
 }
 
-TEST_F(Timers, UnscheduleInsideItsCallbackAndScheduleOnce) {
+TEST_F(Timers, UnscheduleInsideItsCallback) {
     Layer& layer = runLayer();
     int calls = 0;
-    int once = 0;
     layer.schedule(
         [&](float) {
             if (++calls == 2) {
@@ -235,48 +237,30 @@ TEST_F(Timers, UnscheduleInsideItsCallbackAndScheduleOnce) {
             }
         },
         0.1f, "t");
-    layer.scheduleOnce([&](float) { ++once; }, 0.25f, "o");
     driver.advance(2.0f);
     EXPECT_EQ(calls, 2);
-    EXPECT_EQ(once, 1);
     EXPECT_FALSE(layer.isScheduled("t"));
 }
 
-// A callback that schedules its own key again (after it ran out, or after unscheduling it)
-// starts a fresh timer while it still runs: its own closure, and what it holds, must live on
-// until it returns.
+// A callback that unschedules its own key and schedules it again starts a fresh timer while
+// it still runs: its own closure, and what it holds, must live on until it returns.
 TEST_F(Timers, ACallbackMayScheduleItsOwnKeyAgain) {
-    struct Case {
-        const char* name;
-        bool once; // a one-shot timer; otherwise a repeating one that unschedules itself first
+    Layer& layer = runLayer();
+    auto first = std::make_shared<std::vector<std::string>>();
+    auto second = std::make_shared<int>(0);
+    std::function<void(float)> callback = [&layer, first, second](float) {
+        layer.unschedule("t");
+        layer.schedule([second](float) { ++*second; }, 0.5f, "t");
+        first->push_back("ran"); // the closure's own copy of `first`, after scheduling
     };
-    for (const Case c : {Case{"one-shot", true}, Case{"unscheduled", false}}) {
-        SCOPED_TRACE(c.name);
-        Layer& layer = runLayer();
-        auto first = std::make_shared<std::vector<std::string>>();
-        auto second = std::make_shared<int>(0);
-        std::function<void(float)> callback = [&layer, first, second, c](float) {
-            if (!c.once) {
-                layer.unschedule("t");
-            }
-            layer.schedule([second](float) { ++*second; }, 0.5f, "t");
-            first->push_back("ran"); // the closure's own copy of `first`, after scheduling
-        };
-        if (c.once) {
-            layer.scheduleOnce(callback, 0.5f, "t");
-        } else {
-            layer.schedule(callback, 0.5f, "t");
-        }
-        callback = nullptr;
-        driver.advance(0.5f);
-        EXPECT_EQ(first->size(), 1u);
-        EXPECT_TRUE(layer.isScheduled("t"));
-        driver.advance(1.0f);
-        EXPECT_EQ(first->size(), 1u);
-        EXPECT_EQ(*second, 2);
-        Director::instance().reset();
-        useView(960, 540);
-    }
+    layer.schedule(callback, 0.5f, "t");
+    callback = nullptr;
+    driver.advance(0.5f);
+    EXPECT_EQ(first->size(), 1u);
+    EXPECT_TRUE(layer.isScheduled("t"));
+    driver.advance(1.0f);
+    EXPECT_EQ(first->size(), 1u);
+    EXPECT_EQ(*second, 2);
 }
 
 TEST_F(Timers, StoppedAnimationFreezesTimersActionsAndResumesUnchanged) {
@@ -291,7 +275,7 @@ TEST_F(Timers, StoppedAnimationFreezesTimersActionsAndResumesUnchanged) {
     Scene* scene = Director::instance().getRunningScene();
     for (int round = 0; round < 3; ++round) {
         driver.background();
-        EXPECT_TRUE(Director::instance().isPaused());
+        EXPECT_FALSE(Director::instance().isAnimating());
         driver.advance(5.0f);
         EXPECT_EQ(calls, 1);
         EXPECT_NEAR(node->getPositionX(), 50.0f, 1e-3);

@@ -1,5 +1,7 @@
 #include "EngineTest.hpp"
 
+#include <SDL.h>
+
 using namespace eng;
 
 class DirectorTest : public EngineTest {

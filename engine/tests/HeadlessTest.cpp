@@ -157,6 +157,25 @@ TEST_F(Headless, AScriptRunInPiecesStepsTheSameFrames) {
     std::filesystem::remove(script);
 }
 
+// A script's line may be anything: a 20 MB word reaches the log cut short, its size told.
+TEST_F(Headless, AHugeScriptLineIsLoggedCapped) {
+    CounterApp app;
+    ASSERT_TRUE(app.launch());
+    HeadlessDriver drv(&app);
+    std::string word;
+    word.resize(20'000'000, 'x');
+    const std::string script = writeScript("eng-huge.txt", "wait 0.1\n" + word + "\t\n");
+    ASSERT_TRUE(drv.loadScript(script));
+    EXPECT_EQ(drv.runScriptFrames(1000), HeadlessDriver::ScriptState::Failed);
+    ASSERT_FALSE(logLines.empty());
+    const std::string& line = logLines.back();
+    EXPECT_LT(line.size(), 2 * kLoggedTextLimit) << line.substr(0, 200);
+    EXPECT_EQ(line.rfind("script " + script + ":2: unknown command \"xxx", 0), 0u);
+    EXPECT_NE(line.find("... (20000018 bytes)"), std::string::npos)
+        << line.substr(line.size() - 80);
+    std::filesystem::remove(script);
+}
+
 TEST_F(Headless, AdvanceCountsWholeFrames) {
     runLayer();
     const auto before = Director::instance().getTotalFrames();

@@ -242,3 +242,44 @@ TEST_F(Input, CallbacksThatSendInputDoNotDisturbTheDispatchTheyRunIn) {
                                         "moved 3", "cancelled 3", "cancelled 2", "cancelled 1"}));
     EXPECT_FALSE(dispatcher().isTouchDown());
 }
+
+// An observer hears what reaches the scene, in order, before any listener does: not what a
+// listener sends from its callback (that comes again with the outer input), not a move with
+// no touch down, not what a transition keeps from the scenes.
+TEST_F(Input, AnObserverHearsTheOuterInputThatReachesTheScene) {
+    struct Recorder : InputObserver {
+        std::vector<std::string> heard;
+        void onInput(Kind kind, Vec2 p, int key) override {
+            const char* names[] = {"began", "moved", "ended", "cancelled", "pressed", "released"};
+            heard.push_back(std::string(names[static_cast<int>(kind)]) + " " +
+                            (kind >= Kind::KeyPressed ? std::to_string(key)
+                                                      : std::to_string(static_cast<int>(p.x))));
+        }
+    } recorder;
+    Layer& layer = runLayer();
+    auto n = area(layer, {0, 0, 100, 100}, 0, 1);
+    auto touch = TouchListener::create();
+    touch->onTouchBegan = [&](Touch&, Event&) {
+        recorder.heard.push_back("listener");
+        dispatcher().keyPressed(KeyCode::Menu);
+        return true;
+    };
+    touch->onTouchMoved = [&](Touch& t, Event&) { dispatcher().touchCancelled(t.getLocation()); };
+    dispatcher().addEventListenerWithSceneGraphPriority(touch, n.get());
+    dispatcher().setInputObserver(&recorder);
+
+    driver.touchMove({1, 1});
+    driver.touchDown({5, 5});
+    driver.touchMove({6, 6});
+    driver.touchUp({7, 7});
+    driver.keyBack();
+    driver.tap({8, 8});
+    Director::instance().replaceScene(TransitionPageTurn::create(0.8f, Scene::create(), false));
+    driver.step();
+    driver.tap({9, 9});
+    driver.keyBack();
+    dispatcher().setInputObserver(nullptr);
+    EXPECT_EQ(recorder.heard,
+              (std::vector<std::string>{"began 5", "listener", "moved 6", "pressed 6", "released 6",
+                                        "began 8", "listener", "ended 8"}));
+}

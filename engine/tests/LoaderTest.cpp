@@ -1,6 +1,8 @@
 #include "EngineTest.hpp"
 
+#include <SDL_image.h>
 #include <algorithm>
+#include <cstdint>
 
 using namespace eng;
 
@@ -156,6 +158,44 @@ TEST_F(Loader, APictureThatFailsToDecodeIsTriedOnceUntilItChanges) {
     EXPECT_TRUE(TextureCache::instance().addImage(file));
     EXPECT_EQ(std::count(logLines.begin(), logLines.end(), line), 1);
     std::filesystem::remove(file);
+}
+
+// A host stops the engine (the loader's queue dropped) and starts it again: the pictures the
+// loader had not done yet are loaded afresh, nothing waits for the dropped jobs, and a
+// picture that failed is tried again in the new run.
+TEST_F(Loader, AfterAShutdownThePicturesQueuedBeforeLoadAgain) {
+    // A picture that takes the loader a while: it is still at the first of the jobs when
+    // the shutdown comes.
+    const std::string large = scratchFile("large.png");
+    {
+        SDL_Surface* noise =
+            SDL_CreateRGBSurfaceWithFormat(0, 2048, 2048, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(noise, nullptr);
+        auto* bytes = static_cast<std::uint8_t*>(noise->pixels);
+        std::uint32_t seed = 12345;
+        for (int i = 0; i < noise->pitch * noise->h; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            bytes[i] = static_cast<std::uint8_t>(seed >> 24);
+        }
+        ASSERT_EQ(IMG_SavePNG(noise, large.c_str()), 0);
+        SDL_FreeSurface(noise);
+    }
+    const std::string broken = scratchFile("undecodable-again");
+    std::filesystem::copy_file(engineTestData() + "/quad.png", broken,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(broken, 60);
+    TextureCache& cache = TextureCache::instance();
+    EXPECT_FALSE(cache.addImage(broken));
+    for (int i = 0; i < 20; ++i) {
+        cache.addImageAsync(large, nullptr);
+    }
+    cache.shutdown();
+    EXPECT_FALSE(cache.hasPendingAsyncLoads());
+    EXPECT_TRUE(cache.addImage(large)); // returns: nothing waits for the dropped jobs
+    EXPECT_FALSE(cache.addImage(broken));
+    EXPECT_EQ(std::count(logLines.begin(), logLines.end(), "cannot decode image " + broken), 2);
+    std::filesystem::remove(broken);
+    std::filesystem::remove(large);
 }
 
 TEST_F(Loader, SpriteSheetFramesCarryRectsRotationAndSizes) {

@@ -1,4 +1,5 @@
 #include "EngineTest.hpp"
+#include "core/FrameRenderer.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -353,16 +354,16 @@ TEST_F(Render, TurnedPicturesFromCopiesOfTheirPosesMatchSDLsOwnDrawing) {
                 for (std::size_t k = 0; k < turned.size(); ++k) {
                     turned[k]->setRotation(angle + 7.0f * static_cast<float>(k));
                 }
-                ASSERT_EQ(
-                    trackedAgainstWhole(
-                        *software.view,
-                        [&] {
-                            fromCopies +=
-                                pass == 1
-                                    ? Director::instance().getRenderer().getTurnedCopiesDrawn()
-                                    : 0;
-                        }),
-                    0u)
+                ASSERT_EQ(trackedAgainstWhole(*software.view,
+                                              [&] {
+                                                  fromCopies +=
+                                                      pass == 1
+                                                          ? static_cast<FrameRenderer&>(
+                                                                Director::instance().getRenderer())
+                                                                .getTurnedCopiesDrawn()
+                                                          : 0;
+                                              }),
+                          0u)
                     << "pass " << pass << ", angle " << angle;
             }
         }
@@ -410,7 +411,7 @@ TEST_F(Render, LinesCutWhereSomethingMovesOverThemMatchWholeRedraws) {
 
 // A scaled or mirrored picture comes from a copy scaled (and mirrored) as SDL does it, copied
 // 1:1; where it is opaque and untinted, from a copy in the frame's own pixel order. Pixel for
-// pixel what SDL draws: whole pictures and parts of one, mirrored either way or not at all,
+// pixel what SDL draws: whole pictures and parts of one, mirrored or not,
 // scaled up, down or not, faded, moving, cut by the frame's edge, into a window's framebuffer
 // (no alpha), offscreen (alpha) and into a page turn's two pictures.
 TEST_F(Render, ScaledAndMirroredPicturesFromCopiesMatchSDLsOwnDrawing) {
@@ -421,20 +422,20 @@ TEST_F(Render, ScaledAndMirroredPicturesFromCopiesMatchSDLsOwnDrawing) {
     const struct {
         const char* file;
         Rect rect;
-        bool flipX, flipY;
+        bool flipX;
         float scale;
         std::uint8_t opacity;
         float x, y;
     } looks[] = {
-        {soft.c_str(), whole, true, false, 1.0f, 255, 100, 100},        // mirrored only
-        {soft.c_str(), part, true, false, 1.0f, 255, 200, 100},         // a part, mirrored only
-        {soft.c_str(), part, true, false, 0.6f, 255, 300, 100},         // a part, mirrored, smaller
-        {soft.c_str(), whole, false, true, 2.5f, 255, 400, 300},        // upside down, larger
-        {soft.c_str(), whole, true, true, 3.3f, 150, 600, 300},         // both ways, faded
-        {soft.c_str(), part, false, false, 4.0f, 255, 200, 400},        // scaled: its middle copied
-        {"quad.png", {0, 0, 2, 2}, false, false, 17.0f, 255, 800, 120}, // opaque
-        {"quad.png", {0, 0, 2, 2}, true, false, 12.0f, 255, 700, 450},  // opaque, mirrored
-        {soft.c_str(), whole, true, false, 6.0f, 200, 5, 530},          // cut by the frame's corner
+        {soft.c_str(), whole, true, 1.0f, 255, 100, 100},        // mirrored only
+        {soft.c_str(), part, true, 1.0f, 255, 200, 100},         // a part, mirrored only
+        {soft.c_str(), part, true, 0.6f, 255, 300, 100},         // a part, mirrored, smaller
+        {soft.c_str(), whole, true, 2.5f, 255, 400, 300},        // mirrored, larger
+        {soft.c_str(), whole, true, 3.3f, 150, 600, 300},        // mirrored, faded
+        {soft.c_str(), part, false, 4.0f, 255, 200, 400},        // scaled: its middle copied
+        {"quad.png", {0, 0, 2, 2}, false, 17.0f, 255, 800, 120}, // opaque
+        {"quad.png", {0, 0, 2, 2}, true, 12.0f, 255, 700, 450},  // opaque, mirrored
+        {soft.c_str(), whole, true, 6.0f, 200, 5, 530},          // cut by the frame's corner
     };
     const auto sceneOf = [&](std::vector<RefPtr<Sprite>>& sprites) {
         auto scene = Scene::create();
@@ -443,10 +444,9 @@ TEST_F(Render, ScaledAndMirroredPicturesFromCopiesMatchSDLsOwnDrawing) {
         back->setPosition(480, 270);
         scene->addChild(back);
         for (const auto& look : looks) {
-            auto s =
-                Sprite::createWithTexture(TextureCache::instance().addImage(look.file), look.rect);
+            auto s = Sprite::create(look.file);
+            s->setTextureRect(look.rect); // a part: a frame of a sheet
             s->setFlippedX(look.flipX);
-            s->setFlippedY(look.flipY);
             s->setScale(look.scale);
             s->setOpacity(look.opacity);
             s->setPosition(look.x, look.y);

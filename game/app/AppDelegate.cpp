@@ -1,9 +1,11 @@
 #include "app/AppDelegate.hpp"
 
 #include "app/ScreenPreload.hpp"
-#include "eng/Director.hpp"
-#include "eng/GLView.hpp"
-#include "eng/Log.hpp"
+#include "battle/BattleRecorder.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/GLView.hpp"
+#include "eng/platform/FileUtils.hpp"
 #include "screens/HomeLayer.hpp"
 
 #include <utility>
@@ -38,6 +40,11 @@ bool AppDelegate::launch() {
     setUpView(*view);
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60);
+    if (recordBattles_) {
+        BattleRecorder::instance().enable(eng::FileUtils::instance().writablePath());
+    } else {
+        BattleRecorder::instance().disable();
+    }
     auto scene = firstScene_();
     if (!scene) {
         eng::log("AppDelegate: the first scene could not be built");
@@ -52,8 +59,10 @@ bool AppDelegate::launch() {
 // In the background no frame is drawn, so no timer, action or battle clock moves.
 void AppDelegate::enterBackground() {
     eng::Director::instance().stopAnimation();
+    BattleRecorder::instance().notePause(true);
 }
 
 void AppDelegate::enterForeground() {
     eng::Director::instance().startAnimation();
+    BattleRecorder::instance().notePause(false);
 }

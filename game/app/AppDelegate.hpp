@@ -1,8 +1,8 @@
 #pragma once
 
-#include "eng/Application.hpp"
-#include "eng/GLView.hpp"
-#include "eng/Scene.hpp"
+#include "eng/core/Application.hpp"
+#include "eng/core/GLView.hpp"
+#include "eng/core/Scene.hpp"
 
 #include <functional>
 
@@ -22,6 +22,9 @@ public:
     // application object, before the engine calls it.
     static void logStartHook();
 
+    // Battles played from the launch on are recorded in the data folder's replays/ unless
+    // this turns it off first (a replay, a bot's game).
+    void setRecordBattles(bool on) { recordBattles_ = on; }
     // The smallest window, in pixels: a 4:3 scene is drawn in it at 0.625 of its design size
     // or more, and a phone-shaped 450 x 800 window still opens as asked.
     static constexpr int kSmallestWindowWidth = 450;
@@ -38,4 +41,5 @@ public:
 
 private:
     SceneFactory firstScene_;
+    bool recordBattles_ = true;
 };

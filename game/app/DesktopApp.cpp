@@ -2,9 +2,9 @@
 
 #include "app/InGameHost.hpp"
 #include "assets/AssetNames.hpp"
-#include "eng/Director.hpp"
-#include "eng/JavaBridge.hpp"
-#include "eng/Sprite.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/Sprite.hpp"
+#include "eng/platform/JavaBridge.hpp"
 #include "state/SoundManager.hpp"
 
 #include <utility>
@@ -29,21 +29,26 @@ std::string& inGameAppPage() {
 }
 
 std::unique_ptr<eng::JavaHost> makeInGameHost() {
-    return std::make_unique<lumbrix::InGameHost>(lumbrix::makeDesktopShell(), inGameAppPage());
+#ifdef __EMSCRIPTEN__
+    auto shell = lumbrix::makePageShell();
+#else
+    auto shell = lumbrix::makeDesktopShell();
+#endif
+    return std::make_unique<lumbrix::InGameHost>(std::move(shell), inGameAppPage());
 }
 
 } // namespace
 
 void DesktopApp::enterBackground() {
     AppDelegate::enterBackground();
-    Java_com_tarvolen_lumbrix_LumbrixActivity_ControlSound(nullptr, nullptr, 0);
+    SoundManager::sharedSoundManager()->controlSound(0);
     eng::Director::instance().setOverlay(pausedSign());
 }
 
 void DesktopApp::enterForeground() {
     eng::Director::instance().setOverlay(nullptr);
     AppDelegate::enterForeground();
-    Java_com_tarvolen_lumbrix_LumbrixActivity_ControlSound(nullptr, nullptr, 1);
+    SoundManager::sharedSoundManager()->controlSound(1);
 }
 
 namespace lumbrix {

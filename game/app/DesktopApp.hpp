@@ -23,7 +23,7 @@ public:
 namespace lumbrix {
 
 // From now on, the host of a run without --host is the in-game one (lumbrix::InGameHost on
-// the desktop's shell), opening promoted apps' pages from `appPage`.
+// the desktop's shell, or a browser page's), opening promoted apps' pages from `appPage`.
 void useInGameHost(std::string appPage);
 
 } // namespace lumbrix

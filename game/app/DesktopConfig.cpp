@@ -1,6 +1,6 @@
 #include "app/DesktopConfig.hpp"
 
-#include "eng/Log.hpp"
+#include "eng/base/Log.hpp"
 #include "promo/ServerUrl.hpp"
 
 #include <array>

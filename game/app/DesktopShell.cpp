@@ -1,10 +1,11 @@
 #include "app/HostShell.hpp"
-#include "eng/Director.hpp"
-#include "eng/Log.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/platform/Platform.hpp"
 
-#include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace lumbrix {
 namespace {
@@ -24,9 +25,9 @@ public:
             std::fclose(file);
             return true;
         }
-        if (SDL_OpenURL(url.c_str()) != 0) {
+        if (std::string reason; !eng::openInBrowser(url, reason)) {
             eng::logError("desktop host: the browser could not be started for %s: %s", url.c_str(),
-                          SDL_GetError());
+                          reason.c_str());
             return false;
         }
         return true;

@@ -2,9 +2,9 @@
 
 #include "app/UILeave.hpp"
 #include "assets/AssetNames.hpp"
-#include "eng/Director.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/Log.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/platform/FileUtils.hpp"
 #include "promo/ServerUrl.hpp"
 
 #include <array>
@@ -135,15 +135,17 @@ int InGameHost::call(const eng::JavaMethodInfo& info, const eng::JavaArgument& a
     const int code = number != nullptr ? *number : 0;
     switch (entry->method) {
     case Method::Info:
-        eng::log("desktop host: info %d; the desktop shows no advertisements", code);
+        eng::log("%s host: info %d; the %s shows no advertisements", shell_->name(), code,
+                 shell_->name());
         return 0;
     case Method::ShowOrHideAd:
-        eng::log("desktop host: showOrHideAd %d; the desktop shows no advertisements", code);
+        eng::log("%s host: showOrHideAd %d; the %s shows no advertisements", shell_->name(), code,
+                 shell_->name());
         return 0;
     case Method::DisableExitDialog:
         // Its phone meaning is to skip the exit dialog for the back key that closes the
         // more-games dialog; here that key would then leave at once. Leaving always asks.
-        eng::log("desktop host: disableExitDialog %d; leaving still asks first", code);
+        eng::log("%s host: disableExitDialog %d; leaving still asks first", shell_->name(), code);
         return 0;
     case Method::BackButtonClicked:
         backButtonClicked();
@@ -172,15 +174,19 @@ void InGameHost::backButtonClicked() {
 void InGameHost::showApp(const std::string& packageName) {
     if (!isAndroidPackageName(packageName)) {
         // The name came from the promotion server: it is not echoed.
-        eng::log("desktop host: showApp: a package name of %zu bytes that is not one; "
+        eng::log("%s host: showApp: a package name of %zu bytes that is not one; "
                  "nothing opened",
-                 packageName.size());
+                 shell_->name(), packageName.size());
         return;
     }
     shell_->openUrl(appPageFor(appPage_, packageName));
 }
 
 void InGameHost::showPrivacyNotice() {
+    if (const std::string served = shell_->privacyNoticeUrl(); !served.empty()) {
+        shell_->openUrl(served);
+        return;
+    }
     std::error_code ec;
     const std::filesystem::path notice = std::filesystem::absolute(
         eng::FileUtils::instance().fullPathForFilename(assets::kPrivacyNotice), ec);

@@ -6,7 +6,7 @@
 // page open in the browser; advertisement codes are only logged.
 
 #include "app/HostShell.hpp"
-#include "eng/JavaBridge.hpp"
+#include "eng/platform/JavaBridge.hpp"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
 #include "app/ScreenPreload.hpp"
 
 #include "assets/AssetNames.hpp"
-#include "eng/Audio.hpp"
-#include "eng/TextureCache.hpp"
-#include "eng/UILoader.hpp"
+#include "eng/platform/Audio.hpp"
+#include "eng/core/TextureCache.hpp"
+#include "eng/core/UILoader.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "eng/Layer.hpp"
-#include "eng/RefPtr.hpp"
-#include "eng/Widget.hpp"
+#include "eng/base/RefPtr.hpp"
+#include "eng/core/Layer.hpp"
+#include "eng/core/Widget.hpp"
 
 #include <functional>
 

@@ -2,6 +2,7 @@
 #include "battle/Lumbrix.hpp"
 
 #include "assets/AssetNames.hpp"
+#include "battle/BattleRecorder.hpp"
 #include "battle/BattleTables.hpp"
 #include "screens/GameInfoLayer.hpp"
 #include "state/GameData.hpp"
@@ -9,15 +10,16 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <eng/Actions.hpp>
-#include <eng/AtlasLabel.hpp>
-#include <eng/Clock.hpp>
-#include <eng/Director.hpp>
-#include <eng/EventDispatcher.hpp>
-#include <eng/Log.hpp>
-#include <eng/Renderer.hpp>
-#include <eng/SpriteFrameCache.hpp>
-#include <eng/TouchListener.hpp>
+#include <eng/base/Clock.hpp>
+#include <eng/base/Log.hpp>
+#include <eng/core/Actions.hpp>
+#include <eng/core/AtlasLabel.hpp>
+#include <eng/core/Director.hpp>
+#include <eng/core/EventDispatcher.hpp>
+#include <eng/core/GLView.hpp>
+#include <eng/core/Renderer.hpp>
+#include <eng/core/SpriteFrameCache.hpp>
+#include <eng/core/TouchListener.hpp>
 #include <string>
 #include <utility>
 
@@ -39,7 +41,7 @@ eng::RefPtr<eng::Scene> Lumbrix::createScene(int level, std::shared_ptr<LevelMod
     if (!scene || !layer) {
         return scene;
     }
-    layer->build(level, std::move(layout));
+    layer->initWord(level, std::move(layout));
     scene->addChild(layer, 1);
     if (auto bar = GameInfoLayer::create(layer->getLevelNumber())) {
         scene->addChild(bar, 2);
@@ -55,14 +57,16 @@ Lumbrix::Lumbrix() {
     linesCommand.func = [this](eng::LineDrawer& drawer) { drawLines(drawer); };
 }
 
-Lumbrix::~Lumbrix() = default;
-
-bool Lumbrix::initWord(int levelIn) {
-    return build(levelIn, nullptr);
+Lumbrix::~Lumbrix() {
+    // A battle always leaves the stage before it goes; should one not, its recording ends
+    // here rather than hearing input for a battle that is gone.
+    if (recorded) {
+        BattleRecorder::instance().end(*this, ReplayOutcome::Quit);
+    }
 }
 
-bool Lumbrix::initWord(int levelIn, std::shared_ptr<LevelModel> layout) {
-    return build(levelIn, std::move(layout));
+bool Lumbrix::initWord(int levelIn) {
+    return initWord(levelIn, nullptr);
 }
 
 // Pens are laid out for a view 960 wide. On a narrower screen (4:3) the pens on the right
@@ -75,10 +79,11 @@ void Lumbrix::fitFieldToView(eng::Size visible, eng::Vec2 origin) {
                 origin.y + (visible.height - kFieldHeight * scale) / 2);
 }
 
-bool Lumbrix::build(int levelIn, std::shared_ptr<LevelModel> layout) {
+bool Lumbrix::initWord(int levelIn, std::shared_ptr<LevelModel> layout) {
     // Every random choice of the battle comes from this seed: a fixed clock (--epoch) makes
     // the whole battle repeatable. Only the main thread draws from the generator.
-    srand48(static_cast<long>(eng::Clock::now())); // NOLINT(concurrency-mt-unsafe)
+    const std::time_t seed = eng::Clock::now();
+    srand48(static_cast<long>(seed)); // NOLINT(concurrency-mt-unsafe)
     if (!eng::Layer::init()) {
         return false;
     }
@@ -120,6 +125,7 @@ bool Lumbrix::build(int levelIn, std::shared_ptr<LevelModel> layout) {
         if (levelNumber == 0) {
             level = data->tutorialLvl;
         }
+        noteStart(levelNumber, seed, visible, data);
     }
     if (levelNumber == 0) {
         SoundManager::sharedSoundManager()->playEffectSound(lumbrix::assets::kSoundTutorial);
@@ -150,6 +156,45 @@ bool Lumbrix::build(int levelIn, std::shared_ptr<LevelModel> layout) {
     // Flocks walk frame by frame.
     scheduleUpdate();
     return true;
+}
+
+// A battle of the catalogue's is made again from its level number, its clock, its view and
+// the switches its bar and sounds read.
+void Lumbrix::noteStart(int levelNumber, std::time_t seed, eng::Size visible,
+                        const GameData* data) {
+    const eng::GLView* view = eng::Director::instance().getOpenGLView();
+    replayable = view != nullptr && data != nullptr;
+    if (!replayable) {
+        return;
+    }
+    const eng::Size pixels = view->getFrameSize();
+    replayHeader.version = replayGameVersion();
+    replayHeader.level = levelNumber;
+    replayHeader.epoch = seed;
+    replayHeader.pixelWidth = static_cast<int>(pixels.width);
+    replayHeader.pixelHeight = static_cast<int>(pixels.height);
+    replayHeader.visibleWidth = visible.width;
+    replayHeader.visibleHeight = visible.height;
+    replayHeader.music = data->backGroundMusic;
+    replayHeader.sound = data->sound;
+}
+
+void Lumbrix::onEnter() {
+    eng::Layer::onEnter();
+    recorded = recorded || BattleRecorder::instance().begin(*this);
+}
+
+void Lumbrix::onExit() {
+    if (recorded) {
+        recorded = false;
+        // Still the running scene when the game closes in a transition to another one.
+        const bool replaced = eng::Director::instance().getRunningScene() != nullptr;
+        BattleRecorder::instance().end(
+            *this, decided    ? (playerWon ? ReplayOutcome::Won : ReplayOutcome::Lost)
+                   : replaced ? ReplayOutcome::Left
+                              : ReplayOutcome::Quit);
+    }
+    eng::Layer::onExit();
 }
 
 void Lumbrix::InitLevel() {

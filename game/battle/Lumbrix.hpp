@@ -1,18 +1,23 @@
 #pragma once
 
+#include "battle/Replay.hpp"
 #include "battle/RunModel.hpp"
 #include "battle/SpriteModel.hpp"
 #include "state/LevelModel.hpp"
 
 #include <array>
-#include <eng/CustomCommand.hpp>
-#include <eng/Layer.hpp>
-#include <eng/RefPtr.hpp>
-#include <eng/Scene.hpp>
-#include <eng/Size.hpp>
-#include <eng/Vec2.hpp>
+#include <cstdint>
+#include <ctime>
+#include <eng/base/RefPtr.hpp>
+#include <eng/base/Size.hpp>
+#include <eng/base/Vec2.hpp>
+#include <eng/core/CustomCommand.hpp>
+#include <eng/core/Layer.hpp>
+#include <eng/core/Scene.hpp>
 #include <memory>
 #include <vector>
+
+class GameData;
 
 namespace eng {
 class Event;
@@ -51,6 +56,7 @@ public:
     ~Lumbrix() override;
 
     // Builds the field of level number L; false only when the layer cannot initialise.
+    // Kept: part of the battle layer's named interface (createScene uses the other one).
     bool initWord(int level);
     // Builds the field of level number L on the given layout.
     bool initWord(int level, std::shared_ptr<LevelModel> layout);
@@ -117,12 +123,25 @@ public:
     // The tutorial hand on level 0, else null.
     [[nodiscard]] eng::Sprite* getTutorialHand() const { return hand; }
 
+    // --- replays ---
+    // What the battle started from; replayable when it plays a level of the catalogue in a
+    // view (a replay builds the same battle from the level number).
+    [[nodiscard]] const ReplayHeader& getReplayHeader() const { return replayHeader; }
+    [[nodiscard]] bool isReplayable() const { return replayable; }
+    // Frames the battle has played since it entered the stage: input between two frames
+    // belongs to the number of frames before it.
+    [[nodiscard]] std::int32_t getBattleFrames() const { return battleFrames; }
+    // Once decided: whether the player won.
+    [[nodiscard]] bool isWon() const { return playerWon; }
+
+    void onEnter() override;
+    void onExit() override;
     void update(float dt) override;
     void draw(eng::Renderer& renderer, const eng::Transform& transform,
               std::uint8_t opacity) override;
 
 private:
-    bool build(int levelIn, std::shared_ptr<LevelModel> layout);
+    void noteStart(int levelNumber, std::time_t seed, eng::Size visible, const GameData* data);
     void fitFieldToView(eng::Size visible, eng::Vec2 origin);
     void showTutorialHand();
     void createSheepPool();
@@ -173,6 +192,11 @@ private:
     std::array<SpriteModel*, kPoolSize> sheepPool{}; // children of this layer
 
     bool decided = false;
+    bool playerWon = false;
+    ReplayHeader replayHeader;
+    bool replayable = false;
+    bool recorded = false; // by the battle recorder, from entering the stage to leaving it
+    std::int32_t battleFrames = 0;
     eng::Sprite* hand = nullptr;                     // child of this layer
     std::vector<std::unique_ptr<RunModel>> runStore; // every record this layer made
     std::vector<RunModel*> freeRuns;

@@ -1,5 +1,6 @@
 // Flocks: the sprite pool, sends, legs around the pens in the way, walking and arrival.
 #include "assets/AssetNames.hpp"
+#include "battle/BattleRecorder.hpp"
 #include "battle/BattleTables.hpp"
 #include "battle/Lumbrix.hpp"
 #include "state/GameData.hpp"
@@ -8,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <eng/Director.hpp>
+#include <eng/core/Director.hpp>
 
 namespace {
 
@@ -204,6 +205,10 @@ void Lumbrix::RunSheep(eng::Vec2 point, int /*toIndex*/, RunModel* r) {
 }
 
 void Lumbrix::update(float dt) {
+    if (recorded) {
+        BattleRecorder::instance().beforeFrame(*this);
+    }
+    ++battleFrames;
     arrived.clear();
     for (RunModel* r : walking) {
         if (r->sheep->stepWalk(dt)) {

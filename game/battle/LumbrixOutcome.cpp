@@ -3,8 +3,8 @@
 #include "screens/LoseLayer.hpp"
 #include "screens/WinLayer.hpp"
 
-#include <eng/Director.hpp>
-#include <eng/TransitionTurnOffTiles.hpp>
+#include <eng/core/Director.hpp>
+#include <eng/core/TransitionTurnOffTiles.hpp>
 
 namespace {
 
@@ -51,6 +51,7 @@ void Lumbrix::checkWinOrLoose() {
     }
     setIspause(true);
     decided = true;
+    playerWon = won;
     showResult(won ? WinLayer::createScene(getLevelNumber())
                    : LoseLayer::createScene(getLevelNumber()));
 }

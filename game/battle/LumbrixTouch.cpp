@@ -2,11 +2,11 @@
 // lines that show where the sheep would go.
 #include "battle/Lumbrix.hpp"
 
-#include <eng/Color.hpp>
-#include <eng/Event.hpp>
-#include <eng/LineDrawer.hpp>
-#include <eng/Rect.hpp>
-#include <eng/Touch.hpp>
+#include <eng/base/Color.hpp>
+#include <eng/base/Rect.hpp>
+#include <eng/core/Event.hpp>
+#include <eng/core/LineDrawer.hpp>
+#include <eng/core/Touch.hpp>
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <eng/Director.hpp>
-#include <eng/EventDispatcher.hpp>
-#include <eng/Log.hpp>
+#include <eng/base/Log.hpp>
+#include <eng/core/Director.hpp>
+#include <eng/core/EventDispatcher.hpp>
 
 namespace {
 
@@ -40,6 +40,18 @@ PlayerBot* PlayerBot::attach(eng::Scene& scene) {
     }
     eng::log("PlayerBot: the scene holds no battle");
     return nullptr;
+}
+
+void PlayerBot::joinEveryBattle() {
+    eng::Director::instance().setSceneEnterObserver([](eng::Scene& scene) {
+        const auto& children = scene.getChildren();
+        const bool isBattle = std::any_of(children.begin(), children.end(), [](const auto& c) {
+            return dynamic_cast<const Lumbrix*>(c.get()) != nullptr;
+        });
+        if (isBattle) {
+            attach(scene);
+        }
+    });
 }
 
 eng::RefPtr<PlayerBot> PlayerBot::create(Lumbrix* battleIn) {
@@ -91,7 +103,6 @@ void PlayerBot::emitNext() {
         input.touchMoved(worldPositionOf(plan.pens[static_cast<std::size_t>(nextEvent)]));
     } else {
         input.touchEnded(worldPositionOf(plan.pens[static_cast<std::size_t>(last)]));
-        ++gestures;
         nextEvent = -1;
         return;
     }

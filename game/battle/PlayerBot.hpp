@@ -3,10 +3,10 @@
 #include "battle/Lumbrix.hpp"
 
 #include <array>
-#include <eng/Node.hpp>
-#include <eng/RefPtr.hpp>
-#include <eng/Scene.hpp>
-#include <eng/Vec2.hpp>
+#include <eng/base/RefPtr.hpp>
+#include <eng/base/Vec2.hpp>
+#include <eng/core/Node.hpp>
+#include <eng/core/Scene.hpp>
 
 // Plays the player's side of a battle for demos, soak tests and benchmarks. It only reads the
 // field and acts through the engine's touch input exactly as a finger does: down on an own
@@ -22,14 +22,14 @@ public:
     // Adds a bot to the battle scene (it lives as long as the scene). Null, with a log line,
     // when the scene holds no battle layer.
     static PlayerBot* attach(eng::Scene& scene);
+    // From now on every battle the player reaches, however it starts, gets its bot (the
+    // director's scene-enter observer; Director::reset ends it).
+    static void joinEveryBattle();
     [[nodiscard]] static eng::RefPtr<PlayerBot> create(Lumbrix* battle);
 
     using eng::Node::init;
     bool init(Lumbrix* battle);
     void update(float dt) override;
-
-    // Gestures made so far (each one a down, its moves and an up).
-    [[nodiscard]] int getGestureCount() const { return gestures; }
 
 private:
     // A gesture: the own pens to select in order, then the pen to lift the finger on.
@@ -54,6 +54,5 @@ private:
     eng::Ticks clock = 0;
     eng::Ticks nextThink = eng::kTicksPerSecond / 2;
     eng::Ticks nextEventAt = 0;
-    int gestures = 0;
     std::array<int, Lumbrix::kMaxPens> order{}; // scratch for ranking pens
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "eng/Vec2.hpp"
+#include "eng/base/Vec2.hpp"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 #include "battle/BattleTables.hpp"
 
 #include <cstdio>
-#include <eng/Director.hpp>
-#include <eng/Scene.hpp>
+#include <eng/core/Director.hpp>
+#include <eng/core/Scene.hpp>
 
 namespace {
 

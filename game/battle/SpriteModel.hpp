@@ -2,11 +2,11 @@
 
 #include "state/Ball.hpp"
 
-#include <eng/AtlasLabel.hpp>
-#include <eng/RefPtr.hpp>
-#include <eng/Sprite.hpp>
-#include <eng/Ticks.hpp>
-#include <eng/Vec2.hpp>
+#include <eng/base/RefPtr.hpp>
+#include <eng/base/Ticks.hpp>
+#include <eng/base/Vec2.hpp>
+#include <eng/core/AtlasLabel.hpp>
+#include <eng/core/Sprite.hpp>
 
 // The battle's one sprite class. As a pen it shows the base, the owner's sheep picture, the
 // count and the selection highlight, and it carries the pen's game state (owner, size, level

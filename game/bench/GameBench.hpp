@@ -5,10 +5,10 @@
 #include "state/GameData.hpp"
 
 #include <benchmark/benchmark.h>
-#include <eng/GLView.hpp>
-#include <eng/Log.hpp>
-#include <eng/Platform.hpp>
-#include <eng/RunOptions.hpp>
+#include <eng/base/Log.hpp>
+#include <eng/base/RunOptions.hpp>
+#include <eng/core/GLView.hpp>
+#include <eng/platform/Platform.hpp>
 #include <filesystem>
 #include <string>
 

@@ -2,17 +2,21 @@
 // in the battle's own code (timers, touches, flocks, drawing).
 #include "GameBench.hpp"
 #include "HeapCounter.hpp"
+#include "battle/BattleRecorder.hpp"
 #include "battle/Lumbrix.hpp"
 #include "battle/PlayerBot.hpp"
+#include "battle/Replay.hpp"
+#include "battle/ReplayFolder.hpp"
 #include "state/GameData.hpp"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
-#include <eng/Director.hpp>
-#include <eng/GLView.hpp>
-#include <eng/HeadlessDriver.hpp>
-#include <eng/Scene.hpp>
+#include <eng/core/Director.hpp>
+#include <eng/core/GLView.hpp>
+#include <eng/core/HeadlessDriver.hpp>
+#include <eng/core/Scene.hpp>
+#include <eng/platform/FileUtils.hpp>
 #include <filesystem>
 #include <new>
 #include <utility>
@@ -91,6 +95,37 @@ void BM_BattleFrameSilent(benchmark::State& state) {
     data->setSound(sound);
 }
 BENCHMARK(BM_BattleFrameSilent)->Arg(5)->Arg(19)->Arg(45)->Iterations(600);
+
+// The same with the battle recorded, as the player's are: every touch of the bot goes into the
+// recorder's buffer, made before the battle starts.
+void BM_BattleFrameRecorded(benchmark::State& state) {
+    BattleRecorder::instance().enable(eng::FileUtils::instance().writablePath());
+    stepBattle(state);
+    BattleRecorder::instance().disable();
+}
+BENCHMARK(BM_BattleFrameRecorded)->Arg(5)->Arg(45)->Iterations(600);
+
+// Keeping a recording at the battle's end: its text, the file and the folder's upkeep, for a
+// battle of `range(0)` touches (a minute's play has a few thousand; a recording keeps at most
+// a hundred thousand).
+void BM_RecordingKept(benchmark::State& state) {
+    Replay replay;
+    replay.header = {replayGameVersion(), 5, 1700000000, 1920, 1080, 960.0f, 540.0f, true, true};
+    for (int i = 0; i < state.range(0); ++i) {
+        replay.events.push_back({i / 4, ReplayEvent::Kind::Move, 0,
+                                 100.0f + static_cast<float>(i % 700) / 3.0f,
+                                 200.0f + static_cast<float>(i % 300) / 7.0f});
+    }
+    replay.endFrame = replay.events.back().frame;
+    const ReplayFolder folder(eng::FileUtils::instance().writablePath());
+    for (auto _ : state) {
+        (void)folder.keep("battle-00000001.txt", formatReplay(replay));
+    }
+}
+BENCHMARK(BM_RecordingKept)
+    ->Arg(3000)
+    ->Arg(static_cast<long>(kReplayMaxEvents))
+    ->Unit(benchmark::kMillisecond);
 
 // The same frame of an empty scene: what the engine itself costs and allocates.
 void BM_EmptyFrame(benchmark::State& state) {

@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <eng/Director.hpp>
-#include <eng/GLView.hpp>
-#include <eng/HeadlessDriver.hpp>
-#include <eng/Scene.hpp>
-#include <eng/TextureCache.hpp>
-#include <eng/TransitionTurnOffTiles.hpp>
+#include <eng/core/Director.hpp>
+#include <eng/core/GLView.hpp>
+#include <eng/core/HeadlessDriver.hpp>
+#include <eng/core/Scene.hpp>
+#include <eng/core/TextureCache.hpp>
+#include <eng/core/TransitionTurnOffTiles.hpp>
 #include <functional>
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "promo/DtModel.hpp"
 
-#include "eng/FileUtils.hpp"
-#include "eng/HttpClient.hpp"
-#include "eng/Log.hpp"
-#include "eng/TextureCache.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/TextureCache.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "eng/platform/HttpClient.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -206,6 +206,12 @@ bool DtModel::initNetPic(const std::string& url) {
 
 void DtModel::downloadImage(const std::string& url) {
     if (url.size() < kShortestUrl) {
+        return;
+    }
+    // An icon comes over the web or not at all (a page would take a relative URL from its
+    // own site, a javascript: one from nowhere good).
+    if (!eng::HttpClient::fetches(url)) {
+        eng::log("DtModel: the icon URL is not http or https; not fetched");
         return;
     }
     // The request keeps this sprite alive until its reply has been handled.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "eng/RefPtr.hpp"
-#include "eng/Sprite.hpp"
+#include "eng/base/RefPtr.hpp"
+#include "eng/core/Sprite.hpp"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "promo/SdkHost.hpp"
 
-#include "eng/JavaBridge.hpp"
-#include "eng/Log.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/platform/JavaBridge.hpp"
 
 namespace lumbrix::promo {
 

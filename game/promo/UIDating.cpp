@@ -1,20 +1,20 @@
 #include "promo/UIDating.hpp"
 
 #include "assets/AssetNames.hpp"
-#include "eng/Button.hpp"
-#include "eng/Director.hpp"
-#include "eng/EventDispatcher.hpp"
-#include "eng/HttpClient.hpp"
-#include "eng/ImageView.hpp"
-#include "eng/Json.hpp"
-#include "eng/KeyCode.hpp"
-#include "eng/KeyListener.hpp"
-#include "eng/Log.hpp"
-#include "eng/RepeatForever.hpp"
-#include "eng/ScaleTo.hpp"
-#include "eng/Scene.hpp"
-#include "eng/Sequence.hpp"
-#include "eng/UILoader.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Button.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/EventDispatcher.hpp"
+#include "eng/core/ImageView.hpp"
+#include "eng/core/KeyCode.hpp"
+#include "eng/core/KeyListener.hpp"
+#include "eng/core/RepeatForever.hpp"
+#include "eng/core/ScaleTo.hpp"
+#include "eng/core/Scene.hpp"
+#include "eng/core/Sequence.hpp"
+#include "eng/core/UILoader.hpp"
+#include "eng/platform/HttpClient.hpp"
+#include "eng/platform/Json.hpp"
 #include "promo/DtModel.hpp"
 #include "promo/MAppmodel.hpp"
 #include "promo/PromoConfig.hpp"
@@ -47,7 +47,7 @@ constexpr int kAdHidden = 1002;
 constexpr std::size_t kLoggedRecords = 100;
 
 // The promoted apps of the last reply that carried elements, kept for the rest of the
-// process: of all its records only those the binding step would leave on a slot of either
+// engine's run: of all its records only those the binding step would leave on a slot of either
 // tab (the last one for each), so that a list of any length costs 20 records at most.
 struct NetApps {
     std::array<std::optional<MAppmodel>, 2 * UIDating::kSlots> bySlot;
@@ -72,11 +72,11 @@ std::optional<std::size_t> slotIndexOf(std::int32_t posid) {
 
 // A fractional position id is cut toward zero; one outside 32 bits addresses nothing we
 // could store, so the member is skipped like a value of the wrong type.
-bool readPosid(const rapidjson::Value& value, std::int32_t& out) {
-    if (!value.IsNumber()) {
+bool readPosid(const eng::JsonValue& value, std::int32_t& out) {
+    if (!value.isNumber()) {
         return false;
     }
-    const double cut = std::trunc(value.GetDouble());
+    const double cut = std::trunc(value.getDouble());
     if (cut < std::numeric_limits<std::int32_t>::min() ||
         cut > std::numeric_limits<std::int32_t>::max()) {
         return false;
@@ -87,31 +87,30 @@ bool readPosid(const rapidjson::Value& value, std::int32_t& out) {
 
 // One element of the reply, its members logged when `logged`. Members of the wrong type are
 // skipped (the field keeps what it had), so a bad element never stops the walk over the rest.
-MAppmodel readRecord(const rapidjson::Value& element, bool logged) {
+MAppmodel readRecord(const eng::JsonValue& element, bool logged) {
     MAppmodel record;
-    if (!element.IsObject()) {
+    if (!element.isObject()) {
         return record;
     }
-    const auto text = [logged](const rapidjson::Value& value, const char* name, std::string& out) {
-        if (!value.IsString()) {
+    const auto text = [logged](const eng::JsonValue& value, const char* name, std::string& out) {
+        if (!value.isString()) {
             if (logged) {
                 eng::log("%s is not a text; skipped", name);
             }
             return;
         }
-        out.assign(value.GetString(), value.GetStringLength());
+        out.assign(value.getString());
         if (logged) {
             eng::log("%s:%s", name, eng::logText(out).c_str());
         }
     };
-    for (auto member = element.MemberBegin(); member != element.MemberEnd(); ++member) {
-        const rapidjson::Value& value = member->value;
-        if (eng::json::nameIs(member, "packagename")) {
-            text(value, "packagename", record.packagename);
-        } else if (eng::json::nameIs(member, "iconurl")) {
-            text(value, "iconurl", record.iconurl);
-        } else if (eng::json::nameIs(member, "posid")) {
-            if (!readPosid(value, record.posid)) {
+    for (const eng::JsonMember& member : element.members()) {
+        if (member.name == "packagename") {
+            text(member.value, "packagename", record.packagename);
+        } else if (member.name == "iconurl") {
+            text(member.value, "iconurl", record.iconurl);
+        } else if (member.name == "posid") {
+            if (!readPosid(member.value, record.posid)) {
                 if (logged) {
                     eng::log("posid is not a 32-bit number; skipped");
                 }
@@ -127,21 +126,22 @@ MAppmodel readRecord(const rapidjson::Value& element, bool logged) {
 
 // The children of the top-level value in order: an array's elements or an object's member
 // values; anything else has none.
-std::vector<const rapidjson::Value*> childrenOf(const rapidjson::Value& top) {
-    std::vector<const rapidjson::Value*> children;
-    if (top.IsArray()) {
-        for (const auto& element : top.GetArray()) {
-            children.push_back(&element);
-        }
-    } else if (top.IsObject()) {
-        for (auto member = top.MemberBegin(); member != top.MemberEnd(); ++member) {
-            children.push_back(&member->value);
-        }
+std::vector<eng::JsonValue> childrenOf(const eng::JsonValue& top) {
+    if (top.isArray()) {
+        return top.elements();
+    }
+    std::vector<eng::JsonValue> children;
+    for (const eng::JsonMember& member : top.members()) {
+        children.push_back(member.value);
     }
     return children;
 }
 
 } // namespace
+
+void UIDating::forgetNetApps() {
+    netApps() = NetApps{};
+}
 
 void UIDating::PopDating(eng::Scene* scene, int tab) {
     if (scene == nullptr) {
@@ -174,13 +174,28 @@ bool UIDating::init(int tab) {
         return false;
     }
     tabIndex = tab;
+    listenForBackKey();
+    const char* layout = tab == 0 ? assets::kDialogLayoutTab0 : assets::kDialogLayoutTab1;
+    if (eng::ImageView* panel = addLayout(layout)) {
+        panel->loadTexture(assets::kDialogBackground);
+        bindTabButtons(*panel, layout);
+        for (int slot = 0; slot < kSlots; ++slot) {
+            bindSlot(*panel, layout, slot);
+        }
+    }
+    showOrHideAd(false);
+    loadNetApp();
+    return true;
+}
 
+void UIDating::listenForBackKey() {
     auto keys = eng::KeyListener::create();
     keys->onKeyReleased = [this](int code, eng::Event& event) { onKeyReleased(code, event); };
     eng::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys,
                                                                                           this);
+}
 
-    const char* layout = tab == 0 ? assets::kDialogLayoutTab0 : assets::kDialogLayoutTab1;
+eng::ImageView* UIDating::addLayout(const char* layout) {
     eng::RefPtr<eng::Node> root = eng::UILoader::load(layout);
     auto* panel = root ? root->getChildByTag<eng::ImageView>(kBackgroundTag) : nullptr;
     if (root) {
@@ -191,64 +206,64 @@ bool UIDating::init(int tab) {
     if (panel == nullptr) {
         eng::log("UIDating: %s has no image view %i; the dialog shows no apps", layout,
                  kBackgroundTag);
-    } else {
-        panel->loadTexture(assets::kDialogBackground);
-        const auto onTouch = [this](eng::Ref* sender, eng::TouchEventType type) {
-            BtnClickCallBack(sender, type);
-        };
-        const char* images[3] = {
-            tab == 0 ? assets::kTab0Selected : assets::kTab0Idle,
-            tab == 0 ? assets::kTab1Idle : assets::kTab1Selected,
-            assets::kDialogClose,
-        };
-        for (int i = 0; i < 3; ++i) {
-            if (auto* button = panel->getChildByTag<eng::Button>(kTab0Tag + i)) {
-                button->addTouchEventListener(onTouch);
-                button->loadTextureNormal(images[i]);
-            } else {
-                eng::log("UIDating: %s has no button %i", layout, kTab0Tag + i);
-            }
-        }
-        const auto& names = tab == 0 ? assets::kIconNamesTab0 : assets::kIconNamesTab1;
-        for (int slot = 0; slot < kSlots; ++slot) {
-            auto* button = panel->getChildByTag<eng::Button>(kFirstSlotTag + slot);
-            if (button == nullptr) {
-                eng::log("UIDating: %s has no button %i", layout, kFirstSlotTag + slot);
-                continue;
-            }
-            button->addTouchEventListener(onTouch);
-            char picture[64];
-            std::snprintf(picture, sizeof picture, assets::kIconFormat, names[slot]);
-            button->loadTextureNormal(picture);
-            // Still the touch target, practically invisible under its icon.
-            button->setOpacity(1);
-            button->setLocalZOrder(50 - slot);
-            const bool hidden = slot == 6 || slot == 7;
-            if (hidden) {
-                // Hidden even when its picture is missing and it gets no icon.
-                button->setVisible(false);
-            }
-            auto icon = DtModel::create(picture);
-            if (!icon) {
-                continue;
-            }
-            icon->localPic = picture;
-            icon->setPosition(button->getPosition());
-            // Icons draw above every slot button and take no touches.
-            panel->addChild(icon, 100 - slot);
-            dtModels[slot] = icon.get();
-            if (hidden) {
-                icon->setVisible(false);
-            }
-            if (slot == 0) {
-                DoScale(icon.get(), 1.05f);
-            }
+    }
+    return panel;
+}
+
+eng::Widget::TouchCallback UIDating::buttonHandler() {
+    return [this](eng::Ref* sender, eng::TouchEventType type) { BtnClickCallBack(sender, type); };
+}
+
+void UIDating::bindTabButtons(eng::ImageView& panel, const char* layout) {
+    const char* images[3] = {
+        tabIndex == 0 ? assets::kTab0Selected : assets::kTab0Idle,
+        tabIndex == 0 ? assets::kTab1Idle : assets::kTab1Selected,
+        assets::kDialogClose,
+    };
+    for (int i = 0; i < 3; ++i) {
+        if (auto* button = panel.getChildByTag<eng::Button>(kTab0Tag + i)) {
+            button->addTouchEventListener(buttonHandler());
+            button->loadTextureNormal(images[i]);
+        } else {
+            eng::log("UIDating: %s has no button %i", layout, kTab0Tag + i);
         }
     }
+}
 
-    showOrHideAd(false);
-    loadNetApp();
-    return true;
+void UIDating::bindSlot(eng::ImageView& panel, const char* layout, int slot) {
+    auto* button = panel.getChildByTag<eng::Button>(kFirstSlotTag + slot);
+    if (button == nullptr) {
+        eng::log("UIDating: %s has no button %i", layout, kFirstSlotTag + slot);
+        return;
+    }
+    button->addTouchEventListener(buttonHandler());
+    const auto& names = tabIndex == 0 ? assets::kIconNamesTab0 : assets::kIconNamesTab1;
+    char picture[64];
+    std::snprintf(picture, sizeof picture, assets::kIconFormat, names[slot]);
+    button->loadTextureNormal(picture);
+    // Still the touch target, practically invisible under its icon.
+    button->setOpacity(1);
+    button->setLocalZOrder(50 - slot);
+    const bool hidden = slot == 6 || slot == 7;
+    if (hidden) {
+        // Hidden even when its picture is missing and it gets no icon.
+        button->setVisible(false);
+    }
+    auto icon = DtModel::create(picture);
+    if (!icon) {
+        return;
+    }
+    icon->localPic = picture;
+    icon->setPosition(button->getPosition());
+    // Icons draw above every slot button and take no touches.
+    panel.addChild(icon, 100 - slot);
+    dtModels[slot] = icon.get();
+    if (hidden) {
+        icon->setVisible(false);
+    }
+    if (slot == 0) {
+        DoScale(icon.get(), 1.05f);
+    }
 }
 
 std::array<std::string, UIDating::kSlots>& UIDating::currentPackages() {
@@ -392,18 +407,18 @@ void UIDating::getNetAppResponse(eng::HttpClient&, const eng::HttpResponse& resp
     }
     // The reply comes from the network: parse without recursion, so that deeply nested
     // arrays cannot exhaust the stack.
-    eng::json::Document document;
-    const bool parsed = eng::json::parse(text, document);
+    eng::JsonDocument document;
+    const bool parsed = document.parse(text);
     eng::log("UIDating:: ...Json_getItem ");
     if (parsed) {
-        const auto children = childrenOf(document);
+        const auto children = childrenOf(document.root());
         if (!children.empty()) {
             NetApps& apps = netApps();
             apps = NetApps{};
             apps.count = children.size();
             eng::log("UIDating oba->size:%i", static_cast<int>(children.size()));
             for (std::size_t i = 0; i < children.size(); ++i) {
-                MAppmodel record = readRecord(*children[i], i < kLoggedRecords);
+                MAppmodel record = readRecord(children[i], i < kLoggedRecords);
                 if (const auto at = slotIndexOf(record.posid)) {
                     apps.bySlot[*at] = std::move(record);
                 }

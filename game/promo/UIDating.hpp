@@ -1,8 +1,8 @@
 #pragma once
 
-#include "eng/Layer.hpp"
-#include "eng/RefPtr.hpp"
-#include "eng/Widget.hpp"
+#include "eng/base/RefPtr.hpp"
+#include "eng/core/Layer.hpp"
+#include "eng/core/Widget.hpp"
 
 #include <array>
 #include <cstdint>
@@ -11,6 +11,7 @@
 namespace eng {
 class Event;
 class HttpClient;
+class ImageView;
 class Node;
 class Ref;
 class Scene;
@@ -37,6 +38,9 @@ public:
     // Opens a dialog on `tab` (0 or 1) over the scene at z-order 110.
     static void PopDating(eng::Scene* scene, int tab);
     [[nodiscard]] static eng::RefPtr<UIDating> create(int tab);
+    // The engine stopped: the promoted-app list of this run is dropped, and the next run's
+    // first dialog fetches it again.
+    static void forgetNetApps();
 
     UIDating();
     ~UIDating() override;
@@ -64,6 +68,13 @@ public:
     void getNetAppResponse(eng::HttpClient& client, const eng::HttpResponse& response);
 
 private:
+    // The steps of init: the back key, the tab's layout (its panel, or null when the layout
+    // lacks one), the tab and close buttons, one icon slot.
+    void listenForBackKey();
+    [[nodiscard]] eng::ImageView* addLayout(const char* layout);
+    [[nodiscard]] eng::Widget::TouchCallback buttonHandler();
+    void bindTabButtons(eng::ImageView& panel, const char* layout);
+    void bindSlot(eng::ImageView& panel, const char* layout, int slot);
     [[nodiscard]] std::array<std::string, kSlots>& currentPackages();
 
     std::int32_t tabIndex = 0;

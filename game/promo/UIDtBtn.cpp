@@ -1,14 +1,14 @@
 #include "promo/UIDtBtn.hpp"
 
 #include "assets/AssetNames.hpp"
-#include "eng/Button.hpp"
-#include "eng/Clock.hpp"
-#include "eng/Director.hpp"
-#include "eng/Log.hpp"
-#include "eng/RepeatForever.hpp"
-#include "eng/RotateTo.hpp"
-#include "eng/Scene.hpp"
-#include "eng/Sequence.hpp"
+#include "eng/base/Clock.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Button.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/RepeatForever.hpp"
+#include "eng/core/RotateTo.hpp"
+#include "eng/core/Scene.hpp"
+#include "eng/core/Sequence.hpp"
 #include "promo/SdkHost.hpp"
 #include "promo/UIDating.hpp"
 #include "ui/ScreenPattern.hpp"
@@ -114,6 +114,11 @@ void UIDtBtn::getPkgType() {
     }
     eng::log("getPkgType return = %i", type);
     pkgType = type;
+}
+
+void UIDtBtn::forgetHostAnswers() {
+    openDay = -1;
+    pkgType = -1;
 }
 
 void UIDtBtn::disableExitDialog(int value) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "eng/Layer.hpp"
-#include "eng/RefPtr.hpp"
-#include "eng/Widget.hpp"
+#include "eng/base/RefPtr.hpp"
+#include "eng/core/Layer.hpp"
+#include "eng/core/Widget.hpp"
 
 #include <cstdint>
 
@@ -34,11 +34,13 @@ public:
     static void getShowTime();
     static void getPkgType();
     static void disableExitDialog(int value);
+    // The engine stopped: the next run asks the host again, as a fresh launch does.
+    static void forgetHostAnswers();
 
     void BtnClickCallBack(eng::Ref* sender, eng::TouchEventType type);
 
 private:
-    // -1 until the host has answered; kept for the whole process.
+    // -1 until the host has answered; kept for the rest of the engine's run.
     static std::int32_t openDay;
     static std::int32_t pkgType;
 };

@@ -1,10 +1,10 @@
 #include "promo/UIPrivcy.hpp"
 
 #include "assets/AssetNames.hpp"
-#include "eng/Button.hpp"
-#include "eng/Director.hpp"
-#include "eng/Log.hpp"
-#include "eng/Scene.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Button.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/Scene.hpp"
 #include "promo/SdkHost.hpp"
 #include "ui/ScreenPattern.hpp"
 

@@ -1,7 +1,7 @@
 #include "screens/GameInfoLayer.hpp"
 
 #include "assets/AssetNames.hpp"
-#include "eng/Director.hpp"
+#include "eng/core/Director.hpp"
 #include "state/GameData.hpp"
 
 namespace {

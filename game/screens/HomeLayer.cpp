@@ -2,8 +2,8 @@
 
 #include "assets/AssetNames.hpp"
 #include "battle/Lumbrix.hpp"
-#include "eng/Actions.hpp"
-#include "eng/Director.hpp"
+#include "eng/core/Actions.hpp"
+#include "eng/core/Director.hpp"
 #include "promo/UIPrivcy.hpp"
 #include "screens/LevelLayer.hpp"
 #include "state/GameData.hpp"

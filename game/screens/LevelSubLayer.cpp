@@ -2,8 +2,8 @@
 
 #include "assets/AssetNames.hpp"
 #include "battle/Lumbrix.hpp"
-#include "eng/Director.hpp"
-#include "eng/Sprite.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/Sprite.hpp"
 #include "screens/LevelLayer.hpp"
 
 #include <algorithm>

@@ -21,6 +21,7 @@ public:
     ~LevelSubLayer() override = default;
     using ScreenLayer::init;
     bool init(int group);
+    [[nodiscard]] int group() const { return lvlGroup; }
 
 protected:
     void onButton(int tag) override;

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "eng/AtlasLabel.hpp"
-#include "eng/Button.hpp"
-#include "eng/ImageView.hpp"
-#include "eng/Layer.hpp"
-#include "eng/RefPtr.hpp"
-#include "eng/Scene.hpp"
-#include "eng/Size.hpp"
-#include "eng/Vec2.hpp"
-#include "eng/Widget.hpp"
+#include "eng/base/RefPtr.hpp"
+#include "eng/base/Size.hpp"
+#include "eng/base/Vec2.hpp"
+#include "eng/core/AtlasLabel.hpp"
+#include "eng/core/Button.hpp"
+#include "eng/core/ImageView.hpp"
+#include "eng/core/Layer.hpp"
+#include "eng/core/Scene.hpp"
+#include "eng/core/Widget.hpp"
 
 #include <initializer_list>
 #include <string>

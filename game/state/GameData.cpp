@@ -1,12 +1,13 @@
 #include "state/GameData.hpp"
 
-#include "eng/Director.hpp"
-#include "eng/JavaBridge.hpp"
-#include "eng/Log.hpp"
-#include "eng/Settings.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/platform/JavaBridge.hpp"
+#include "eng/platform/Settings.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -19,15 +20,42 @@ constexpr double kNarrowWidth = 850.0; // up to this scaled width a screen count
 
 } // namespace
 
+GameData& GameData::instance() {
+    // Lives until the process ends. A function static is no one's to delete: it holds a
+    // reference to itself, so a handle taken and dropped somewhere never brings its count to
+    // zero.
+    static GameData data;
+    static const bool pinned = (data.retain(), true);
+    static_cast<void>(pinned);
+    return data;
+}
+
 GameData* GameData::sharedGameData() {
     eng::log("GameData.sharedGameData. ");
-    // Created and loaded on the first call; lives until the process ends. A function static
-    // is no one's to delete: it holds a reference to itself, so a handle taken and dropped
-    // somewhere never brings its count to zero.
-    static GameData instance;
-    static const bool loaded = (instance.retain(), instance.init());
-    static_cast<void>(loaded);
-    return &instance;
+    GameData& data = instance();
+    if (!data.loaded_.load(std::memory_order_acquire)) {
+        // Only the engine's thread loads; the lock keeps a second caller from reading the
+        // fields while they are filled.
+        static std::mutex loading;
+        const std::lock_guard lock(loading);
+        if (!data.loaded_.load(std::memory_order_relaxed)) {
+            data.init();
+            data.loaded_.store(true, std::memory_order_release);
+        }
+    }
+    return &data;
+}
+
+void GameData::forgetStored() {
+    instance().loaded_.store(false, std::memory_order_release);
+}
+
+std::optional<bool> GameData::loadedMusicSwitch() {
+    const GameData& data = instance();
+    if (!data.loaded_.load(std::memory_order_acquire)) {
+        return std::nullopt;
+    }
+    return data.backGroundMusic.load();
 }
 
 GameData::~GameData() = default;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "eng/Node.hpp"
-#include "eng/Ref.hpp"
-#include "eng/Size.hpp"
-#include "eng/Vec2.hpp"
+#include "eng/base/Ref.hpp"
+#include "eng/base/Size.hpp"
+#include "eng/base/Vec2.hpp"
+#include "eng/core/Node.hpp"
 #include "state/LevelCatalogue.hpp"
 #include "state/LevelModel.hpp"
 #include "state/StrategyModel.hpp"
@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // Everything that outlives a screen: progress, the music and sound switches and a few
@@ -19,11 +20,19 @@
 // Screens read and change the fields directly and call Doflush() to write them back.
 class GameData : public eng::Ref {
 public:
-    // The one instance, created and loaded from the settings store on the first call.
+    // The one instance, created on the first call and loaded from the settings store on the
+    // first call of each run of the engine.
     static GameData* sharedGameData();
+    // The engine stopped (a host may start it again, on this store or another): the next
+    // sharedGameData() loads the stored values afresh. The instance itself stays.
+    static void forgetStored();
+    // The music switch when this run has loaded the store, for the Java host's thread, which
+    // must not be the one to load it; nullopt before.
+    [[nodiscard]] static std::optional<bool> loadedMusicSwitch();
 
     ~GameData() override;
 
+    // Kept, up to setContinueLoginDay: part of the game state's named interface; unused.
     virtual bool getIsFirstTime();
     virtual void setIsFirstTime(bool value);
     virtual int getTaskFinished();
@@ -89,5 +98,9 @@ public:
 
 private:
     GameData() = default;
+    static GameData& instance();
     bool init();
+
+    // Set once this run's stored values are in the fields; read from the host's thread.
+    std::atomic<bool> loaded_ = false;
 };

@@ -1,8 +1,8 @@
 #include "state/SoundManager.hpp"
 
-#include "eng/Audio.hpp"
-#include "eng/Log.hpp"
-#include "eng/Platform.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/platform/Audio.hpp"
+#include "eng/platform/Platform.hpp"
 #include "state/GameData.hpp"
 
 #include <cstring>
@@ -27,6 +27,10 @@ void SoundManager::playBackgroundMusic(const char* file) {
     if (file == nullptr || !GameData::sharedGameData()->getBackGroundMusic()) {
         return;
     }
+    playOrHold(file);
+}
+
+void SoundManager::playOrHold(const std::string& file) {
     const std::lock_guard lock(hostMutex_);
     if (hostPaused_) {
         heldMusic_ = file;
@@ -69,7 +73,9 @@ void SoundManager::stopAllEffectSound() {
     eng::Audio::instance().stopAllEffects();
 }
 
-void SoundManager::controlSound(bool paused) {
+void SoundManager::controlSound(int value) {
+    eng::log("GameData::ControlSound  %i", value);
+    const bool paused = value == 0;
     std::string held;
     {
         const std::lock_guard lock(hostMutex_);
@@ -80,18 +86,21 @@ void SoundManager::controlSound(bool paused) {
         }
         held.swap(heldMusic_);
     }
-    // The hold ends whatever the music switch says; what plays now is up to the switch.
+    // The hold ends whatever the music switch says; what plays now is up to the switch. This
+    // thread never loads the game state (that is the engine's thread's, once the engine is
+    // up): before this run has read the switch, nothing plays yet.
+    const std::optional<bool> musicOn = GameData::loadedMusicSwitch();
+    if (!musicOn || !*musicOn || !eng::isPlatformUp()) {
+        return;
+    }
     if (!held.empty()) {
-        playBackgroundMusic(held.c_str());
-    } else if (eng::isPlatformUp()) {
-        // Before the engine is up nothing plays yet, and the game state must not be loaded
-        // before its writable directory is set.
-        resumeBackgroundMusic();
+        playOrHold(held);
+    } else {
+        eng::Audio::instance().resumeBackgroundMusic();
     }
 }
 
-extern "C" JNIEXPORT void JNICALL
-Java_com_tarvolen_lumbrix_LumbrixActivity_ControlSound(JNIEnv*, jclass, jint value) {
-    eng::log("GameData::ControlSound  %i", static_cast<int>(value));
-    SoundManager::sharedSoundManager()->controlSound(value == 0);
+void SoundManager::forgetHeldMusic() {
+    const std::lock_guard lock(sharedSoundManager()->hostMutex_);
+    sharedSoundManager()->heldMusic_.clear();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "eng/Jni.hpp"
-#include "eng/Ref.hpp"
+#include "eng/base/Ref.hpp"
 
 #include <mutex>
 #include <string>
@@ -26,14 +25,19 @@ public:
     void playEffectSound(const char* file);
     void stopAllEffectSound();
 
-    // The Java host's music entry (from the host's thread): paused false resumes.
-    void controlSound(bool paused);
+    // The Java host's music entry (from the host's thread): logs the host's value, then 0
+    // pauses the music and anything else resumes it.
+    void controlSound(int value);
+    // The engine stopped: music asked for during a host pause is not played by the next run.
+    // A pause the host asked for still holds until it resumes.
+    static void forgetHeldMusic();
 
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
 
 private:
     SoundManager() = default;
+    void playOrHold(const std::string& file);
 
     // The host calls from its own thread; this keeps a host pause and a screen's play request
     // from crossing.
@@ -41,8 +45,3 @@ private:
     bool hostPaused_ = false;
     std::string heldMusic_; // asked for during a host pause, played when the host resumes
 };
-
-// Called by the Java host, from its own thread: 0 pauses the music, anything else resumes it.
-extern "C" JNIEXPORT void JNICALL Java_com_tarvolen_lumbrix_LumbrixActivity_ControlSound(JNIEnv*,
-                                                                                         jclass,
-                                                                                         jint);

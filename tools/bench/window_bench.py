@@ -10,6 +10,10 @@ compare.
 
     tools/bench/window_bench.py [--build build/release] [--seconds 10] [--repeat 3] [--soak 600]
 
+The steady screens are also measured in the Java window (scripts/run-java.sh's program on
+the same build's library; --no-java leaves it out), each beside the native one, with the
+ratio of their CPU per 1/60 s.
+
 Without a DISPLAY it starts itself again under `xvfb-run -a`.
 """
 
@@ -98,20 +102,35 @@ def x_server_pid():
     return None
 
 
-class Game:
-    """One run of the game in the window, with its frame log."""
+def java_command(build, args):
+    """The Java window (scripts/run-java.sh without the build): the library the native runs
+    use, hosted by the Java program of the same build."""
+    game = os.path.join(build, "game")
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    return ["java", f"-Djava.library.path={os.path.abspath(game)}",
+            f"-Dlumbrix.assets={os.path.join(os.path.dirname(root), 'assets')}",
+            "-cp", os.path.join(game, "lumbrix-host.jar") + ":" + os.path.join(game, "lumbrix-engine.jar"),
+            "com.tarvolen.lumbrix.LumbrixActivity"] + args
 
-    def __init__(self, build, work, name, args, renderer):
+
+class Game:
+    """One run of the game in the window (the native one, or the Java one with java=True),
+    with its frame log."""
+
+    def __init__(self, build, work, name, args, renderer, java=False):
         self.log = os.path.join(work, name + ".frames")
         self.data = os.path.join(work, name + ".data")
         self.trace = os.path.join(work, name + ".trace")
         binary = os.path.join(build, "game", "lumbrix")
         env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
+        if java:
+            command = java_command(build, ["--data-dir", self.data, "--frame-log", self.log] + args)
+        else:
+            command = [binary, "--data-dir", self.data, "--frame-log", self.log, "--trace",
+                       self.trace, "--renderer", renderer] + args
         self.started = time.monotonic_ns()
-        self.proc = subprocess.Popen(
-            [binary, "--data-dir", self.data, "--frame-log", self.log, "--trace", self.trace,
-             "--renderer", renderer] + args,
-            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
         self.peak_kb = 0
         self.threads = 0
         self.cpu_samples = []
@@ -153,12 +172,13 @@ def read_frame_log(path):
 
 
 def steady(rows, skip_ns):
-    """CPU per presented frame (ms) and frames presented per second, after a warm-up."""
+    """CPU per presented frame (ms), frames presented per second, the share of a core (%)
+    and CPU per 1/60 s (ms), after a warm-up."""
     rows = [r for r in rows if r[0] >= rows[0][0] + skip_ns]
     shown = sum(r[2] for r in rows[1:])
     seconds = (rows[-1][0] - rows[0][0]) / 1e9
     cpu_ms = (rows[-1][1] - rows[0][1]) / 1e6
-    return cpu_ms / max(1, shown), shown / seconds, cpu_ms / seconds / 10.0
+    return cpu_ms / max(1, shown), shown / seconds, cpu_ms / seconds / 10.0, cpu_ms / seconds / 60
 
 
 def transition_frames(rows):
@@ -323,6 +343,10 @@ def main():
     parser.add_argument("--soak", type=float, default=0.0,
                         help="also play level 19 over and over for this many seconds")
     parser.add_argument("--only-soak", action="store_true", help="skip the other scenes")
+    parser.add_argument("--only-steady", action="store_true",
+                        help="only the steady screens (native and Java windows)")
+    parser.add_argument("--no-java", dest="java", action="store_false",
+                        help="leave out the Java window (a build without a JDK has none)")
     parser.add_argument("--keep", action="store_true",
                         help="keep the frame logs, traces and data folders (the folder is named)")
     args = parser.parse_args()
@@ -349,36 +373,59 @@ def main():
     transitions = []
 
     if not args.only_soak:
-        # Steady screens: a busy battle with the bot, the idle home screen.
+        # Steady screens: a busy battle with the bot, the idle home screen; each in the native
+        # window and in the Java one (the same library hosted by the Java program, drawing
+        # into the canvas's own window, and filling a pixel buffer the canvas shows), their
+        # runs taken in turn so that all meet the same machine.
+        kinds = [("", None)]
+        if args.java:
+            kinds += [(" (Java window)", "window"), (" (Java, pixel buffer)", "pixels")]
         for name, game_args in (("battle, level 19, bot playing", ["--level", "19", "--autoplay"]),
                                 ("home screen, idle", [])):
-            runs = []
+            runs = {label: [] for label, _ in kinds}
             for rep in range(args.repeat):
-                game = Game(args.build, work, f"{name.split(',')[0]}{rep}", game_args,
-                            args.renderer)
-                x0 = cpu_ticks(xserver) if xserver else 0
-                game.wait(WARM_UP + args.seconds)
-                x1 = cpu_ticks(xserver) if xserver else 0
-                rows = game.stop()
-                per_frame, fps, share = steady(rows, int(WARM_UP * 1e9))
-                first = next(r[0] for r in rows if r[2] == 1) - game.started
-                xvfb = (x1 - x0) / hz / (WARM_UP + args.seconds) * 100
-                runs.append((per_frame, fps, share, xvfb, first, game.peak_kb, game.threads))
-                with open(os.path.join(game.data, "log.txt")) as f:
-                    chosen = [l.strip() for l in f if l.startswith("window: ")]
-            # The run of the median CPU per frame stands for all; the spread is given.
-            runs.sort()
-            per_frame, fps, share, xvfb, first, peak_kb, threads = runs[len(runs) // 2]
-            spread = f" (runs {runs[0][0]:.3f} to {runs[-1][0]:.3f})" if len(runs) > 1 else ""
-            line(name + ": CPU per presented frame", cost(per_frame) + spread)
-            line(name + ": frames presented per second", f"{fps:7.1f}")
-            line(name + ": game process CPU", f"{share:7.1f} % of a core")
-            if xserver:
-                line(name + ": Xvfb CPU", f"{xvfb:7.1f} % of a core")
-            line(name + ": peak memory", f"{peak_kb / 1024:7.1f} MB, {threads} threads")
-            line(name + ": first frame after start",
-                 f"{first / 1e6:7.1f} ms (worst of the runs {max(r[4] for r in runs) / 1e6:.1f})")
+                for label, surface in kinds:
+                    tag = f"{name.split(',')[0]}{rep}{surface or ''}"
+                    java_args = ["--surface", surface] if surface else []
+                    game = Game(args.build, work, tag, game_args + java_args, args.renderer,
+                                java=surface is not None)
+                    x0 = cpu_ticks(xserver) if xserver else 0
+                    game.wait(WARM_UP + args.seconds)
+                    x1 = cpu_ticks(xserver) if xserver else 0
+                    rows = game.stop()
+                    per_frame, fps, share, per_tick = steady(rows, int(WARM_UP * 1e9))
+                    first = next(r[0] for r in rows if r[2] == 1) - game.started
+                    xvfb = (x1 - x0) / hz / (WARM_UP + args.seconds) * 100
+                    runs[label].append((per_frame, fps, share, per_tick, xvfb, first,
+                                        game.peak_kb, game.threads))
+                    if surface is None:
+                        with open(os.path.join(game.data, "log.txt")) as f:
+                            chosen = [l.strip() for l in f if l.startswith("window: ")]
+            medians = {}
+            for label, kind_runs in runs.items():
+                # The run of the median CPU per frame stands for all; the spread is given.
+                kind_runs.sort()
+                per_frame, fps, share, per_tick, xvfb, first, peak_kb, threads = \
+                    kind_runs[len(kind_runs) // 2]
+                medians[label] = per_tick
+                spread = (f" (runs {kind_runs[0][0]:.3f} to {kind_runs[-1][0]:.3f})"
+                          if len(kind_runs) > 1 else "")
+                label = name + label
+                line(label + ": CPU per presented frame", cost(per_frame) + spread)
+                line(label + ": CPU per 1/60 s", cost(per_tick))
+                line(label + ": frames presented per second", f"{fps:7.1f}")
+                line(label + ": game process CPU", f"{share:7.1f} % of a core")
+                if xserver:
+                    line(label + ": Xvfb CPU", f"{xvfb:7.1f} % of a core")
+                line(label + ": peak memory", f"{peak_kb / 1024:7.1f} MB, {threads} threads")
+                line(label + ": first frame after start",
+                     f"{first / 1e6:7.1f} ms (worst of the runs "
+                     f"{max(r[5] for r in kind_runs) / 1e6:.1f})")
+            for label, _ in kinds[1:]:
+                line(name + label + ": CPU per 1/60 s / native's",
+                     f"{medians[label] / medians['']:7.2f}")
 
+    if not args.only_soak and not args.only_steady:
         # Transitions: home to the level groups and back (page turns), a won tutorial (tiles).
         script = os.path.join(work, "pages.txt")
         with open(script, "w") as f:

@@ -1,6 +1,6 @@
 // Scrambles an asset for shipping: every byte plus the engine's key, modulo 256.
 // usage: lumbrix-scramble INPUT OUTPUT   (OUTPUT must end in .rekba or .rkjpg)
-#include "eng/Scramble.hpp"
+#include "eng/platform/Scramble.hpp"
 
 #include <cstdio>
 #include <fstream>

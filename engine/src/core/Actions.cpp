@@ -1,9 +1,9 @@
 // The actions: progress-driven, so every one lands exactly on its target however the frame
 // time is split, and containers pass the time left over by one part to the next. Times are
 // whole ticks, so a part ends on the very frame that fills its duration.
-#include "eng/Actions.hpp"
+#include "eng/core/Actions.hpp"
 
-#include "eng/Node.hpp"
+#include "eng/core/Node.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -54,10 +54,6 @@ RefPtr<MoveTo> MoveTo::create(float duration, Vec2 position) {
     return RefPtr<MoveTo>(new MoveTo(duration, position));
 }
 
-RefPtr<Action> MoveTo::clone() const {
-    return create(getDuration(), end_);
-}
-
 void MoveTo::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     start_ = target->getPosition();
@@ -73,14 +69,6 @@ ScaleTo::ScaleTo(float duration, float sx, float sy) : Action(duration), endX_(s
 
 RefPtr<ScaleTo> ScaleTo::create(float duration, float scale) {
     return RefPtr<ScaleTo>(new ScaleTo(duration, scale, scale));
-}
-
-RefPtr<ScaleTo> ScaleTo::create(float duration, float scaleX, float scaleY) {
-    return RefPtr<ScaleTo>(new ScaleTo(duration, scaleX, scaleY));
-}
-
-RefPtr<Action> ScaleTo::clone() const {
-    return create(getDuration(), endX_, endY_);
 }
 
 void ScaleTo::startWithTarget(Node* target) {
@@ -103,10 +91,6 @@ RotateTo::RotateTo(float duration, float degrees) : Action(duration), end_(degre
 
 RefPtr<RotateTo> RotateTo::create(float duration, float degrees) {
     return RefPtr<RotateTo>(new RotateTo(duration, degrees));
-}
-
-RefPtr<Action> RotateTo::clone() const {
-    return create(getDuration(), end_);
 }
 
 void RotateTo::startWithTarget(Node* target) {
@@ -132,10 +116,6 @@ RefPtr<FadeOut> FadeOut::create(float duration) {
     return RefPtr<FadeOut>(new FadeOut(duration));
 }
 
-RefPtr<Action> FadeOut::clone() const {
-    return create(getDuration());
-}
-
 void FadeOut::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     start_ = target->getOpacity();
@@ -146,26 +126,12 @@ void FadeOut::update(float t) {
     target_->setOpacity(static_cast<std::uint8_t>(value));
 }
 
-// --- DelayTime ---
-
-RefPtr<DelayTime> DelayTime::create(float duration) {
-    return RefPtr<DelayTime>(new DelayTime(duration));
-}
-
-RefPtr<Action> DelayTime::clone() const {
-    return create(getDuration());
-}
-
 // --- CallFunc ---
 
 CallFunc::CallFunc(std::function<void()> func) : Action(0.0f), func_(std::move(func)) {}
 
 RefPtr<CallFunc> CallFunc::create(std::function<void()> func) {
     return RefPtr<CallFunc>(new CallFunc(std::move(func)));
-}
-
-RefPtr<Action> CallFunc::clone() const {
-    return create(func_);
 }
 
 void CallFunc::startWithTarget(Node* target) {
@@ -199,19 +165,6 @@ Sequence::Sequence(std::vector<RefPtr<Action>> actions) : Action(0.0f) {
 
 RefPtr<Sequence> Sequence::create(std::initializer_list<RefPtr<Action>> actions) {
     return RefPtr<Sequence>(new Sequence(std::vector<RefPtr<Action>>(actions)));
-}
-
-RefPtr<Sequence> Sequence::create(std::vector<RefPtr<Action>> actions) {
-    return RefPtr<Sequence>(new Sequence(std::move(actions)));
-}
-
-RefPtr<Action> Sequence::clone() const {
-    std::vector<RefPtr<Action>> copies;
-    copies.reserve(actions_.size());
-    for (const auto& a : actions_) {
-        copies.push_back(a->clone());
-    }
-    return create(std::move(copies));
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -259,81 +212,12 @@ void Sequence::stop() {
     Action::stop();
 }
 
-// --- Repeat ---
-
-Repeat::Repeat(const RefPtr<Action>& action, unsigned times)
-    : Action(0.0f), inner_(action), times_(action ? times : 0) {
-    duration_ = action ? action->getDurationTicks() * times_ : 0;
-}
-
-RefPtr<Repeat> Repeat::create(const RefPtr<Action>& action, unsigned times) {
-    return RefPtr<Repeat>(new Repeat(action, times));
-}
-
-RefPtr<Action> Repeat::clone() const {
-    return create(inner_ ? inner_->clone() : nullptr, times_);
-}
-
-void Repeat::startWithTarget(Node* target) {
-    Action::startWithTarget(target);
-    completed_ = 0;
-    innerStarted_ = false;
-}
-
-void Repeat::update(float t) {
-    updateTime(timeAtProgress(t));
-}
-
-void Repeat::updateTime(Ticks at) {
-    if (times_ == 0) {
-        return;
-    }
-    RefPtr<Repeat> keep(this);
-    const Ticks d = inner_->getDurationTicks();
-    // Rounds wholly in the past are finished first (a large step may cover several).
-    unsigned due = times_;
-    if (at < duration_ && d > 0) {
-        due = std::min(times_ - 1, static_cast<unsigned>(at / d));
-    }
-    while (completed_ < due) {
-        if (!innerStarted_) {
-            inner_->startWithTarget(target_);
-        }
-        inner_->updateTime(d);
-        if (stopped_) {
-            return;
-        }
-        inner_->stop();
-        ++completed_;
-        innerStarted_ = false;
-    }
-    if (completed_ >= times_) {
-        return;
-    }
-    if (!innerStarted_) {
-        inner_->startWithTarget(target_);
-        innerStarted_ = true;
-    }
-    inner_->updateTime(at - static_cast<Ticks>(completed_) * d);
-}
-
-void Repeat::stop() {
-    if (inner_ && innerStarted_) {
-        inner_->stop();
-    }
-    Action::stop();
-}
-
 // --- RepeatForever ---
 
 RepeatForever::RepeatForever(const RefPtr<Action>& action) : Action(0.0f), inner_(action) {}
 
 RefPtr<RepeatForever> RepeatForever::create(const RefPtr<Action>& action) {
     return RefPtr<RepeatForever>(new RepeatForever(action));
-}
-
-RefPtr<Action> RepeatForever::clone() const {
-    return create(inner_ ? inner_->clone() : nullptr);
 }
 
 void RepeatForever::startWithTarget(Node* target) {

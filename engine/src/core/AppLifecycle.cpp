@@ -1,8 +1,8 @@
-#include "eng/AppLifecycle.hpp"
+#include "eng/core/AppLifecycle.hpp"
 
-#include "eng/Application.hpp"
-#include "eng/Director.hpp"
-#include "eng/EventDispatcher.hpp"
+#include "eng/core/Application.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/EventDispatcher.hpp"
 
 namespace eng {
 

@@ -1,17 +1,21 @@
-#include "eng/Application.hpp"
+#include "eng/core/Application.hpp"
 
 #include "core/BrowserLoop.hpp"
 #include "core/WindowPlaceFile.hpp"
-#include "eng/Director.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/FrameLoop.hpp"
-#include "eng/GLView.hpp"
-#include "eng/HeadlessDriver.hpp"
-#include "eng/Log.hpp"
-#include "eng/Platform.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/FrameLoop.hpp"
+#include "eng/core/GLView.hpp"
+#include "eng/core/HeadlessDriver.hpp"
+#include "eng/core/SpriteFrameCache.hpp"
+#include "eng/core/TextureCache.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "eng/platform/Platform.hpp"
+#include "platform/SecondStart.hpp"
 
 #include <SDL.h>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -133,10 +137,12 @@ int runWindow(Application& app, const RunOptions& options) {
     HeadlessDriver driver(&app, options.focusPause);
     FrameLoop::Setup setup;
     setup.clock = FrameLoop::Clock::Wall;
-    setup.input = FrameLoop::Input::Desktop;
+    setup.input = options.feed != nullptr ? FrameLoop::Input::Watch : FrameLoop::Input::Desktop;
     setup.drawOnlyChanges = true;
     setup.script = options.script;
     setup.frameLog = options.frameLog;
+    setup.feed = options.feed;
+    setup.feedSpeed = options.feedSpeed;
     FrameLoop loop(driver, std::move(setup));
     // A second start on this data folder brings this window to the front.
     listenForSecondStarts(options);
@@ -149,10 +155,17 @@ int runWindow(Application& app, const RunOptions& options) {
     return code;
 }
 
-// Without a script a headless run launches the game and ends.
+// Without a script or a feed a headless run launches the game and ends.
 int runHeadless(Application& app, const RunOptions& options) {
     HeadlessDriver driver(&app, options.focusPause);
-    return options.script.empty() ? 0 : driver.runScript(options.script);
+    if (options.feed == nullptr) {
+        return options.script.empty() ? 0 : driver.runScript(options.script);
+    }
+    FrameLoop::Setup setup;
+    setup.clock = FrameLoop::Clock::Script;
+    setup.feed = options.feed;
+    FrameLoop loop(driver, std::move(setup));
+    return loop.run([](FrameLoop&) {}, std::numeric_limits<long>::max());
 }
 
 } // namespace
@@ -203,6 +216,9 @@ void stopApplication() {
     stopListeningForSecondStarts();
     Director::instance().reset();
     shutdownPlatform();
+    // The pictures belonged to the renderer that is gone; the loader thread goes with them.
+    TextureCache::instance().shutdown();
+    SpriteFrameCache::instance().removeAll();
     SDL_Quit();
 }
 

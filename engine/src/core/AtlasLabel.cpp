@@ -1,8 +1,8 @@
-#include "eng/AtlasLabel.hpp"
+#include "eng/core/AtlasLabel.hpp"
 
-#include "eng/Log.hpp"
-#include "eng/Renderer.hpp"
-#include "eng/TextureCache.hpp"
+#include "core/FrameRenderer.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/TextureCache.hpp"
 
 namespace eng {
 

@@ -3,9 +3,11 @@
 // returns to the browser, which is the page's way of waiting.
 #include "core/BrowserLoop.hpp"
 
-#include "eng/Application.hpp"
-#include "eng/FrameLoop.hpp"
-#include "eng/HeadlessDriver.hpp"
+#include "eng/core/Application.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/FrameLoop.hpp"
+#include "eng/core/GLView.hpp"
+#include "eng/core/HeadlessDriver.hpp"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -18,7 +20,7 @@ namespace {
 // real time, yet the page still answers HTTP requests between its frames.
 constexpr long kScriptFramesPerAnimationFrame = 8;
 
-// A page's input is its canvas's; it draws whole frames.
+// A page's input is its canvas's; it draws only what changed, as a window does.
 FrameLoop::Setup pageSetup(const RunOptions& options) {
     FrameLoop::Setup setup;
     if (options.headless) {
@@ -27,6 +29,7 @@ FrameLoop::Setup pageSetup(const RunOptions& options) {
     } else {
         setup.clock = FrameLoop::Clock::Wall;
         setup.input = FrameLoop::Input::Page;
+        setup.drawOnlyChanges = true;
     }
     return setup;
 }
@@ -36,10 +39,12 @@ struct Loop {
     HeadlessDriver driver;
     FrameLoop frames;
     long framesPerPass;
+    bool headless;
 
     Loop(Application& app, const RunOptions& options)
         : driver(&app, /*focusPause=*/false), frames(driver, pageSetup(options)),
-          framesPerPass(options.headless ? kScriptFramesPerAnimationFrame : 0) {}
+          framesPerPass(options.headless ? kScriptFramesPerAnimationFrame : 0),
+          headless(options.headless) {}
 };
 
 // The loop outlives main(), which returns to the browser once the loop is set up.
@@ -78,8 +83,31 @@ EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, vo
     return EM_FALSE;
 }
 
+// The page says how big its canvas is to be, in pixels; the view takes the size before the
+// frame is drawn.
+void followPage() {
+    int size[2] = {0, 0};
+    EM_ASM(
+        {
+            if (Module.lumbrixCanvasSize) {
+                Module.lumbrixCanvasSize($0);
+            }
+        },
+        size);
+    GLView* view = Director::instance().getOpenGLView();
+    if (view != nullptr && size[0] > 0 && size[1] > 0) {
+        const Size frame = view->getFrameSize();
+        if (static_cast<int>(frame.width) != size[0] || static_cast<int>(frame.height) != size[1]) {
+            view->setFrameSize(size[0], size[1]);
+        }
+    }
+}
+
 void frame(void* user) {
     Loop& loop = *static_cast<Loop*>(user);
+    if (!loop.headless) {
+        followPage();
+    }
     const FrameLoop::State state = loop.frames.pass(loop.framesPerPass);
     persistWritableFolder();
     if (state != FrameLoop::State::Running) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "eng/RunOptions.hpp"
+#include "eng/base/RunOptions.hpp"
 
 namespace eng {
 class Application;

@@ -1,14 +1,14 @@
-#include "eng/Director.hpp"
+#include "eng/core/Director.hpp"
 
+#include "core/FrameRenderer.hpp"
 #include "core/Internal.hpp"
-#include "eng/EventDispatcher.hpp"
-#include "eng/GLView.hpp"
-#include "eng/Log.hpp"
-#include "eng/Renderer.hpp"
-#include "eng/Scene.hpp"
-#include "eng/TextureCache.hpp"
-#include "eng/Trace.hpp"
-#include "eng/TransitionScene.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/base/Trace.hpp"
+#include "eng/core/EventDispatcher.hpp"
+#include "eng/core/GLView.hpp"
+#include "eng/core/Scene.hpp"
+#include "eng/core/TextureCache.hpp"
+#include "eng/core/TransitionScene.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -64,13 +64,16 @@ struct Director::Impl {
     RefPtr<Scene> outgoing;
     Ticks transitionElapsed = 0;
     EventDispatcher dispatcher;
-    Renderer renderer;
-    Renderer outRenderer; // the two scenes of a transition, each into its own texture
-    Renderer inRenderer;
+    FrameRenderer renderer;
+    FrameRenderer outRenderer; // the two scenes of a transition, each into its own texture
+    FrameRenderer inRenderer;
     bool transitionTargetsFresh = true; // a new transition, or new textures
-    std::vector<Node*> ticking;         // non-owning; nodes unregister before they die
     std::vector<RefPtr<Node>> tickCopy; // reused each frame
     SceneEnterObserver enterObserver;
+    Relayout relayout;
+    Size staleSize;                // a visible size the running scene was not built for
+    Ticks staleFor = 0;            // how long the view has kept it
+    Size relaidFor;                // the size the relayout was last asked for
     SDL_Texture* outTex = nullptr; // transition frames
     SDL_Texture* inTex = nullptr;
     int targetW = 0;
@@ -125,12 +128,24 @@ struct Director::Impl {
     }
 };
 
+namespace {
+
+// The running nodes with timers, actions or an update callback, which every frame ticks
+// (non-owning; nodes unregister before they die). Never destroyed, as the director: a node
+// held by another process-wide object may unregister after any static's end.
+std::vector<Node*>& tickingNodes() {
+    static auto* nodes = new std::vector<Node*>();
+    return *nodes;
+}
+
+} // namespace
+
 namespace detail {
 void registerTicking(Node* node) {
-    Director::instance().impl_->ticking.push_back(node);
+    tickingNodes().push_back(node);
 }
 void unregisterTicking(Node* node) {
-    auto& v = Director::instance().impl_->ticking;
+    auto& v = tickingNodes();
     const auto it = std::find(v.begin(), v.end(), node);
     if (it != v.end()) {
         v.erase(it);
@@ -174,10 +189,6 @@ Vec2 Director::getVisibleOrigin() const {
     return impl_->view ? impl_->view->getVisibleOrigin() : Vec2{};
 }
 
-Size Director::getWinSize() const {
-    return getVisibleSize();
-}
-
 Vec2 Director::windowToWorld(Vec2 pixel) const {
     if (!impl_->view) {
         return pixel;
@@ -217,6 +228,39 @@ void Director::setSceneEnterObserver(SceneEnterObserver observer) {
     impl_->enterObserver = std::move(observer);
 }
 
+void Director::setRelayout(Relayout relayout) {
+    impl_->relayout = std::move(relayout);
+}
+
+void Director::relayoutIfStale(Ticks dt) {
+    Impl& d = *impl_;
+    if (!d.relayout || !d.view || !d.running || d.transition || d.pending) {
+        return;
+    }
+    const Size visible = d.view->getVisibleSize();
+    const Size built = d.running->getLayoutSize();
+    if (built == visible || built.width <= 0.0f || d.relaidFor == visible) {
+        d.staleFor = 0;
+        return;
+    }
+    constexpr Ticks kSettled = kTicksPerSecond / 4;
+    if (d.staleSize != visible) {
+        d.staleSize = visible;
+        d.staleFor = 0;
+    }
+    d.staleFor += dt;
+    if (d.staleFor < kSettled) {
+        return;
+    }
+    d.staleFor = 0;
+    d.relaidFor = visible;
+    if (RefPtr<Scene> next = d.relayout(*d.running)) {
+        trace("scene relaid out for %.0fx%.0f", static_cast<double>(visible.width),
+              static_cast<double>(visible.height));
+        replaceScene(next);
+    }
+}
+
 void Director::enterScene(Scene& scene) {
     if (impl_->enterObserver) {
         impl_->enterObserver(scene);
@@ -252,22 +296,21 @@ void Director::tick(Ticks dt) {
     TextureCache::instance().processAsyncLoads();
     if (animating_) {
         ++totalFrames_;
-        if (!paused_) {
-            auto& copy = impl_->tickCopy;
-            for (Node* node : impl_->ticking) {
-                copy.emplace_back(node);
-            }
-            for (const auto& node : copy) {
-                node->tickScheduled(dt);
-            }
-            copy.clear();
-            if (impl_->transition) {
-                impl_->transitionElapsed += dt;
-                if (impl_->transitionElapsed >= toTicks(impl_->transition->getDuration())) {
-                    finishTransition();
-                }
+        auto& copy = impl_->tickCopy;
+        for (Node* node : tickingNodes()) {
+            copy.emplace_back(node);
+        }
+        for (const auto& node : copy) {
+            node->tickScheduled(dt);
+        }
+        copy.clear();
+        if (impl_->transition) {
+            impl_->transitionElapsed += dt;
+            if (impl_->transitionElapsed >= toTicks(impl_->transition->getDuration())) {
+                finishTransition();
             }
         }
+        relayoutIfStale(dt);
     }
     applyPendingScene();
 }
@@ -333,10 +376,6 @@ void Director::setOverlay(const RefPtr<Node>& node) {
     }
     impl_->overlay = node;
     invalidateFrame(); // shown (or taken away) at once, even on a frozen frame
-}
-
-Node* Director::getOverlay() const {
-    return impl_->overlay.get();
 }
 
 void Director::renderScene(Scene* scene, SDL_Texture* target) {
@@ -441,7 +480,8 @@ void Director::renderChanges() {
 // Draws `scene` into `target` (null: the view) with `renderer`, which compares it with what
 // it drew there last: nothing, the whole frame, or (where the target keeps its pixels) the
 // damaged rectangles only.
-Director::Drawn Director::renderTracked(Renderer& renderer, Scene* scene, SDL_Texture* target) {
+Director::Drawn Director::renderTracked(FrameRenderer& renderer, Scene* scene,
+                                        SDL_Texture* target) {
     GLView& view = *impl_->view;
     SDL_Renderer* sdl = view.getRenderer();
     const SceneFit fit = fitScene(view, scene);
@@ -476,6 +516,7 @@ Director::Drawn Director::renderTracked(Renderer& renderer, Scene* scene, SDL_Te
 }
 
 void Director::drawFrame() {
+    impl_->frameChanged = false;
     // Stopped, nothing moves and nothing is drawn, except the frozen frame for a window that
     // lost its pixels (uncovered while the game is paused).
     if (!animating_ && !impl_->pixelsLost) {
@@ -511,6 +552,11 @@ void Director::showFrame() {
     }
     impl_->view->present(impl_->changed);
     ++presentedFrames_;
+}
+
+bool Director::getLastFrameChanges(std::span<const SDL_Rect>& changed) const {
+    changed = impl_->changed;
+    return impl_->frameChanged;
 }
 
 void Director::invalidateFrame() {
@@ -568,8 +614,11 @@ void Director::reset() {
     impl_->targetsAhead = false;
     impl_->view = nullptr;
     impl_->enterObserver = nullptr;
+    impl_->relayout = nullptr;
+    impl_->staleSize = {};
+    impl_->staleFor = 0;
+    impl_->relaidFor = {};
     animating_ = true;
-    paused_ = false;
     endRequested_ = false;
     drawOnlyChanges_ = false;
     impl_->renderer.forgetFrame();

@@ -1,11 +1,11 @@
-#include "eng/EventDispatcher.hpp"
+#include "eng/core/EventDispatcher.hpp"
 
-#include "eng/Director.hpp"
-#include "eng/KeyListener.hpp"
-#include "eng/Log.hpp"
-#include "eng/Node.hpp"
-#include "eng/Scene.hpp"
-#include "eng/TouchListener.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/KeyListener.hpp"
+#include "eng/core/Node.hpp"
+#include "eng/core/Scene.hpp"
+#include "eng/core/TouchListener.hpp"
 
 #include <algorithm>
 
@@ -30,14 +30,6 @@ RefPtr<KeyListener> KeyListener::create() {
     return RefPtr<KeyListener>(new KeyListener());
 }
 
-RefPtr<KeyListener> KeyListener::clone() const {
-    RefPtr<KeyListener> copy = create();
-    copy->onKeyPressed = onKeyPressed;
-    copy->onKeyReleased = onKeyReleased;
-    copy->setEnabled(isEnabled());
-    return copy;
-}
-
 void EventDispatcher::addEventListenerWithSceneGraphPriority(const RefPtr<EventListener>& listener,
                                                              Node* node) {
     if (!listener || node == nullptr) {
@@ -52,20 +44,6 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(const RefPtr<EventL
     listener->node_ = node;
     ++node->listenerCount_;
     listeners_.push_back(listener);
-}
-
-void EventDispatcher::removeEventListener(EventListener* listener) {
-    const auto it = std::find(listeners_.begin(), listeners_.end(), listener);
-    if (it == listeners_.end()) {
-        return;
-    }
-    RefPtr<EventListener> keep = *it;
-    listeners_.erase(it);
-    if (keep->node_ != nullptr) {
-        --keep->node_->listenerCount_;
-    }
-    keep->node_ = nullptr;
-    keep->registered_ = false;
 }
 
 void EventDispatcher::removeEventListenersForNode(Node* node) {
@@ -142,20 +120,28 @@ void EventDispatcher::collect(EventListener::Kind kind, ListenerList& out) {
     }
 }
 
+void EventDispatcher::observe(InputObserver::Kind kind, Vec2 location, int keyCode) const {
+    if (observer_ != nullptr && inputDepth_ == 1) {
+        observer_->onInput(kind, location, keyCode);
+    }
+}
+
 void EventDispatcher::touchBegan(Vec2 location) {
+    const Nesting nesting(*this);
     if (touchDown_) {
         finishTouch(touch_.getLocation(), true);
     }
     if (inputBlocked()) {
         return;
     }
+    observe(InputObserver::Kind::TouchBegan, location);
     const int id = ++nextTouchId_;
     touch_.begin(id, location);
     touchDown_ = true;
     claimed_.clear();
     const Scratch candidates(*this);
     collect(EventListener::Kind::Touch, candidates.list);
-    Event event(Event::Type::Touch);
+    Event event;
     // Topmost first: the reverse of draw order.
     for (auto it = candidates.list.rbegin(); it != candidates.list.rend(); ++it) {
         auto* listener = static_cast<TouchListener*>(it->get());
@@ -182,14 +168,16 @@ void EventDispatcher::touchBegan(Vec2 location) {
 }
 
 void EventDispatcher::touchMoved(Vec2 location) {
+    const Nesting nesting(*this);
     if (!touchDown_ || inputBlocked()) {
         return;
     }
+    observe(InputObserver::Kind::TouchMoved, location);
     touch_.moveTo(location);
     const int id = touch_.getId();
     const Scratch claimed(*this);
     claimed.list.assign(claimed_.begin(), claimed_.end());
-    Event event(Event::Type::Touch);
+    Event event;
     for (const auto& entry : claimed.list) {
         auto* listener = static_cast<TouchListener*>(entry.get());
         Node* node = listener->getNode();
@@ -222,6 +210,7 @@ void EventDispatcher::touchCancelled(Vec2 location) {
 }
 
 void EventDispatcher::releaseTouch(Vec2 location, bool cancelled) {
+    const Nesting nesting(*this);
     if (!touchDown_) {
         return;
     }
@@ -229,6 +218,8 @@ void EventDispatcher::releaseTouch(Vec2 location, bool cancelled) {
         dropTouch();
         return;
     }
+    observe(cancelled ? InputObserver::Kind::TouchCancelled : InputObserver::Kind::TouchEnded,
+            location);
     finishTouch(location, cancelled);
     Director::instance().applyPendingScene();
 }
@@ -239,7 +230,7 @@ void EventDispatcher::finishTouch(Vec2 location, bool cancelled) {
     const Scratch claimed(*this);
     claimed.list.assign(claimed_.begin(), claimed_.end());
     claimed_.clear();
-    Event event(Event::Type::Touch);
+    Event event;
     for (const auto& entry : claimed.list) {
         auto* listener = static_cast<TouchListener*>(entry.get());
         Node* node = listener->getNode();
@@ -262,23 +253,28 @@ void EventDispatcher::dropTouch() {
     claimed_.clear();
 }
 
-void EventDispatcher::keyPressed(int keyCode) {
-    dispatchKey(keyCode, &KeyListener::onKeyPressed);
+bool EventDispatcher::keyPressed(int keyCode) {
+    return dispatchKey(keyCode, &KeyListener::onKeyPressed);
 }
 
-void EventDispatcher::keyReleased(int keyCode) {
-    dispatchKey(keyCode, &KeyListener::onKeyReleased);
+bool EventDispatcher::keyReleased(int keyCode) {
+    return dispatchKey(keyCode, &KeyListener::onKeyReleased);
 }
 
 // Every key listener of the running scene gets the key, topmost first: a dialog's
 // listener does not keep it from the screen beneath.
-void EventDispatcher::dispatchKey(int keyCode, KeyListener::KeyCallback KeyListener::*callback) {
+bool EventDispatcher::dispatchKey(int keyCode, KeyListener::KeyCallback KeyListener::*callback) {
+    const Nesting nesting(*this);
     if (inputBlocked()) {
-        return;
+        return false;
     }
+    bool received = false;
+    observe(callback == &KeyListener::onKeyPressed ? InputObserver::Kind::KeyPressed
+                                                   : InputObserver::Kind::KeyReleased,
+            {}, keyCode);
     const Scratch candidates(*this);
     collect(EventListener::Kind::Keyboard, candidates.list);
-    Event event(Event::Type::Keyboard);
+    Event event;
     for (auto it = candidates.list.rbegin(); it != candidates.list.rend(); ++it) {
         auto* listener = static_cast<KeyListener*>(it->get());
         Node* node = listener->getNode();
@@ -290,11 +286,13 @@ void EventDispatcher::dispatchKey(int keyCode, KeyListener::KeyCallback KeyListe
         RefPtr<Node> keepNode(node);
         event.setCurrentTarget(node);
         fn(keyCode, event);
+        received = true;
         if (event.isStopped()) {
             break;
         }
     }
     Director::instance().applyPendingScene();
+    return received;
 }
 
 } // namespace eng

@@ -1,13 +1,13 @@
-#include "eng/FrameLoop.hpp"
+#include "eng/core/FrameLoop.hpp"
 
-#include "LineChannel.hpp"
+#include "base/LineChannel.hpp"
+#include "core/FramePacer.hpp"
 #include "core/WindowInput.hpp"
-#include "eng/Director.hpp"
-#include "eng/FramePacer.hpp"
-#include "eng/GLView.hpp"
-#include "eng/HeadlessDriver.hpp"
-#include "eng/Log.hpp"
-#include "eng/Platform.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/GLView.hpp"
+#include "eng/core/HeadlessDriver.hpp"
+#include "eng/platform/Platform.hpp"
 
 #include <SDL.h>
 #include <algorithm>
@@ -75,13 +75,17 @@ struct FrameLoop::Impl {
     std::uint64_t pacedAt = 0;
 
     Impl(HeadlessDriver& d, Setup s)
-        : driver(d), setup(std::move(s)), events(d, setup.input == Input::Desktop),
+        : driver(d), setup(std::move(s)),
+          events(d, setup.input == Input::Desktop || setup.input == Input::Watch,
+                 setup.input == Input::Watch),
           pacer(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency()),
           frameLog(setup.clock == Clock::Wall ? setup.frameLog : std::string()) {}
 
     [[nodiscard]] bool scripted() const {
-        return setup.clock == Clock::Script || !setup.script.empty();
+        return setup.clock == Clock::Script || !setup.script.empty() || setup.feed != nullptr;
     }
+    // The script's or the feed's frames.
+    HeadlessDriver::ScriptState runFrames(long frames);
     State wallClockPass();
     State playFrames(int due, Ticks frame);
     void draw(bool transitionRan);
@@ -104,8 +108,23 @@ State FrameLoop::Impl::wallClockPass() {
     return state;
 }
 
+HeadlessDriver::ScriptState FrameLoop::Impl::runFrames(long frames) {
+    if (setup.feed == nullptr) {
+        return driver.runScriptFrames(frames);
+    }
+    switch (setup.feed->playFrames(driver, frames)) {
+    case FrameFeed::State::Running:
+        return HeadlessDriver::ScriptState::Running;
+    case FrameFeed::State::Done:
+        return HeadlessDriver::ScriptState::Done;
+    case FrameFeed::State::Failed:
+        break;
+    }
+    return HeadlessDriver::ScriptState::Failed;
+}
+
 // A window's script takes the frames that are due for its waits; its other lines run as
-// their turn comes.
+// their turn comes. A feed takes them too, as many times over as its speed says.
 State FrameLoop::Impl::playFrames(int due, Ticks frame) {
     Director& director = Director::instance();
     if (!scripted()) {
@@ -114,7 +133,8 @@ State FrameLoop::Impl::playFrames(int due, Ticks frame) {
         }
         return State::Running;
     }
-    const auto script = driver.runScriptFrames(due);
+    const long speed = setup.feed != nullptr ? std::max(1, setup.feedSpeed) : 1;
+    const auto script = runFrames(due * speed);
     if (script == HeadlessDriver::ScriptState::Failed) {
         return State::Failed;
     }
@@ -137,7 +157,7 @@ void FrameLoop::Impl::draw(bool transitionRan) {
 }
 
 State FrameLoop::Impl::scriptPass(long frames) {
-    switch (driver.runScriptFrames(frames)) {
+    switch (runFrames(frames)) {
     case HeadlessDriver::ScriptState::Running:
         return State::Running;
     case HeadlessDriver::ScriptState::Done:
@@ -164,7 +184,8 @@ bool FrameLoop::start() {
     if (impl_->setup.clock == Clock::Wall) {
         Director::instance().setDrawOnlyChanges(impl_->setup.drawOnlyChanges);
     }
-    return !impl_->scripted() || impl_->driver.loadScript(impl_->setup.script);
+    return !impl_->scripted() || impl_->setup.feed != nullptr ||
+           impl_->driver.loadScript(impl_->setup.script);
 }
 
 State FrameLoop::pass(long frames) {
@@ -222,10 +243,6 @@ double FrameLoop::passInterval() const {
 
 void FrameLoop::skipTimeAway() {
     impl_->pacer.skipTo(SDL_GetPerformanceCounter());
-}
-
-HeadlessDriver& FrameLoop::driver() {
-    return impl_->driver;
 }
 
 } // namespace eng

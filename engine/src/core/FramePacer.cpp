@@ -1,4 +1,4 @@
-#include "eng/FramePacer.hpp"
+#include "core/FramePacer.hpp"
 
 #include <algorithm>
 

@@ -1,8 +1,11 @@
-#include "eng/GLView.hpp"
+#include "eng/core/GLView.hpp"
 
 #include "core/Internal.hpp"
-#include "eng/Image.hpp"
-#include "eng/Log.hpp"
+#ifdef __EMSCRIPTEN__
+#include "core/BrowserCanvas.hpp"
+#endif
+#include "eng/base/Log.hpp"
+#include "eng/platform/Image.hpp"
 
 #include <SDL.h>
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
+#include <optional>
 #include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -239,7 +243,6 @@ bool GLView::makeOffscreenSurface(int width, int height) {
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     detail::bumpRendererEpoch();
-    generation_ = detail::rendererEpoch();
     width_ = width;
     height_ = height;
     return true;
@@ -264,20 +267,23 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
     };
     const std::string& title = g_window.title.empty() ? name : g_window.title;
 #ifdef __EMSCRIPTEN__
-    // A page's canvas is as large as the page makes it: no smallest size of our own.
+    // A page's canvas is as large as the page makes it, in device pixels, and the page says
+    // so each frame (BrowserLoop): no smallest size of our own, and none of SDL's resizing,
+    // which would set it back to CSS pixels.
     const int minWidth = 0;
     const int minHeight = 0;
+    constexpr Uint32 kResizable = 0;
 #else
     const int minWidth = g_window.minWidth;
     const int minHeight = g_window.minHeight;
+    constexpr Uint32 kResizable = SDL_WINDOW_RESIZABLE;
 #endif
     width = std::max(width, minWidth);
     height = std::max(height, minHeight);
-    view->window_ =
-        SDL_CreateWindow(title.c_str(), position(g_window.x), position(g_window.y), width, height,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN |
-                             (g_window.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
-                             (g_window.maximised ? SDL_WINDOW_MAXIMIZED : 0));
+    view->window_ = SDL_CreateWindow(
+        title.c_str(), position(g_window.x), position(g_window.y), width, height,
+        kResizable | SDL_WINDOW_SHOWN | (g_window.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
+            (g_window.maximised ? SDL_WINDOW_MAXIMIZED : 0));
     if (view->window_ == nullptr) {
         logError("window: cannot create it: %s", SDL_GetError());
         return nullptr;
@@ -302,11 +308,17 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
     }
     RendererChoice choice = g_choice;
 #ifdef __EMSCRIPTEN__
-    // A page cannot tell what stands behind WebGL (it calls itself "WebKit WebGL"), and a
-    // probe window would leave the page's one canvas at 0 x 0 when it goes: WebGL where the
-    // browser has it, else software.
+    // A page asks a canvas of its own (a probe window would leave the page's one canvas at
+    // 0 x 0 when it goes). A browser that does not say what stands behind WebGL gets WebGL.
     if (choice == RendererChoice::Auto) {
-        choice = RendererChoice::OpenGL;
+        const std::optional<std::string> gl = detail::webGLRenderer();
+        const bool software = !gl || (!gl->empty() && namesSoftwareRasteriser(*gl));
+        choice = software ? RendererChoice::Software : RendererChoice::OpenGL;
+        log("window: WebGL here is %s: drawing with the %s renderer",
+            !gl           ? "missing"
+            : gl->empty() ? "unnamed"
+                          : gl->c_str(),
+            choiceName(choice));
     }
 #endif
     if (choice == RendererChoice::Auto && g_probe.pid > 0) {
@@ -318,6 +330,24 @@ RefPtr<GLView> GLView::createWindow(const std::string& name, int width, int heig
             gl.empty() ? "missing" : gl.c_str(), choiceName(choice));
     }
     if (!view->makeWindowRenderer(choice)) {
+        return nullptr;
+    }
+    return view;
+}
+
+RefPtr<GLView> GLView::adoptWindow(const std::string& name, const void* nativeWindow) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        logError("window: no video: %s", SDL_GetError());
+        return nullptr;
+    }
+    RefPtr<GLView> view(new GLView());
+    view->name_ = name;
+    view->window_ = SDL_CreateWindowFrom(nativeWindow);
+    if (view->window_ == nullptr) {
+        logError("window: cannot draw into the window given: %s", SDL_GetError());
+        return nullptr;
+    }
+    if (!view->makeWindowRenderer(RendererChoice::Software)) {
         return nullptr;
     }
     return view;
@@ -336,7 +366,6 @@ bool GLView::makeWindowRenderer(RendererChoice choice) {
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     detail::bumpRendererEpoch();
-    generation_ = detail::rendererEpoch();
     int w = 0;
     int h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -367,15 +396,6 @@ void GLView::dropRenderer() {
     }
 }
 
-std::string GLView::getRendererName() const {
-    SDL_RendererInfo info{};
-    if (window_ == nullptr || windowSurface_ != nullptr || renderer_ == nullptr ||
-        SDL_GetRendererInfo(renderer_, &info) != 0) {
-        return "software";
-    }
-    return info.name;
-}
-
 void GLView::present(std::span<const SDL_Rect> changed) {
     if (window_ == nullptr || renderer_ == nullptr) {
         return;
@@ -383,7 +403,12 @@ void GLView::present(std::span<const SDL_Rect> changed) {
     if (windowSurface_ == nullptr) {
         SDL_RenderPresent(renderer_);
     } else if (!changed.empty()) {
+#ifdef __EMSCRIPTEN__
+        // SDL would copy the whole frame to the canvas, and every pixel twice.
+        detail::putOnCanvas(*windowSurface_, changed);
+#else
         SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
+#endif
     }
 }
 

@@ -1,17 +1,18 @@
-#include "eng/HeadlessDriver.hpp"
+#include "eng/core/HeadlessDriver.hpp"
 
-#include "eng/Application.hpp"
-#include "eng/Director.hpp"
-#include "eng/EventDispatcher.hpp"
-#include "eng/FrameLoop.hpp"
-#include "eng/HttpClient.hpp"
-#include "eng/Json.hpp"
-#include "eng/KeyCode.hpp"
-#include "eng/Log.hpp"
-#include "eng/Node.hpp"
-#include "eng/Platform.hpp"
-#include "eng/Scene.hpp"
-#include "eng/TextureCache.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/base/TextWords.hpp"
+#include "eng/core/Application.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/EventDispatcher.hpp"
+#include "eng/core/FrameLoop.hpp"
+#include "eng/core/KeyCode.hpp"
+#include "eng/core/Node.hpp"
+#include "eng/core/Scene.hpp"
+#include "eng/core/TextureCache.hpp"
+#include "eng/platform/HttpClient.hpp"
+#include "eng/platform/Platform.hpp"
+#include "platform/RapidJson.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,45 +38,6 @@ template <class T> bool parseWhole(std::string_view s, T& out) {
     const char* end = s.data() + s.size();
     auto [ptr, ec] = std::from_chars(s.data(), end, out);
     return ec == std::errc{} && ptr == end;
-}
-
-// Decimal only ("12", "-0.5", "1e3"): no sign "+", no hex, no inf or nan. Read with strtof
-// on a copy because not every standard library we build with has a float from_chars; the
-// game never changes the C locale, so the decimal point is ".".
-bool parseFloat(std::string_view s, float& out) {
-    constexpr std::string_view kAllowed = "0123456789.eE+-";
-    if (s.empty() || s.size() > 64 || s.front() == '+' ||
-        s.find_first_not_of(kAllowed) != std::string_view::npos) {
-        return false;
-    }
-    const std::string text(s);
-    char* end = nullptr;
-    errno = 0;
-    const float value = std::strtof(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value)) {
-        return false;
-    }
-    out = value;
-    return true;
-}
-
-std::vector<std::string_view> words(std::string_view line) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) {
-            ++i;
-        }
-        std::size_t j = i;
-        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') {
-            ++j;
-        }
-        if (j > i) {
-            out.push_back(line.substr(i, j - i));
-        }
-        i = j;
-    }
-    return out;
 }
 
 Node* findTag(Node* node, int tag) {
@@ -270,9 +232,9 @@ bool HeadlessDriver::tapTag(int tag) {
     return true;
 }
 
-void HeadlessDriver::keyBack() {
+bool HeadlessDriver::keyBack() {
     input().keyPressed(KeyCode::Back);
-    input().keyReleased(KeyCode::Back);
+    return input().keyReleased(KeyCode::Back);
 }
 
 void HeadlessDriver::keyEnter() {
@@ -350,7 +312,7 @@ struct Line {
         return false;
     }
     [[nodiscard]] bool point(std::size_t at, Vec2& out) const {
-        return parseFloat(words[at], out.x) && parseFloat(words[at + 1], out.y);
+        return parseDecimal(words[at], out.x) && parseDecimal(words[at + 1], out.y);
     }
     [[nodiscard]] std::string file() const { return std::string(words[1]); }
 };
@@ -358,7 +320,7 @@ struct Line {
 bool runWait(Line& line) {
     float seconds = 0.0f;
     const bool http = line.words.size() == 3 && line.words[1] == "http";
-    if ((line.words.size() == 3 && !http) || !parseFloat(line.words.back(), seconds) ||
+    if ((line.words.size() == 3 && !http) || !parseDecimal(line.words.back(), seconds) ||
         seconds < 0.0f) {
         return line.bad();
     }
@@ -418,7 +380,11 @@ bool runKey(Line& line) {
     if (line.words[1] != "back" && line.words[1] != "enter") {
         return line.bad();
     }
-    line.words[1] == "back" ? line.driver.keyBack() : line.driver.keyEnter();
+    if (line.words[1] == "back") {
+        line.driver.keyBack();
+    } else {
+        line.driver.keyEnter();
+    }
     return true;
 }
 
@@ -478,7 +444,7 @@ std::string HeadlessDriver::scriptHelp() {
 }
 
 bool HeadlessDriver::runCommand(std::string_view text, std::string& error, Wait& wait) {
-    const auto w = words(text);
+    const auto w = splitWords(text);
     if (w.empty() || w[0].starts_with('#')) {
         return true;
     }
@@ -551,7 +517,7 @@ HeadlessDriver::ScriptState HeadlessDriver::runScriptFrames(long frames) {
                     return ScriptState::Running;
                 }
                 logError("script %s:%zu: %s", scriptPath_.c_str(), nextLine_,
-                         stillInFlight(wait_.httpWord).c_str());
+                         logText(stillInFlight(wait_.httpWord)).c_str());
                 return ScriptState::Failed;
             }
             wait_.httpWord.clear();
@@ -563,7 +529,8 @@ HeadlessDriver::ScriptState HeadlessDriver::runScriptFrames(long frames) {
         const std::string& line = scriptLines_[nextLine_++];
         std::string error;
         if (!runCommand(line, error, wait_)) {
-            logError("script %s:%zu: %s", scriptPath_.c_str(), nextLine_, error.c_str());
+            // The line's own words may be anything, of any length: capped, escaped.
+            logError("script %s:%zu: %s", scriptPath_.c_str(), nextLine_, logText(error).c_str());
             return ScriptState::Failed;
         }
         httpGiveUp_ = std::chrono::steady_clock::now() +

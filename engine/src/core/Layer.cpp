@@ -1,6 +1,6 @@
-#include "eng/Layer.hpp"
+#include "eng/core/Layer.hpp"
 
-#include "eng/Director.hpp"
+#include "eng/core/Director.hpp"
 
 namespace eng {
 

@@ -1,6 +1,6 @@
-#include "eng/LineDrawer.hpp"
+#include "eng/core/LineDrawer.hpp"
 
-#include "eng/Renderer.hpp"
+#include "core/FrameRenderer.hpp"
 
 #include <SDL.h>
 #include <algorithm>
@@ -19,6 +19,11 @@ constexpr float kPieceLength = 32.0f;
 
 SDL_Vertex vertex(Vec2 p, SDL_Color c) {
     return {{p.x, p.y}, c, {0.0f, 0.0f}};
+}
+
+// Line drawers are made by the engine's own draw queue only, for a command's callback.
+FrameRenderer& queueOf(Renderer& renderer) {
+    return static_cast<FrameRenderer&>(renderer);
 }
 
 } // namespace
@@ -61,21 +66,9 @@ void LineDrawer::drawLine(Vec2 from, Vec2 to, float width, Color4B color) {
                                  vertex(p + ci, solid), vertex(q + ci, solid),
                                  vertex(p - ci, solid), vertex(q - ci, solid),
                                  vertex(p - co, clear), vertex(q - co, clear)};
-        renderer_.addShape(v, idx);
+        queueOf(renderer_).addShape(v, idx);
         p = q;
     }
-}
-
-void LineDrawer::drawSolidRect(Vec2 origin, Vec2 destination, Color4B color) {
-    const SDL_Color c{color.r, color.g, color.b, color.a};
-    const Vec2 p[4] = {toPixels_.apply(origin), toPixels_.apply({destination.x, origin.y}),
-                       toPixels_.apply(destination), toPixels_.apply({origin.x, destination.y})};
-    SDL_Vertex v[4];
-    for (int i = 0; i < 4; ++i) {
-        v[i] = vertex(p[i], c);
-    }
-    const int idx[6] = {0, 1, 2, 0, 2, 3};
-    renderer_.addShape(v, idx);
 }
 
 } // namespace eng

@@ -1,12 +1,12 @@
-#include "eng/Node.hpp"
+#include "eng/core/Node.hpp"
 
+#include "core/FrameRenderer.hpp"
 #include "core/Internal.hpp"
-#include "eng/Action.hpp"
-#include "eng/Director.hpp"
-#include "eng/EventDispatcher.hpp"
-#include "eng/Log.hpp"
-#include "eng/Renderer.hpp"
-#include "eng/Scene.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Action.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/EventDispatcher.hpp"
+#include "eng/core/Scene.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +26,6 @@ struct Node::Timer {
     std::function<void(float)> callback;
     Ticks interval = 0;
     Ticks elapsed = 0;
-    bool once = false;
     bool dead = false;
 };
 
@@ -95,15 +94,6 @@ Node* Node::getChildByTag(int tag) const {
     return nullptr;
 }
 
-Node* Node::getChildByName(const std::string& name) const {
-    for (const auto& c : children_) {
-        if (c->name_ == name) {
-            return c.get();
-        }
-    }
-    return nullptr;
-}
-
 Scene* Node::getScene() const {
     const Node* n = this;
     while (n->parent_ != nullptr) {
@@ -125,15 +115,6 @@ void Node::removeChild(Node* child, bool cleanup) {
         const RefPtr<Node> leaving = *it;
         detachChildren({&leaving, 1}, cleanup);
     }
-}
-
-void Node::removeChildByTag(int tag, bool cleanup) {
-    removeChild(getChildByTag(tag), cleanup);
-}
-
-void Node::removeAllChildren(bool cleanup) {
-    const std::vector<RefPtr<Node>> copy = children_;
-    detachChildren(copy, cleanup);
 }
 
 void Node::detachChildren(std::span<const RefPtr<Node>> leaving, bool cleanup) {
@@ -189,14 +170,6 @@ Rect Node::getBoundingBox() const {
         maxY = std::max(maxY, q.y);
     }
     return {minX, minY, maxX - minX, maxY - minY};
-}
-
-std::uint8_t Node::getDisplayedOpacity() const {
-    unsigned value = opacity_;
-    for (const Node* p = parent_; p != nullptr; p = p->parent_) {
-        value = value * p->opacity_ / 255;
-    }
-    return static_cast<std::uint8_t>(value);
 }
 
 Transform Node::getNodeToParentTransform() const {
@@ -293,34 +266,6 @@ void Node::stopAllActions() {
     sweepFinished();
 }
 
-void Node::stopAction(Action* action) {
-    for (const auto& a : actions_) {
-        if (a.get() == action) {
-            a->stop();
-        }
-    }
-    sweepFinished();
-}
-
-void Node::stopActionByTag(int tag) {
-    for (const auto& a : actions_) {
-        if (a->getTag() == tag && !a->isStopped()) {
-            a->stop();
-            break;
-        }
-    }
-    sweepFinished();
-}
-
-Action* Node::getActionByTag(int tag) const {
-    for (const auto& a : actions_) {
-        if (a->getTag() == tag && !a->isStopped()) {
-            return a.get();
-        }
-    }
-    return nullptr;
-}
-
 std::size_t Node::getNumberOfRunningActions() const {
     return static_cast<std::size_t>(std::count_if(actions_.begin(), actions_.end(),
                                                   [](const auto& a) { return !a->isStopped(); }));
@@ -336,21 +281,14 @@ void Node::schedule(std::function<void(float)> callback, float interval, const s
     // A finished or unscheduled timer of the key is never revived: its callback may be the
     // one running now (rescheduling itself), so a fresh timer takes the new callback and the
     // old one is swept after the tick.
-    addTimer(key, std::move(callback), interval, false);
+    addTimer(key, std::move(callback), interval);
 }
 
-void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
-    unschedule(key);
-    addTimer(key, std::move(callback), delay, true);
-}
-
-void Node::addTimer(const std::string& key, std::function<void(float)> callback, float interval,
-                    bool once) {
+void Node::addTimer(const std::string& key, std::function<void(float)> callback, float interval) {
     auto t = std::make_unique<Timer>();
     t->key = key;
     t->callback = std::move(callback);
     t->interval = toTicks(interval);
-    t->once = once;
     timers_.push_back(std::move(t));
     updateSchedulerRegistration();
 }
@@ -381,29 +319,14 @@ void Node::scheduleUpdate() {
     updateSchedulerRegistration();
 }
 
-void Node::unscheduleUpdate() {
-    updateScheduled_ = false;
-    updateSchedulerRegistration();
-}
-
 void Node::update(float) {}
-
-void Node::pause() {
-    paused_ = true;
-    updateSchedulerRegistration();
-}
-
-void Node::resume() {
-    paused_ = false;
-    updateSchedulerRegistration();
-}
 
 bool Node::hasScheduledWork() const {
     return updateScheduled_ || !timers_.empty() || !actions_.empty();
 }
 
 void Node::updateSchedulerRegistration() {
-    const bool want = running_ && !paused_ && hasScheduledWork();
+    const bool want = running_ && hasScheduledWork();
     if (want == inScheduler_) {
         return;
     }
@@ -425,7 +348,7 @@ void Node::sweepFinished() {
 }
 
 void Node::tickScheduled(Ticks dt) {
-    if (!running_ || paused_ || ticking_) {
+    if (!running_ || ticking_) {
         return;
     }
     RefPtr<Node> keep(this);
@@ -435,7 +358,7 @@ void Node::tickScheduled(Ticks dt) {
     }
     // Items added during the tick start next frame; removals are swept afterwards.
     const std::size_t timerCount = timers_.size();
-    for (std::size_t i = 0; i < timerCount && running_ && !paused_; ++i) {
+    for (std::size_t i = 0; i < timerCount && running_; ++i) {
         Timer* t = timers_[i].get();
         if (t->dead) {
             continue;
@@ -444,14 +367,11 @@ void Node::tickScheduled(Ticks dt) {
         if (t->elapsed >= t->interval) {
             const Ticks elapsed = t->elapsed;
             t->elapsed = 0;
-            if (t->once) {
-                t->dead = true;
-            }
             t->callback(toSeconds(elapsed));
         }
     }
     const std::size_t actionCount = actions_.size();
-    for (std::size_t i = 0; i < actionCount && running_ && !paused_; ++i) {
+    for (std::size_t i = 0; i < actionCount && running_; ++i) {
         Action* a = actions_[i].get();
         if (a->isStopped()) {
             continue;

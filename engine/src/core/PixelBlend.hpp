@@ -1,6 +1,6 @@
 #pragma once
 
-#include "eng/Renderer.hpp" // detail::Pixels
+#include "core/FrameRenderer.hpp" // detail::Pixels
 
 #include <SDL_pixels.h>
 #include <SDL_rect.h>

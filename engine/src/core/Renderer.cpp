@@ -1,13 +1,12 @@
-#include "eng/Renderer.hpp"
-
+#include "core/FrameRenderer.hpp"
 #include "core/HashBytes.hpp"
 #include "core/Internal.hpp"
 #include "core/PixelBlend.hpp"
 #include "core/TriangleCopies.hpp"
 #include "core/TurnedCopies.hpp"
-#include "eng/CustomCommand.hpp"
-#include "eng/LineDrawer.hpp"
-#include "eng/Texture.hpp"
+#include "eng/core/CustomCommand.hpp"
+#include "eng/core/LineDrawer.hpp"
+#include "eng/core/Texture.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -114,17 +113,17 @@ SDL_Rect opaqueMiddle(const std::uint8_t* pixels, int pitch, int w, int h) {
 
 } // namespace
 
-Renderer::ScaledCopies::ScaledCopies()
+FrameRenderer::ScaledCopies::ScaledCopies()
     : turned(std::make_unique<TurnedCopies>()), triangles(std::make_unique<TriangleCopies>()) {}
-Renderer::ScaledCopies::~ScaledCopies() = default;
+FrameRenderer::ScaledCopies::~ScaledCopies() = default;
 
-Renderer::~Renderer() = default;
+FrameRenderer::~FrameRenderer() = default;
 
-int Renderer::getTurnedCopiesDrawn() const {
+int FrameRenderer::getTurnedCopiesDrawn() const {
     return copies_->turned->getDrawnLastFrame();
 }
 
-Renderer::Renderer() {
+FrameRenderer::FrameRenderer() {
     // Room for a frame of quads, or of line pieces (8 corners and 18 indices each), without
     // growing in steady play.
     for (auto* v : {&vertices_, &previousVertices_}) {
@@ -143,7 +142,7 @@ Renderer::Renderer() {
     damage_.reserve(kMaxDamageRects + 1);
 }
 
-void Renderer::begin(SDL_Renderer* renderer, float pixelsPerUnit, float left, float bottom) {
+void FrameRenderer::begin(SDL_Renderer* renderer, float pixelsPerUnit, float left, float bottom) {
     sdl_ = renderer;
     pixelsPerUnit_ = pixelsPerUnit;
     // y up in design units to y down in pixels.
@@ -155,7 +154,7 @@ void Renderer::begin(SDL_Renderer* renderer, float pixelsPerUnit, float left, fl
     ambientDepth_ = 0;
 }
 
-void Renderer::addQuad(const QuadSpec& q, const Transform& transform, float globalZ) {
+void FrameRenderer::addQuad(const QuadSpec& q, const Transform& transform, float globalZ) {
     if (q.texture == nullptr || q.texture->getPixelsWide() <= 0) {
         return;
     }
@@ -183,10 +182,6 @@ void Renderer::addQuad(const QuadSpec& q, const Transform& transform, float glob
         std::swap(uv[0], uv[1]);
         std::swap(uv[3], uv[2]);
     }
-    if (q.flipY) {
-        std::swap(uv[0], uv[3]);
-        std::swap(uv[1], uv[2]);
-    }
     const Transform t = worldToPixels_ * transform;
     const float x0 = q.dest.getMinX();
     const float x1 = q.dest.getMaxX();
@@ -209,12 +204,12 @@ void Renderer::addQuad(const QuadSpec& q, const Transform& transform, float glob
                           first, ambientDepth_ > 0});
 }
 
-void Renderer::addCommand(CustomCommand& cmd) {
+void FrameRenderer::addCommand(CustomCommand& cmd) {
     items_.push_back(Item{cmd.getGlobalZOrder(), static_cast<std::uint32_t>(items_.size()), nullptr,
                           &cmd, 0, ambientDepth_ > 0});
 }
 
-void Renderer::addShape(std::span<const SDL_Vertex> vertices, std::span<const int> indices) {
+void FrameRenderer::addShape(std::span<const SDL_Vertex> vertices, std::span<const int> indices) {
     if (vertices.empty() || indices.empty()) {
         return;
     }
@@ -229,7 +224,7 @@ void Renderer::addShape(std::span<const SDL_Vertex> vertices, std::span<const in
     finishShape(shape);
 }
 
-void Renderer::resolve() {
+void FrameRenderer::resolve() {
     // Keys are unique (z, order queued), so an unstable sort gives the stable order.
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         return a.globalZ != b.globalZ ? a.globalZ < b.globalZ : a.seq < b.seq;
@@ -260,7 +255,7 @@ void Renderer::resolve() {
     items_.clear();
 }
 
-void Renderer::finishShape(Shape& shape) {
+void FrameRenderer::finishShape(Shape& shape) {
     const SDL_Vertex* v = vertices_.data() + shape.firstVertex;
     float minX = v[0].position.x;
     float maxX = minX;
@@ -317,7 +312,7 @@ void Renderer::finishShape(Shape& shape) {
 // the picture mirrored: SDL then scales the source into a picture of the frame rectangle's
 // size, mirrors that and lays it in, clipped only then). Scaled, mirrored, or opaque at full
 // opacity, such a quad is drawn from a kept copy, made as SDL makes it.
-void Renderer::planCopy(Shape& shape) const {
+void FrameRenderer::planCopy(Shape& shape) const {
     const SDL_Vertex* v = vertices_.data() + shape.firstVertex;
     shape.stretched = false;
     shape.scaled = false;
@@ -371,7 +366,7 @@ void Renderer::planCopy(Shape& shape) const {
         inside && (flip != SDL_FLIP_NONE ? shape.blend : shape.scaled || !shape.blend);
 }
 
-bool Renderer::sameShape(const Shape& now, const Shape& before) const {
+bool FrameRenderer::sameShape(const Shape& now, const Shape& before) const {
     return now.hash == before.hash && now.key == before.key && now.blend == before.blend &&
            now.vertexCount == before.vertexCount && now.indexCount == before.indexCount &&
            std::memcmp(vertices_.data() + now.firstVertex,
@@ -387,7 +382,7 @@ bool Renderer::sameShape(const Shape& now, const Shape& before) const {
 // its part outside goes in, in pieces, so that a changed slanted line damages a band along it
 // rather than its whole box. `whole`: the rectangle goes in undivided (a shape drawn only
 // whole), joining whatever it overlaps.
-void Renderer::addDamage(SDL_Rect r, bool whole) {
+void FrameRenderer::addDamage(SDL_Rect r, bool whole) {
     r = cut(r, area_);
     if (r.w <= 0 || r.h <= 0) {
         return;
@@ -436,7 +431,7 @@ void Renderer::addDamage(SDL_Rect r, bool whole) {
     addDamage(joined, true);
 }
 
-void Renderer::growOverClippedShapes() {
+void FrameRenderer::growOverClippedShapes() {
     for (bool grown = true; grown;) {
         grown = false;
         for (const Shape& shape : shapes_) {
@@ -460,7 +455,7 @@ void Renderer::growOverClippedShapes() {
 // copy). Cut by the area's edge inside the frame it is drawn directly, and so only whole. A
 // mirrored picture SDL always scales whole first, and a picture copied 1:1 cuts exactly:
 // their copies hold under any clip.
-void Renderer::markStretches() {
+void FrameRenderer::markStretches() {
     int w = 0;
     int h = 0;
     SDL_GetRendererOutputSize(sdl_, &w, &h);
@@ -476,7 +471,7 @@ void Renderer::markStretches() {
     }
 }
 
-Renderer::Stretch* Renderer::stretchFor(const Shape& shape) {
+FrameRenderer::Stretch* FrameRenderer::stretchFor(const Shape& shape) {
     const unsigned epoch = detail::rendererEpoch();
     for (Stretch& s : copies_->list) {
         if (s.key == shape.key && s.width == shape.target.w && s.height == shape.target.h &&
@@ -502,7 +497,7 @@ Renderer::Stretch* Renderer::stretchFor(const Shape& shape) {
 
 // The copy's pixels in `format`, made now: `blended` in the order SDL blends from
 // (blendedFormat), `plain` in the order of the frame drawn into, copied as they are.
-SDL_Texture* Renderer::makeCopy(Stretch& copy, const Shape& shape, std::uint32_t format,
+SDL_Texture* FrameRenderer::makeCopy(Stretch& copy, const Shape& shape, std::uint32_t format,
                                 detail::Pixels& kept) {
     SDL_Texture* made =
         SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_STREAMING, copy.width, copy.height);
@@ -528,7 +523,7 @@ SDL_Texture* Renderer::makeCopy(Stretch& copy, const Shape& shape, std::uint32_t
 
 // The shape's source scaled to its target's size as SDL scales it (and mirrored, as SDL does
 // before laying it in), into `pixels` of `format`; with `opaque`, also its opaque middle.
-bool Renderer::scaleInto(const Shape& shape, std::uint32_t format, void* pixels, int pitch,
+bool FrameRenderer::scaleInto(const Shape& shape, std::uint32_t format, void* pixels, int pitch,
                          SDL_Rect* opaque) {
     const Texture& tex = *shape.texture;
     const int w = shape.target.w;
@@ -571,7 +566,7 @@ bool Renderer::scaleInto(const Shape& shape, std::uint32_t format, void* pixels,
 
 // The copy in the pixel order of the frame drawn into, for copying: made from a copy in the
 // other order kept (the view's own, or a transition's pictures'), else scaled anew.
-SDL_Texture* Renderer::plainCopy(Stretch& copy, const Shape& shape) {
+SDL_Texture* FrameRenderer::plainCopy(Stretch& copy, const Shape& shape) {
     for (const Plain& p : copy.plain) {
         if (p.texture != nullptr && p.format == targetFormat_) {
             return p.texture;
@@ -595,7 +590,7 @@ SDL_Texture* Renderer::plainCopy(Stretch& copy, const Shape& shape) {
 
 // A copy of `from` (streaming, of a software renderer: locked, it shows its pixels) in the
 // order of the frame drawn into.
-SDL_Texture* Renderer::convertedCopy(SDL_Texture* from, std::uint32_t format, int w, int h,
+SDL_Texture* FrameRenderer::convertedCopy(SDL_Texture* from, std::uint32_t format, int w, int h,
                                      detail::Pixels& kept) {
     SDL_Texture* made = SDL_CreateTexture(sdl_, targetFormat_, SDL_TEXTUREACCESS_STREAMING, w, h);
     void* to = nullptr;
@@ -624,7 +619,7 @@ SDL_Texture* Renderer::convertedCopy(SDL_Texture* from, std::uint32_t format, in
 
 // The order SDL blends a picture from: the pictures' own (RGBA32), unless it mirrors a part
 // of a picture or mirrors it at another size: it then cuts or scales it into ARGB8888 first.
-std::uint32_t Renderer::blendedFormat(const Shape& shape) {
+std::uint32_t FrameRenderer::blendedFormat(const Shape& shape) {
     const Texture& tex = *shape.texture;
     const bool whole = shape.source.x == 0 && shape.source.y == 0 &&
                        shape.source.w == tex.getPixelsWide() &&
@@ -637,7 +632,7 @@ std::uint32_t Renderer::blendedFormat(const Shape& shape) {
 // 1:1 from the scaled copy. What is drawn at full opacity and untinted without blending (an
 // opaque picture, the opaque middle of another) is copied from a copy in the frame's own
 // pixel order, as a plain blit; blending an opaque pixel gives that pixel, only slower.
-void Renderer::drawStretched(const Shape& shape) {
+void FrameRenderer::drawStretched(const Shape& shape) {
     Stretch* copy = stretchFor(shape);
     const SDL_Color c = vertices_[shape.firstVertex].color;
     const bool untinted = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
@@ -686,7 +681,7 @@ void Renderer::drawStretched(const Shape& shape) {
 
 // An untinted copy laid straight into the view's pixels, as SDL would lay it (PixelBlend),
 // after whatever SDL still has queued; false when the blend is not to be had here.
-bool Renderer::layStretched(const Shape& shape, const Stretch& copy, SDL_Texture* plain) {
+bool FrameRenderer::layStretched(const Shape& shape, const Stretch& copy, SDL_Texture* plain) {
     const Plain* flat = nullptr;
     for (const Plain& p : copy.plain) {
         flat = p.texture == plain && plain != nullptr ? &p : flat;
@@ -735,7 +730,7 @@ bool Renderer::layStretched(const Shape& shape, const Stretch& copy, SDL_Texture
 // Scaled copies stay while there is room, so a pulse that runs through the same sizes again
 // and again scales each size once. Beyond the room the least recently drawn go, and any not
 // drawn for some seconds; a copy made for a renderer that is gone went with it.
-void Renderer::dropStretches() {
+void FrameRenderer::dropStretches() {
     const unsigned epoch = detail::rendererEpoch();
     const auto release = [&](const Stretch& s) {
         if (s.epoch == epoch) {
@@ -775,7 +770,7 @@ void Renderer::dropStretches() {
     }
 }
 
-void Renderer::compare(const SDL_Rect& area, bool software, SDL_Surface* frame) {
+void FrameRenderer::compare(const SDL_Rect& area, bool software, SDL_Surface* frame) {
     area_ = area;
     software_ = software;
     frame_ = software ? frame : nullptr;
@@ -827,7 +822,7 @@ void Renderer::compare(const SDL_Rect& area, bool software, SDL_Surface* frame) 
     }
 }
 
-void Renderer::drawShapes(const SDL_Rect* clip) {
+void FrameRenderer::drawShapes(const SDL_Rect* clip) {
     std::size_t i = 0;
     const auto visible = [&](const Shape& s) {
         return clip == nullptr || intersects(s.bounds, *clip);
@@ -889,7 +884,7 @@ void Renderer::drawShapes(const SDL_Rect* clip) {
 }
 
 // Laid straight into the frame's pixels, after whatever SDL still has queued before it.
-bool Renderer::drawTurned(const Shape& shape) {
+bool FrameRenderer::drawTurned(const Shape& shape) {
     SDL_Rect clip{0, 0, frame_->w, frame_->h};
     if (SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE) {
         SDL_RenderGetClipRect(sdl_, &clip);
@@ -899,7 +894,7 @@ bool Renderer::drawTurned(const Shape& shape) {
                                  frame_, clip);
 }
 
-const SDL_Surface* Renderer::trianglesFor(const Shape& shape, SDL_Point& at) {
+const SDL_Surface* FrameRenderer::trianglesFor(const Shape& shape, SDL_Point& at) {
     return copies_->triangles->find({vertices_.data() + shape.firstVertex, shape.vertexCount},
                                     {indices_.data() + shape.firstIndex, shape.indexCount}, frame_,
                                     at);
@@ -907,7 +902,7 @@ const SDL_Surface* Renderer::trianglesFor(const Shape& shape, SDL_Point& at) {
 
 // From the copy of their piece, blended straight into the frame's pixels after whatever SDL
 // still has queued before them.
-void Renderer::drawTriangles(const SDL_Surface* copy, SDL_Point at) {
+void FrameRenderer::drawTriangles(const SDL_Surface* copy, SDL_Point at) {
     SDL_Rect clip{0, 0, frame_->w, frame_->h};
     if (SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE) {
         SDL_RenderGetClipRect(sdl_, &clip);
@@ -916,7 +911,7 @@ void Renderer::drawTriangles(const SDL_Surface* copy, SDL_Point at) {
     TriangleCopies::lay(copy, at, frame_, clip);
 }
 
-void Renderer::keepFrame() {
+void FrameRenderer::keepFrame() {
     ++copies_->frame;
     copies_->turned->endFrame();
     copies_->triangles->endFrame();
@@ -928,7 +923,7 @@ void Renderer::keepFrame() {
     hasPrevious_ = true;
 }
 
-void Renderer::flush() {
+void FrameRenderer::flush() {
     if (sdl_ == nullptr) {
         return;
     }
@@ -940,14 +935,14 @@ void Renderer::flush() {
     drawShapes(nullptr);
 }
 
-void Renderer::drawAll() {
+void FrameRenderer::drawAll() {
     if (sdl_ != nullptr) {
         drawShapes(nullptr);
         keepFrame();
     }
 }
 
-void Renderer::drawDamage() {
+void FrameRenderer::drawDamage() {
     if (sdl_ == nullptr) {
         return;
     }

@@ -1,9 +1,9 @@
-#include "eng/Sprite.hpp"
+#include "eng/core/Sprite.hpp"
 
-#include "eng/Log.hpp"
-#include "eng/Renderer.hpp"
-#include "eng/SpriteFrameCache.hpp"
-#include "eng/TextureCache.hpp"
+#include "core/FrameRenderer.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/SpriteFrameCache.hpp"
+#include "eng/core/TextureCache.hpp"
 
 namespace eng {
 namespace {
@@ -26,23 +26,8 @@ RefPtr<Sprite> Sprite::create(const std::string& imageFile) {
     return createWith<Sprite>(&Sprite::initWithFile, imageFile);
 }
 
-RefPtr<Sprite> Sprite::createWithTexture(const RefPtr<Texture>& texture) {
-    return createWith<Sprite>(
-        static_cast<bool (Sprite::*)(const RefPtr<Texture>&)>(&Sprite::initWithTexture), texture);
-}
-
-RefPtr<Sprite> Sprite::createWithTexture(const RefPtr<Texture>& texture, Rect rect) {
-    return createWith<Sprite>(
-        static_cast<bool (Sprite::*)(const RefPtr<Texture>&, Rect)>(&Sprite::initWithTexture),
-        texture, rect);
-}
-
 RefPtr<Sprite> Sprite::createWithSpriteFrameName(const std::string& name) {
     return createWith<Sprite>(&Sprite::initWithSpriteFrameName, name);
-}
-
-RefPtr<Sprite> Sprite::createWithSpriteFrame(const RefPtr<SpriteFrame>& frame) {
-    return createWith<Sprite>(&Sprite::initWithSpriteFrame, frame);
 }
 
 Sprite::Sprite() {
@@ -135,13 +120,6 @@ void Sprite::setTexture(const RefPtr<Texture>& texture) {
     setContentSize(rect_.size);
 }
 
-void Sprite::setTexture(const std::string& imageFile) {
-    if (RefPtr<Texture> tex = TextureCache::instance().addImage(imageFile)) {
-        setTexture(tex);
-        imageFile_ = imageFile;
-    }
-}
-
 void Sprite::setTextureRect(Rect rect) {
     rect_ = rect;
     rotated_ = false;
@@ -158,16 +136,12 @@ void Sprite::draw(Renderer& renderer, const Transform& transform, std::uint8_t o
     if (flippedX_) {
         dest.origin.x = content.width - dest.origin.x - dest.size.width;
     }
-    if (flippedY_) {
-        dest.origin.y = content.height - dest.origin.y - dest.size.height;
-    }
     Renderer::QuadSpec q;
     q.texture = texture_.get();
     q.rect = rect_;
     q.dest = dest;
     q.rotated = rotated_;
     q.flipX = flippedX_;
-    q.flipY = flippedY_;
     q.color = {255, 255, 255, opacity};
     renderer.addQuad(q, transform, getGlobalZOrder());
 }

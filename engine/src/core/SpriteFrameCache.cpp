@@ -1,8 +1,8 @@
-#include "eng/SpriteFrameCache.hpp"
+#include "eng/core/SpriteFrameCache.hpp"
 
-#include "eng/FileUtils.hpp"
-#include "eng/Log.hpp"
-#include "eng/TextureCache.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/TextureCache.hpp"
+#include "eng/platform/FileUtils.hpp"
 
 #include <cstdlib>
 #include <pugixml.hpp>

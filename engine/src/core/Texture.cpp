@@ -1,9 +1,9 @@
-#include "eng/Texture.hpp"
+#include "eng/core/Texture.hpp"
 
 #include "core/Internal.hpp"
-#include "eng/Director.hpp"
-#include "eng/GLView.hpp"
-#include "eng/Log.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/GLView.hpp"
 
 #include <SDL.h>
 #include <atomic>

@@ -1,8 +1,9 @@
-#include "eng/TextureCache.hpp"
+#include "eng/core/TextureCache.hpp"
 
-#include "eng/FileUtils.hpp"
-#include "eng/Image.hpp"
-#include "eng/Log.hpp"
+#include "ThreadName.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "eng/platform/Image.hpp"
 
 #include <condition_variable>
 #include <cstdint>
@@ -118,6 +119,7 @@ struct TextureCache::Impl {
     }
 
     void run() {
+        detail::nameThisThread("lumbrix-loader");
         std::unique_lock lock(mutex);
         for (;;) {
             wake.wait(lock, [&] { return quit || !queue.empty(); });
@@ -135,7 +137,8 @@ struct TextureCache::Impl {
         }
     }
 
-    ~Impl() {
+    // Stops the loader thread; what it had not done yet is dropped.
+    void stopWorker() {
         {
             std::lock_guard lock(mutex);
             quit = true;
@@ -144,7 +147,15 @@ struct TextureCache::Impl {
         if (worker.joinable()) {
             worker.join();
         }
+        std::lock_guard lock(mutex);
+        queue.clear();
+        finished.clear();
+        loading.clear();
+        busy = 0;
+        quit = false;
     }
+
+    ~Impl() { stopWorker(); }
 };
 
 TextureCache& TextureCache::instance() {
@@ -248,6 +259,13 @@ void TextureCache::removeTextureForKey(const std::string& path) {
 
 void TextureCache::removeAllTextures() {
     impl_->textures.clear();
+}
+
+void TextureCache::shutdown() {
+    impl_->stopWorker();
+    impl_->textures.clear();
+    const std::lock_guard lock(impl_->mutex);
+    impl_->failed.clear(); // the next run tries them again
 }
 
 void TextureCache::processAsyncLoads() {

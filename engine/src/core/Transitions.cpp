@@ -1,7 +1,7 @@
 // Scene changes drawn from two pictures: the outgoing and the incoming scene, each rendered
 // to a texture of the frame's size.
-#include "eng/TransitionPageTurn.hpp"
-#include "eng/TransitionTurnOffTiles.hpp"
+#include "eng/core/TransitionPageTurn.hpp"
+#include "eng/core/TransitionTurnOffTiles.hpp"
 
 #include <SDL.h>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "core/TurnedCopies.hpp"
 
 #include "core/HashBytes.hpp"
-#include "eng/Texture.hpp"
+#include "eng/core/Texture.hpp"
 
 #include <SDL.h>
 #include <algorithm>

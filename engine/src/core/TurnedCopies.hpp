@@ -35,7 +35,6 @@ public:
     // Once a frame: copies unused for some seconds go, and the oldest beyond the room.
     void endFrame();
     // Draws from copies since the last endFrame().
-    [[nodiscard]] int getDrawnThisFrame() const { return drawnThisFrame_; }
     [[nodiscard]] int getDrawnLastFrame() const { return drawnLastFrame_; }
 
 private:

@@ -1,12 +1,12 @@
-#include "eng/UILoader.hpp"
+#include "eng/core/UILoader.hpp"
 
-#include "eng/AtlasLabel.hpp"
-#include "eng/Button.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/ImageView.hpp"
-#include "eng/Json.hpp"
-#include "eng/Log.hpp"
-#include "eng/Widget.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/AtlasLabel.hpp"
+#include "eng/core/Button.hpp"
+#include "eng/core/ImageView.hpp"
+#include "eng/core/Widget.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "platform/RapidJson.hpp"
 
 #include <algorithm>
 #include <optional>

@@ -1,12 +1,12 @@
-#include "eng/Button.hpp"
-#include "eng/Director.hpp"
-#include "eng/EventDispatcher.hpp"
-#include "eng/ImageView.hpp"
-#include "eng/Renderer.hpp"
-#include "eng/TextureCache.hpp"
-#include "eng/Touch.hpp"
-#include "eng/TouchListener.hpp"
-#include "eng/Widget.hpp"
+#include "core/FrameRenderer.hpp"
+#include "eng/core/Button.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/EventDispatcher.hpp"
+#include "eng/core/ImageView.hpp"
+#include "eng/core/TextureCache.hpp"
+#include "eng/core/Touch.hpp"
+#include "eng/core/TouchListener.hpp"
+#include "eng/core/Widget.hpp"
 
 namespace eng {
 namespace {

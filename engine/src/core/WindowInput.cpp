@@ -1,12 +1,13 @@
 #include "core/WindowInput.hpp"
 
-#include "eng/Director.hpp"
-#include "eng/EventDispatcher.hpp"
-#include "eng/GLView.hpp"
-#include "eng/HeadlessDriver.hpp"
-#include "eng/KeyCode.hpp"
-#include "eng/Log.hpp"
-#include "eng/Platform.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/EventDispatcher.hpp"
+#include "eng/core/GLView.hpp"
+#include "eng/core/HeadlessDriver.hpp"
+#include "eng/core/KeyCode.hpp"
+#include "eng/platform/Platform.hpp"
+#include "platform/SecondStart.hpp"
 
 #include <SDL.h>
 #include <SDL_render.h>
@@ -95,7 +96,9 @@ void WindowEvents::translate(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN: // also a touch: SDL reports the first finger as the mouse
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONUP:
-        dispatchPointer(e);
+        if (!watchOnly_) {
+            dispatchPointer(e);
+        }
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -129,15 +132,17 @@ void WindowEvents::bringToFront() {
 void WindowEvents::key(const SDL_Event& e) {
     const bool fullscreenKey = desktop_ && togglesFullscreen(e.key.keysym);
     const int code = keyCodeOf(e.key.keysym.sym);
+    // A window that only watches keeps the game's keys from its game.
+    const bool gameKey = code >= 0 && !watchOnly_;
     EventDispatcher& input = Director::instance().getEventDispatcher();
     GLView* view = Director::instance().getOpenGLView();
     if (e.type == SDL_KEYDOWN && fullscreenKey) {
         if (e.key.repeat == 0 && view != nullptr) {
             view->setFullscreen(!view->isFullscreen());
         }
-    } else if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && code >= 0) {
+    } else if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && gameKey) {
         input.keyPressed(code);
-    } else if (e.type == SDL_KEYUP && code >= 0 && !fullscreenKey) {
+    } else if (e.type == SDL_KEYUP && gameKey && !fullscreenKey) {
         input.keyReleased(code);
     }
 }
@@ -159,7 +164,7 @@ void WindowEvents::windowState(const SDL_WindowEvent& e) {
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
-        if (!hidden_) {
+        if (!hidden_ && !watchOnly_) {
             hidden_ = true;
             driver_->background();
         }
@@ -172,10 +177,14 @@ void WindowEvents::windowState(const SDL_WindowEvent& e) {
         }
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        driver_->unfocus();
+        if (!watchOnly_) {
+            driver_->unfocus();
+        }
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        driver_->focus();
+        if (!watchOnly_) {
+            driver_->focus();
+        }
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         Director::instance().invalidateFrame(); // the window shows nothing of ours there now

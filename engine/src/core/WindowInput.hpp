@@ -22,10 +22,12 @@ void resizeView(const SDL_Event& e);
 // window and for a page's canvas. Lifecycle changes go through the driver, as a script's
 // would. The desktop also has its close button, F11 and Alt+Enter (which never reach the
 // game), minimising, the focus, moves and uncovering; a page hears of its tab's visibility
-// from the page itself.
+// from the page itself. A window that only watches (its game plays recorded input) passes
+// on none of the player's: no pointer, no game key, no minimising or focus.
 class WindowEvents {
 public:
-    WindowEvents(HeadlessDriver& driver, bool desktop) : driver_(&driver), desktop_(desktop) {}
+    WindowEvents(HeadlessDriver& driver, bool desktop, bool watchOnly = false)
+        : driver_(&driver), desktop_(desktop), watchOnly_(watchOnly) {}
 
     // Everything in SDL's queue; how many events there were.
     int readAll();
@@ -39,6 +41,7 @@ private:
 
     HeadlessDriver* driver_; // non-owning
     bool desktop_;
+    bool watchOnly_;
     bool hidden_ = false; // minimised or unmapped
 };
 

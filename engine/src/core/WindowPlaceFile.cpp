@@ -1,7 +1,7 @@
 #include "core/WindowPlaceFile.hpp"
 
-#include "eng/DataFolder.hpp"
-#include "eng/Log.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/platform/DataFolder.hpp"
 
 #include <charconv>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "eng/GLView.hpp"
+#include "eng/core/GLView.hpp"
 
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
-#include "eng/Audio.hpp"
+#include "eng/platform/Audio.hpp"
 
-#include "eng/FileUtils.hpp"
-#include "eng/Limiter.hpp"
-#include "eng/Log.hpp"
-#include "eng/Trace.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/base/Trace.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "platform/Limiter.hpp"
 #include "platform/DecodedMusic.hpp"
 
 #include <SDL.h>

@@ -1,4 +1,4 @@
-#include "eng/Container.hpp"
+#include "eng/platform/Container.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "eng/DataFolder.hpp"
+#include "eng/platform/DataFolder.hpp"
 
-#include "eng/Log.hpp"
-#include "eng/Platform.hpp"
-#include "eng/Settings.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/platform/Platform.hpp"
+#include "eng/platform/Settings.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,10 +41,20 @@ fs::path destination(const fs::path& path) {
                                                                        : resolved;
 }
 
+// Whether `file` lies anywhere under `folder` (both as `destination` gives them).
+bool inside(const fs::path& file, const fs::path& folder) {
+    const auto [f, p] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+    return f == folder.end() && p != file.end();
+}
+
 // The kept file `file` is or names, within the data folder `folder`; empty when none.
 std::string keptFileNamedBy(const std::string& file, const fs::path& folder) {
     const fs::path target = destination(file);
     if (target.parent_path() == folder && isKeptFileName(target.filename().string())) {
+        return target.string();
+    }
+    // The folders inside the data folder are the game's own (its kept battles among them).
+    if (inside(target, folder) && target.parent_path() != folder) {
         return target.string();
     }
     // A second name of a kept file (a hard link) is only found by asking the file itself.
@@ -59,12 +69,6 @@ std::string keptFileNamedBy(const std::string& file, const fs::path& folder) {
         }
     }
     return {};
-}
-
-// Whether `file` lies anywhere under `folder` (both as `destination` gives them).
-bool inside(const fs::path& file, const fs::path& folder) {
-    const auto [f, p] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
-    return f == folder.end() && p != file.end();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "platform/DecodedMusic.hpp"
 
-#include "eng/Log.hpp"
+#include "eng/base/Log.hpp"
 
 #include <SDL.h>
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "eng/FileUtils.hpp"
+#include "eng/platform/FileUtils.hpp"
 
-#include "eng/Log.hpp"
-#include "eng/Scramble.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/platform/Scramble.hpp"
 
 #include <SDL_filesystem.h>
 #include <SDL_stdinc.h>

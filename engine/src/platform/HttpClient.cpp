@@ -1,7 +1,8 @@
-#include "eng/HttpClient.hpp"
+#include "eng/platform/HttpClient.hpp"
 
-#include "eng/Log.hpp"
-#include "eng/Trace.hpp"
+#include "ThreadName.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/base/Trace.hpp"
 #include "platform/HttpDelivery.hpp"
 
 #include <algorithm>
@@ -174,7 +175,10 @@ struct HttpClient::Impl {
         stopping = false;
         ready = false;
         failed = false;
-        worker = std::thread([this] { run(); });
+        worker = std::thread([this] {
+            detail::nameThisThread("lumbrix-http");
+            run();
+        });
     }
 
     // Without libcurl every request is answered at once with the reason.
@@ -292,10 +296,16 @@ void HttpClient::send(std::shared_ptr<HttpRequest> request) {
     auto t = detail::startTransfer<Transfer>(std::move(request), limits_.maxBody.load());
     t->connectMs = limits_.connectMs.load();
     t->totalMs = limits_.totalMs.load();
+    ++impl_->pending;
+    if (!fetches(t->response.url)) {
+        // libcurl would take a URL without a scheme for http.
+        t->response.errorBuffer = detail::kNotFetched;
+        impl_->deliver(std::move(t));
+        return;
+    }
     if (!impl_->worker.joinable()) {
         impl_->start();
     }
-    ++impl_->pending;
     {
         std::lock_guard lock(impl_->mutex);
         if (!impl_->failed) {

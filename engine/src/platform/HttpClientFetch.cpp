@@ -1,8 +1,8 @@
 // The HTTP client of the browser build: the page's own fetch (XMLHttpRequest under
 // emscripten_fetch) instead of libcurl on a worker thread. The browser does the transfer
 // and calls back between frames; replies wait for dispatchResponses() like the desktop's.
-#include "eng/HttpClient.hpp"
-#include "eng/Trace.hpp"
+#include "eng/base/Trace.hpp"
+#include "eng/platform/HttpClient.hpp"
 #include "platform/HttpDelivery.hpp"
 
 #include <algorithm>
@@ -138,9 +138,16 @@ void HttpClient::send(std::shared_ptr<HttpRequest> request) {
     attr.onerror = Impl::onError;
     attr.onprogress = Impl::onProgress;
     attr.userData = t.get();
+    ++impl_->pending;
+    if (!fetches(t->request->url())) {
+        // The browser would fetch a relative URL from the page's own site, and others of
+        // its schemes (data:, blob:) without a network: refused as libcurl refuses them.
+        t->response.errorBuffer = detail::kNotFetched;
+        impl_->finished.push_back(std::move(t));
+        return;
+    }
     Transfer* raw = t.get();
     impl_->active.push_back(std::move(t));
-    ++impl_->pending;
     raw->fetch = emscripten_fetch(&attr, raw->request->url().c_str());
     if (raw->fetch == nullptr) {
         auto owned = impl_->take(raw);

@@ -1,7 +1,8 @@
 // What the HTTP client is whichever transport does the transfers: one instance, its limits.
-#include "eng/HttpClient.hpp"
+#include "eng/platform/HttpClient.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 namespace eng {
 
@@ -23,16 +24,14 @@ void HttpClient::setMaxBodyBytes(std::size_t bytes) {
     limits_.maxBody = bytes;
 }
 
-std::chrono::milliseconds HttpClient::connectTimeout() const {
-    return std::chrono::milliseconds(limits_.connectMs.load());
-}
-
-std::chrono::milliseconds HttpClient::totalTimeout() const {
-    return std::chrono::milliseconds(limits_.totalMs.load());
-}
-
-std::size_t HttpClient::maxBodyBytes() const {
-    return limits_.maxBody.load();
+bool HttpClient::fetches(std::string_view url) {
+    const auto hasScheme = [url](std::string_view scheme) {
+        return url.size() >= scheme.size() &&
+               std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
+                   return a == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    return hasScheme("http://") || hasScheme("https://");
 }
 
 } // namespace eng

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "eng/HttpClient.hpp"
-#include "eng/Trace.hpp"
+#include "eng/base/Trace.hpp"
+#include "eng/platform/HttpClient.hpp"
 
 #include <memory>
 #include <vector>
 
 namespace eng::detail {
+
+// The failure of a URL the client does not fetch (HttpClient::fetches), in either transport.
+inline constexpr const char* kNotFetched = "only http and https URLs are fetched";
 
 // Both transports begin a request the same way: traced, and its reply told which request it
 // answers, with the body limit of the moment.

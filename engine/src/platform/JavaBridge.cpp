@@ -1,8 +1,8 @@
-#include "eng/JavaBridge.hpp"
+#include "eng/platform/JavaBridge.hpp"
 
-#include "eng/Json.hpp"
-#include "eng/Log.hpp"
-#include "eng/Trace.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/base/Trace.hpp"
+#include "platform/RapidJson.hpp"
 
 #include <fstream>
 #include <sstream>

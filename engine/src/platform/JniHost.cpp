@@ -1,11 +1,12 @@
 // The Java bridge on a real JVM: the library was loaded by System.loadLibrary, JNI_OnLoad
 // handed over the VM, and every static call finds its class and method by name and
 // signature at the moment of the call.
-#include "eng/JavaBridge.hpp"
-#include "eng/Jni.hpp"
-#include "eng/Log.hpp"
-#include "eng/Utf16.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/jni/Jni.hpp"
+#include "eng/platform/JavaBridge.hpp"
+#include "platform/Utf16.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -212,13 +213,27 @@ jstring newString(JNIEnv* env, std::string_view utf8) {
     return text;
 }
 
-std::string toUtf8(JNIEnv* env, jstring text) {
-    if (text == nullptr) {
-        return {};
-    }
+namespace {
+std::vector<std::uint16_t> utf16Of(JNIEnv* env, jstring text) {
     const jsize length = env->GetStringLength(text);
     std::vector<std::uint16_t> utf16(static_cast<std::size_t>(length));
     env->GetStringRegion(text, 0, length, utf16.data());
+    return utf16;
+}
+} // namespace
+
+std::string toUtf8(JNIEnv* env, jstring text) {
+    return text == nullptr ? std::string() : utf8FromUtf16(utf16Of(env, text));
+}
+
+std::optional<std::string> toPath(JNIEnv* env, jstring text) {
+    if (text == nullptr) {
+        return std::string();
+    }
+    const std::vector<std::uint16_t> utf16 = utf16Of(env, text);
+    if (std::find(utf16.begin(), utf16.end(), std::uint16_t{0}) != utf16.end()) {
+        return std::nullopt;
+    }
     return utf8FromUtf16(utf16);
 }
 

@@ -1,4 +1,4 @@
-#include "eng/Limiter.hpp"
+#include "platform/Limiter.hpp"
 
 #include <algorithm>
 #include <cmath>

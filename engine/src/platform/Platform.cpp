@@ -1,14 +1,15 @@
-#include "eng/Platform.hpp"
+#include "eng/platform/Platform.hpp"
 
-#include "eng/Audio.hpp"
-#include "eng/Clock.hpp"
-#include "eng/DataFolder.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/HttpClient.hpp"
-#include "eng/JavaBridge.hpp"
-#include "eng/Log.hpp"
-#include "eng/Settings.hpp"
-#include "eng/Trace.hpp"
+#include "eng/base/Clock.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/base/Trace.hpp"
+#include "eng/platform/Audio.hpp"
+#include "eng/platform/DataFolder.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "eng/platform/HttpClient.hpp"
+#include "eng/platform/JavaBridge.hpp"
+#include "eng/platform/Settings.hpp"
+#include "platform/SecondStart.hpp"
 
 #include <SDL.h>
 #include <atomic>
@@ -54,13 +55,24 @@ std::string dataFolderOf(const RunOptions& options) {
     return options.dataDir.empty() ? FileUtils::defaultDataFolder() : options.dataDir;
 }
 
+#ifndef __EMSCRIPTEN__
+namespace {
+// The claim on the data folder: whether one was made, and the lock's descriptor (-1 when
+// the folder could not take a lock file and is played with unclaimed).
+struct FolderClaim {
+    bool claimed = false;
+    int fd = -1;
+};
+FolderClaim g_claim;
+} // namespace
+#endif
+
 bool claimDataFolder(const RunOptions& options) {
 #ifdef __EMSCRIPTEN__
     (void)options; // a page's storage belongs to its one tab
     return true;
 #else
-    static bool claimed = false;
-    if (claimed) {
+    if (g_claim.claimed) {
         return true;
     }
     const std::filesystem::path dir = dataFolderOf(options);
@@ -73,7 +85,7 @@ bool claimDataFolder(const RunOptions& options) {
         fd = ::open(lock.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     }
     if (fd < 0) {
-        claimed = true;
+        g_claim.claimed = true;
         return true;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -98,9 +110,19 @@ bool claimDataFolder(const RunOptions& options) {
             }
             return false;
         }
+        fd = -1; // no lock to be had there (a file system without locks): played unclaimed
     }
-    claimed = true;
+    g_claim = {true, fd};
     return true;
+#endif
+}
+
+void releaseDataFolder() {
+#ifndef __EMSCRIPTEN__
+    if (g_claim.fd >= 0) {
+        ::close(g_claim.fd);
+    }
+    g_claim = {};
 #endif
 }
 
@@ -130,18 +152,27 @@ bool openRunLog(const RunOptions& options) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     const fs::path current = dir / "log.txt";
+    if (!openLogKeepingLast(current.string())) {
+        logError("cannot open log file %s; this run keeps no log", current.c_str());
+    }
+    return true;
+}
+
+bool openLogKeepingLast(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path current = path;
+    std::error_code ec;
     if (fs::exists(fs::symlink_status(current, ec))) {
-        fs::rename(current, dir / "log.old.txt", ec);
+        fs::path old = current;
+        old.replace_filename(current.stem().string() + ".old" + current.extension().string());
+        fs::rename(current, old, ec);
     }
     // Never a log written through a link: one that stayed (the old log could not go aside)
     // is removed.
     if (fs::is_symlink(current, ec) && fs::remove(current, ec)) {
         logError("log file %s was a link; removed it", current.c_str());
     }
-    if (!setLogFile(current.string())) {
-        logError("cannot open log file %s; this run keeps no log", current.c_str());
-    }
-    return true;
+    return setLogFile(path);
 }
 
 bool initPlatform(const RunOptions& options) {
@@ -193,5 +224,15 @@ void shutdownPlatform() {
 bool isPlatformUp() {
     return g_up.load();
 }
+
+#ifndef __EMSCRIPTEN__ // a page opens its tabs itself (PageTabs.cpp)
+bool openInBrowser(const std::string& url, std::string& reason) {
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        reason = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+#endif
 
 } // namespace eng

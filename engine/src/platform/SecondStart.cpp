@@ -2,8 +2,10 @@
 // over a socket in Linux's abstract namespace named after the folder. Anyone on the machine
 // may connect to such a socket: only the same user is heard, only the one short message,
 // within a fraction of a second.
-#include "eng/Log.hpp"
-#include "eng/Platform.hpp"
+#include "platform/SecondStart.hpp"
+
+#include "eng/base/Log.hpp"
+#include "eng/platform/Platform.hpp"
 
 #include <SDL.h>
 #include <array>

@@ -1,9 +1,9 @@
-#include "eng/Settings.hpp"
+#include "eng/platform/Settings.hpp"
 
-#include "eng/Clock.hpp"
-#include "eng/DataFolder.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/Log.hpp"
+#include "eng/base/Clock.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/platform/DataFolder.hpp"
+#include "eng/platform/FileUtils.hpp"
 
 #include <algorithm>
 #include <cctype>

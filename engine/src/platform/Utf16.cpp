@@ -1,4 +1,4 @@
-#include "eng/Utf16.hpp"
+#include "platform/Utf16.hpp"
 
 #include <optional>
 

@@ -1,10 +1,10 @@
 #include "app/AppDelegate.hpp"
 
-#include "eng/Director.hpp"
-#include "eng/GLView.hpp"
-#include "eng/HeadlessDriver.hpp"
-#include "eng/Node.hpp"
-#include "eng/Scene.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/GLView.hpp"
+#include "eng/core/HeadlessDriver.hpp"
+#include "eng/core/Node.hpp"
+#include "eng/core/Scene.hpp"
 
 #include <gtest/gtest.h>
 

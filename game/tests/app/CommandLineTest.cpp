@@ -2,6 +2,7 @@
 // folder's by default, quiet on the terminal), finding its assets beside the binary, and
 // --print-settings listing what a launch stored.
 #include "../FolderContents.hpp"
+#include "BuiltGame.hpp"
 
 #include <algorithm>
 #include <array>
@@ -22,60 +23,7 @@
 
 namespace {
 
-class CommandLine : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "lumbrix-app-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
-    // Runs the game with the options; returns its standard output (standard error goes to
-    // errors()).
-    std::string run(const std::string& options, int* exitCode,
-                    const std::string& binary = LUMBRIX_BINARY) const {
-        const std::string command = binary + " --data-dir " + (dir_ / "data").string() + " " +
-                                    options + " 2>" + (dir_ / "stderr.txt").string();
-        std::string out;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            ADD_FAILURE() << "cannot run " << command;
-            return out;
-        }
-        std::array<char, 4096> buffer{};
-        for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
-            out.append(buffer.data(), n);
-        }
-        const int status = pclose(pipe);
-        *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return out;
-    }
-
-    std::string errors() const { return readText(dir_ / "stderr.txt"); }
-
-    static std::string readText(const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    std::vector<std::string> logLines(const std::string& name = "log.txt") const {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
-
-    std::filesystem::path dir_;
-};
+using CommandLine = BuiltGame;
 
 TEST_F(CommandLine, LogFileStartsWithTheStartHookAndSettingsPrintSorted) {
     int code = -1;
@@ -272,6 +220,9 @@ TEST_F(CommandLine, AnOptionThatWillNotDoSaysWhyAndPointsAtHelp) {
         {"--renderer vulkan", "lumbrix: --renderer needs auto, gl or software\n"},
         {"--epoch soon", "lumbrix: --epoch needs a whole number of seconds\n"},
         {"--headless --log", "lumbrix: --log needs a value\n"},
+        {"--replay-speed 9", "lumbrix: --replay-speed needs a number from 1 to 8\n"},
+        {"--replay battle.txt --level 3",
+         "lumbrix: --replay plays the recorded battle; --level cannot go with it\n"},
     };
     for (const auto& c : cases) {
         int code = -1;
@@ -317,6 +268,8 @@ TEST_F(CommandLine, ALogOrTraceOverAFileTheGameKeepsIsRefused) {
         {"--headless", "--log", (dir_ / "link.txt").string(), store},
         {"--headless", "--trace", (dir_ / "dangling.txt").string(), store + "-journal"},
         {"--headless", "--log", (dir_ / "second-name.txt").string(), store},
+        {"--headless", "--log", (data / "replays" / "battle-1.txt").string(),
+         (data / "replays" / "battle-1.txt").string()},
     };
     const auto before = testfolder::contents(data);
     for (const auto& c : cases) {
@@ -367,10 +320,12 @@ TEST_F(CommandLine, HelpListsEveryOptionOnALineOfItsOwn) {
     const std::string help = run("--help", &code);
     EXPECT_EQ(code, 0);
     for (const char* option :
-         {"--level N", "--autoplay", "--print-settings", "--version", "--help", "--fullscreen",
-          "--size WxH", "--no-focus-pause", "--verbose", "--log FILE", "--data-dir DIR",
-          "--assets DIR", "--headless", "--script FILE", "--epoch SECONDS", "--trace FILE",
-          "--host FILE.json", "--renderer KIND", "--frame-log FILE"}) {
+         {"--level N",       "--autoplay",       "--replay FILE",    "--replay-speed N",
+          "--last-replay",   "--print-settings", "--version",        "--help",
+          "--fullscreen",    "--size WxH",       "--no-focus-pause", "--verbose",
+          "--log FILE",      "--data-dir DIR",   "--assets DIR",     "--headless",
+          "--script FILE",   "--epoch SECONDS",  "--trace FILE",     "--host FILE.json",
+          "--renderer KIND", "--frame-log FILE"}) {
         EXPECT_NE(help.find("\n  " + std::string(option) + " "), std::string::npos) << option;
     }
     // The script's commands too, from the driver's own table.

@@ -4,7 +4,7 @@
 // starting a browser, and a promotion server the test starts on a free port.
 #include "../promo/PromoTestSupport.hpp"
 #include "app/DesktopConfig.hpp"
-#include "eng/Log.hpp"
+#include "eng/base/Log.hpp"
 
 #include <array>
 #include <csignal>
@@ -128,9 +128,9 @@ protected:
 
     [[nodiscard]] std::vector<std::string> log() const { return linesOf(dir_ / "log.txt"); }
     [[nodiscard]] std::vector<std::string> urls() const { return linesOf(dir_ / "urls.txt"); }
-    [[nodiscard]] eng::json::Document dump(const std::string& name) const {
-        eng::json::Document doc;
-        EXPECT_TRUE(eng::json::parse(readText(dir_ / name), doc)) << name;
+    [[nodiscard]] eng::JsonDocument dump(const std::string& name) const {
+        eng::JsonDocument doc;
+        EXPECT_TRUE(doc.parse(readText(dir_ / name))) << name;
         return doc;
     }
     [[nodiscard]] bool hasLayer(const std::string& name, const std::string& type) const {

@@ -43,11 +43,12 @@ std::vector<std::string> definedDynamicSymbols() {
     return names;
 }
 
-TEST(NativeLibrary, ExportsOnlyJniOnLoadAndTheJavaEntries) {
+TEST(NativeLibrary, ExportsOnlyTheJvmHooksAndTheJavaEntries) {
     const std::vector<std::string> names = definedDynamicSymbols();
     ASSERT_FALSE(names.empty());
     for (const std::string& name : names) {
-        EXPECT_TRUE(name == "JNI_OnLoad" || name.starts_with("Java_")) << name;
+        EXPECT_TRUE(name == "JNI_OnLoad" || name == "JNI_OnUnload" || name.starts_with("Java_"))
+            << name;
     }
     const auto has = [&names](const char* name) {
         return std::find(names.begin(), names.end(), name) != names.end();
@@ -55,6 +56,7 @@ TEST(NativeLibrary, ExportsOnlyJniOnLoadAndTheJavaEntries) {
     EXPECT_TRUE(has("Java_com_tarvolen_lumbrix_LumbrixActivity_ControlSound"));
 #ifdef LUMBRIX_JAVA_HOST
     EXPECT_TRUE(has("JNI_OnLoad"));
+    EXPECT_TRUE(has("JNI_OnUnload"));
     EXPECT_TRUE(has("Java_com_tarvolen_lumbrix_engine_EngineBridge_nativeStart"));
 #endif
 }

@@ -1,10 +1,10 @@
 // The game's assets as the game reaches them: through the engine's file loader (scrambled
 // files unscrambled on the way) and image loader, from the asset root of the source tree.
 #include "assets/AssetNames.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/Image.hpp"
-#include "eng/Json.hpp"
-#include "eng/SpriteFrameCache.hpp"
+#include "eng/core/SpriteFrameCache.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "eng/platform/Image.hpp"
+#include "eng/platform/Json.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -232,18 +232,14 @@ TEST(Assets, SheepSheetHoldsEveryFrameInsideItsPicture) {
     cache.removeAll();
 }
 
-const rapidjson::Value* childByTag(const rapidjson::Value& widget, int tag) {
-    const auto children = widget.FindMember("children");
-    if (children == widget.MemberEnd() || !children->value.IsArray()) {
-        return nullptr;
-    }
-    for (const auto& c : children->value.GetArray()) {
-        const auto t = c.FindMember("tag");
-        if (t != c.MemberEnd() && eng::json::equals(t->value, tag)) {
-            return &c;
+// The child with that tag; null when there is none.
+eng::JsonValue childByTag(const eng::JsonValue& widget, int tag) {
+    for (const eng::JsonValue& c : widget["children"].elements()) {
+        if (c["tag"].equals(tag)) {
+            return c;
         }
     }
-    return nullptr;
+    return {};
 }
 
 const char* typeName(WidgetKind kind) {
@@ -261,29 +257,24 @@ const char* typeName(WidgetKind kind) {
 }
 
 // Every picture a widget tree names, with the atlas fonts' cell sizes.
-void collectPictures(const rapidjson::Value& w, std::set<std::string>& pictures,
+void collectPictures(const eng::JsonValue& w, std::set<std::string>& pictures,
                      std::vector<std::string>& problems) {
     for (const char* key : {"image", "normal", "pressed", "disabled", "charMap"}) {
-        const auto m = w.FindMember(key);
-        if (m != w.MemberEnd() && m->value.IsString()) {
-            pictures.insert(m->value.GetString());
+        if (w[key].isString()) {
+            pictures.insert(std::string(w[key].getString()));
         }
     }
-    const auto map = w.FindMember("charMap");
-    if (map != w.MemberEnd() && map->value.IsString()) {
-        const auto image = loadImage(map->value.GetString());
-        const int cw = w["charWidth"].GetInt();
-        const int ch = w["charHeight"].GetInt();
+    if (const eng::JsonValue map = w["charMap"]; map.isString()) {
+        const std::string name(map.getString());
+        const auto image = loadImage(name);
+        const int cw = w["charWidth"].getInt();
+        const int ch = w["charHeight"].getInt();
         if (image && (image->width() != 10 * cw || image->height() != ch)) {
-            problems.push_back(std::string(map->value.GetString()) +
-                               ": not ten cells of the label's size");
+            problems.push_back(name + ": not ten cells of the label's size");
         }
     }
-    const auto children = w.FindMember("children");
-    if (children != w.MemberEnd()) {
-        for (const auto& c : children->value.GetArray()) {
-            collectPictures(c, pictures, problems);
-        }
+    for (const eng::JsonValue& c : w["children"].elements()) {
+        collectPictures(c, pictures, problems);
     }
 }
 
@@ -291,29 +282,29 @@ TEST(Assets, LayoutsCarryTheWidgetsTheirScreensLookUp) {
     AssetRoot root(kAssetRoot);
     for (const char* layout : kLayouts) {
         SCOPED_TRACE(layout);
-        eng::json::Document doc;
-        ASSERT_TRUE(eng::json::parse(eng::FileUtils::instance().getStringFromFile(layout), doc));
-        ASSERT_TRUE(doc.IsObject());
-        EXPECT_TRUE(eng::json::equals(doc["format"], "lumbrix-layout"));
-        EXPECT_TRUE(eng::json::equals(doc["version"], 1));
-        const rapidjson::Value& top = doc["root"];
+        eng::JsonDocument doc;
+        ASSERT_TRUE(doc.parse(eng::FileUtils::instance().getStringFromFile(layout)));
+        ASSERT_TRUE(doc.root().isObject());
+        EXPECT_TRUE(doc["format"].equals("lumbrix-layout"));
+        EXPECT_TRUE(doc["version"].equals(1));
+        const eng::JsonValue top = doc["root"];
 
         for (const auto& required : kRequiredWidgets) {
             if (std::string_view(required.layout) != layout) {
                 continue;
             }
-            const rapidjson::Value* w = &top;
+            eng::JsonValue w = top;
             std::string where = "root";
             for (int tag : required.path) {
                 if (tag < 0) {
                     break;
                 }
                 where += " > " + std::to_string(tag);
-                w = childByTag(*w, tag);
-                ASSERT_NE(w, nullptr) << "missing " << where;
+                w = childByTag(w, tag);
+                ASSERT_FALSE(w.isNull()) << "missing " << where;
             }
             if (const char* type = typeName(required.kind)) {
-                EXPECT_TRUE(eng::json::equals((*w)["type"], type)) << where << " is not a " << type;
+                EXPECT_TRUE(w["type"].equals(type)) << where << " is not a " << type;
             }
         }
 
@@ -334,11 +325,9 @@ TEST(Assets, DialogRootSwallowsTouchesAndBattleBarRootDoesNot) {
     // them.
     AssetRoot root(kAssetRoot);
     const auto touchEnabled = [](const char* layout) {
-        eng::json::Document doc;
-        EXPECT_TRUE(eng::json::parse(eng::FileUtils::instance().getStringFromFile(layout), doc));
-        const rapidjson::Value& top = doc["root"];
-        const auto m = top.FindMember("touchEnabled");
-        return m != top.MemberEnd() && m->value.IsBool() && m->value.GetBool();
+        eng::JsonDocument doc;
+        EXPECT_TRUE(doc.parse(eng::FileUtils::instance().getStringFromFile(layout)));
+        return doc["root"]["touchEnabled"].getBool();
     };
     EXPECT_TRUE(touchEnabled(kDialogLayoutTab0));
     EXPECT_TRUE(touchEnabled(kDialogLayoutTab1));

@@ -3,17 +3,17 @@
 // with LUMBRIX_LAYOUT_SHOTS set to a folder they are also kept there as PNG files
 // (tools/assets/layout-shots.sh writes docs/img/layouts/ that way).
 #include "assets/AssetNames.hpp"
-#include "eng/AtlasLabel.hpp"
-#include "eng/Button.hpp"
-#include "eng/Director.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/GLView.hpp"
-#include "eng/HeadlessDriver.hpp"
-#include "eng/Image.hpp"
-#include "eng/Scene.hpp"
-#include "eng/Sprite.hpp"
-#include "eng/SpriteFrameCache.hpp"
-#include "eng/UILoader.hpp"
+#include "eng/core/AtlasLabel.hpp"
+#include "eng/core/Button.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/GLView.hpp"
+#include "eng/core/HeadlessDriver.hpp"
+#include "eng/core/Scene.hpp"
+#include "eng/core/Sprite.hpp"
+#include "eng/core/SpriteFrameCache.hpp"
+#include "eng/core/UILoader.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "eng/platform/Image.hpp"
 
 #include <array>
 #include <cstdint>

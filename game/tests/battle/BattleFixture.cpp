@@ -1,11 +1,11 @@
 #include "BattleFixture.hpp"
 
 #include <algorithm>
-#include <eng/Director.hpp>
-#include <eng/GLView.hpp>
-#include <eng/Log.hpp>
-#include <eng/Scene.hpp>
-#include <eng/Trace.hpp>
+#include <eng/base/Log.hpp>
+#include <eng/base/Trace.hpp>
+#include <eng/core/Director.hpp>
+#include <eng/core/GLView.hpp>
+#include <eng/core/Scene.hpp>
 
 namespace battletest {
 

@@ -4,9 +4,9 @@
 #include "state/LevelModel.hpp"
 
 #include <ctime>
-#include <eng/HeadlessDriver.hpp>
-#include <eng/RefPtr.hpp>
-#include <eng/Vec2.hpp>
+#include <eng/base/RefPtr.hpp>
+#include <eng/base/Vec2.hpp>
+#include <eng/core/HeadlessDriver.hpp>
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>

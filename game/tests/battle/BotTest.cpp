@@ -1,55 +1,19 @@
 // The player bot playing whole battles headless, and the repeatability of a battle from its
 // clock.
 #include "BattleFixture.hpp"
+#include "battle/BattleHash.hpp"
 #include "battle/PlayerBot.hpp"
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <eng/Clock.hpp>
-#include <eng/Director.hpp>
-#include <eng/Scene.hpp>
+#include <eng/base/Clock.hpp>
+#include <eng/core/Director.hpp>
+#include <eng/core/Scene.hpp>
 
 namespace battletest {
 namespace {
 
 constexpr float kTenMinutes = 600.0f;
-
-// FNV-1a over everything that describes the battle at one moment.
-class StateHash {
-public:
-    void add(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            hash_ = (hash_ ^ ((v >> (8 * i)) & 0xffu)) * 1099511628211ull;
-        }
-    }
-    void add(float v) { add(std::bit_cast<std::uint32_t>(v)); }
-    void add(int v) { add(static_cast<std::uint32_t>(v)); }
-    [[nodiscard]] std::uint64_t value() const { return hash_; }
-
-private:
-    std::uint64_t hash_ = 1469598103934665603ull;
-};
-
-std::uint64_t hashOf(const Lumbrix& battle) {
-    StateHash h;
-    for (int i = 0; i < battle.getPenCount(); ++i) {
-        const SpriteModel& pen = *battle.getPen(i);
-        h.add(pen.getOwner());
-        h.add(pen.getScore());
-    }
-    for (int slot = 0; slot < Lumbrix::kMaxTeams; ++slot) {
-        h.add(battle.getTeamTimer(slot));
-    }
-    for (const RunModel* r : battle.getWalkingFlocks()) {
-        h.add(r->owner);
-        h.add(r->toIndex);
-        h.add(r->sheep->getScore());
-        h.add(r->sheep->getPositionX());
-        h.add(r->sheep->getPositionY());
-    }
-    return h.value();
-}
 
 struct Result {
     bool decided = false;
@@ -76,7 +40,7 @@ protected:
         result.decided = battle->isDecided();
         result.won = result.decided && battle->getOwnerPens(0) > 0;
         result.seconds = t;
-        result.hash = hashOf(*battle);
+        result.hash = battleHash(*battle);
         result.log = log.all();
         result.trace = trace.all();
         battle = nullptr;

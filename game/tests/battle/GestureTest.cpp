@@ -2,9 +2,9 @@
 // targets, sends and the red drag lines.
 #include "BattleFixture.hpp"
 
-#include <eng/Director.hpp>
-#include <eng/EventDispatcher.hpp>
-#include <eng/Image.hpp>
+#include <eng/core/Director.hpp>
+#include <eng/core/EventDispatcher.hpp>
+#include <eng/platform/Image.hpp>
 #include <filesystem>
 #include <string>
 #include <unistd.h>

@@ -4,9 +4,9 @@
 #include "screens/LoseLayer.hpp"
 #include "screens/WinLayer.hpp"
 
-#include <eng/AtlasLabel.hpp>
-#include <eng/Director.hpp>
-#include <eng/Scene.hpp>
+#include <eng/core/AtlasLabel.hpp>
+#include <eng/core/Director.hpp>
+#include <eng/core/Scene.hpp>
 
 namespace battletest {
 namespace {

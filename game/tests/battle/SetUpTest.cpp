@@ -4,8 +4,8 @@
 #include "state/GameData.hpp"
 
 #include <array>
-#include <eng/Director.hpp>
-#include <eng/GLView.hpp>
+#include <eng/core/Director.hpp>
+#include <eng/core/GLView.hpp>
 #include <string>
 #include <vector>
 

@@ -2,8 +2,8 @@
 // call and detaches it when the thread ends (otherwise the JVM could not shut down: it waits
 // for every attached thread). A real JVM created in this process, with the tests' recording
 // host classes on its class path.
-#include "eng/JavaBridge.hpp"
-#include "eng/Jni.hpp"
+#include "eng/jni/Jni.hpp"
+#include "eng/platform/JavaBridge.hpp"
 
 #include <gtest/gtest.h>
 #include <string>

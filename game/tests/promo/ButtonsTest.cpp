@@ -4,12 +4,12 @@
 
 #include "PromoTestSupport.hpp"
 #include "assets/AssetNames.hpp"
-#include "eng/Director.hpp"
-#include "eng/EventDispatcher.hpp"
-#include "eng/KeyCode.hpp"
-#include "eng/KeyListener.hpp"
-#include "eng/Layer.hpp"
-#include "eng/Log.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/EventDispatcher.hpp"
+#include "eng/core/KeyCode.hpp"
+#include "eng/core/KeyListener.hpp"
+#include "eng/core/Layer.hpp"
 #include "promo/UIDtBtn.hpp"
 #include "promo/UIPrivcy.hpp"
 
@@ -55,12 +55,12 @@ TEST_P(MoreGamesButton, ShowsFromTheOpenDateWithThePictureOfThePackageType) {
     game.run(first);
 
     const auto dump = game.dump();
-    const rapidjson::Value* button = findTag(dump, lumbrix::UIDtBtn::kButtonTag);
-    ASSERT_EQ(button != nullptr, c.shown);
-    if (button != nullptr) {
-        EXPECT_STREQ((*button)["image"].GetString(), c.picture);
-        EXPECT_EQ((*button)["x"].GetDouble(), 900.0);
-        EXPECT_EQ((*button)["y"].GetDouble(), 270.0);
+    const auto button = findTag(dump, lumbrix::UIDtBtn::kButtonTag);
+    ASSERT_EQ(button.has_value(), c.shown);
+    if (button.has_value()) {
+        EXPECT_EQ((*button)["image"].getString(), c.picture);
+        EXPECT_EQ((*button)["x"].getDouble(), 900.0);
+        EXPECT_EQ((*button)["y"].getDouble(), 270.0);
     }
     const auto& capture = game.capture();
     EXPECT_EQ(capture.logCount("UIDtBtn::getShowTime "), 2u);
@@ -101,7 +101,7 @@ TEST(MoreGamesButtonTap, OnlyAFinishedTouchDisablesTheExitDialogThenOpensTheDial
     EXPECT_TRUE(game.capture().hasLog("CommonUtils::disableExitDialog "));
     // The dialog opens above the button, which stays.
     EXPECT_TRUE(hasType(game.dump(), "UIDating"));
-    EXPECT_NE(findTag(game.dump(), lumbrix::UIDtBtn::kButtonTag), nullptr);
+    EXPECT_TRUE(findTag(game.dump(), lumbrix::UIDtBtn::kButtonTag));
 }
 
 TEST(MoreGamesButtonTap, AHostWithoutTheMethodsStillOpensTheDialog) {
@@ -129,11 +129,11 @@ TEST(PrivacyButton, SitsHalfOffTheRightEdgeAndEveryFinishedTouchAsksTheHost) {
         game.run(scene);
 
         const auto dump = game.dump();
-        const rapidjson::Value* button = findTag(dump, lumbrix::UIPrivcy::kButtonTag);
-        ASSERT_NE(button, nullptr);
-        EXPECT_STREQ((*button)["image"].GetString(), assets::kPrivacyButton1);
-        EXPECT_EQ((*button)["x"].GetDouble(), 960.0);
-        EXPECT_EQ((*button)["y"].GetDouble(), 30.0);
+        const auto button = findTag(dump, lumbrix::UIPrivcy::kButtonTag);
+        ASSERT_TRUE(button);
+        EXPECT_EQ((*button)["image"].getString(), assets::kPrivacyButton1);
+        EXPECT_EQ((*button)["x"].getDouble(), 960.0);
+        EXPECT_EQ((*button)["y"].getDouble(), 30.0);
 
         game.driver().touchDown({950, 30});
         game.driver().touchUp({500, 300});

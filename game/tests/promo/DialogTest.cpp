@@ -2,7 +2,7 @@
 // screens, the hidden slots and the icons' pulses.
 
 #include "PromoTestSupport.hpp"
-#include "eng/Node.hpp"
+#include "eng/core/Node.hpp"
 #include "promo/DtModel.hpp"
 #include "screens/HomeLayer.hpp"
 
@@ -21,10 +21,10 @@ TEST(Dialog, TheLayoutIsCentredOnScreensOfAnyWidth) {
         game.run(game.sceneWithMoreGamesButton());
         game.openDialog();
         const auto dump = game.dump();
-        const rapidjson::Value* panel = findTag(dump, 10);
-        ASSERT_NE(panel, nullptr);
-        EXPECT_EQ((*panel)["x"].GetDouble(), panelX);
-        EXPECT_EQ((*panel)["y"].GetDouble(), 270.0);
+        const auto panel = findTag(dump, 10);
+        ASSERT_TRUE(panel);
+        EXPECT_EQ((*panel)["x"].getDouble(), panelX);
+        EXPECT_EQ((*panel)["y"].getDouble(), 270.0);
     }
 }
 

@@ -3,10 +3,10 @@
 // cache files, the scene dump and the drawn pixels.
 
 #include "PromoTestSupport.hpp"
-#include "eng/HttpClient.hpp"
-#include "eng/Image.hpp"
-#include "eng/Scramble.hpp"
-#include "eng/Texture.hpp"
+#include "eng/core/Texture.hpp"
+#include "eng/platform/HttpClient.hpp"
+#include "eng/platform/Image.hpp"
+#include "eng/platform/Scramble.hpp"
 #include "promo/DtModel.hpp"
 
 #include <cstdlib>
@@ -115,17 +115,17 @@ TEST(IconCache, ADownloadedIconIsSavedShownAndAfterARestartShownWithoutADownload
         const auto dump = game.dump();
         EXPECT_EQ(iconImage(dump, 0), data.path() + kRedFile);
         // Drawn where the icon sits (dump positions are y up, the picture's rows top down).
-        const rapidjson::Value* panel = findTag(dump, 10);
-        ASSERT_NE(panel, nullptr);
-        const rapidjson::Value* slot0 = findTag(dump, 21);
-        ASSERT_NE(slot0, nullptr);
+        const auto panel = findTag(dump, 10);
+        ASSERT_TRUE(panel);
+        const auto slot0 = findTag(dump, 21);
+        ASSERT_TRUE(slot0);
         const std::string shot = data.path() + "shot.png";
         ASSERT_TRUE(game.driver().screenshot(shot));
         eng::Image image;
         ASSERT_TRUE(image.initWithImageFile(shot));
         std::filesystem::remove(shot);
-        const int x = static_cast<int>((*slot0)["x"].GetDouble());
-        const int y = image.height() - static_cast<int>((*slot0)["y"].GetDouble());
+        const int x = static_cast<int>((*slot0)["x"].getDouble());
+        const int y = image.height() - static_cast<int>((*slot0)["y"].getDouble());
         const auto* px = &image.rgba()[(static_cast<std::size_t>(y) * image.width() + x) * 4];
         EXPECT_GT(px[0], 200);
         EXPECT_LT(px[1], 80);
@@ -295,6 +295,28 @@ TEST(IconCache, ACacheNameStopsAtAnOddCharacterAndAControlCharacterIsRefused) {
     for (const auto& name : cacheFiles(game.dataDir())) {
         EXPECT_TRUE(endsWith(name, ".png") || endsWith(name, ".jpg")) << name;
     }
+}
+
+// An icon comes over http or https only: any other URL is refused with one line, no
+// request, the built-in picture (a page would take a relative URL from its own site).
+TEST(IconCache, AnIconUrlThatIsNotHttpIsRefused) {
+    const std::vector<std::pair<int, std::string>> records = {{0, "javascript:alert(1)"},
+                                                              {1, "file:///etc/passwd.png"},
+                                                              {2, "icons/a.png"},
+                                                              {3, kBase + "/icons/ok.png"}};
+    TestServer server;
+    server.route(kListTarget, {200, listOf(records)});
+    Game game;
+    game.run(game.sceneWithMoreGamesButton());
+    openDialogAndSettle(game);
+    EXPECT_EQ(game.capture().logCount("DtModel: the icon URL is not http or https; not fetched"),
+              3u);
+    const auto dump = game.dump();
+    for (int posid : {0, 1, 2}) {
+        EXPECT_TRUE(endsWith(iconImage(dump, posid), ".rkjpg")) << posid;
+    }
+    // The list and the one web icon were asked for, nothing else.
+    EXPECT_EQ(game.capture().traceCount("http GET "), 2u);
 }
 
 TEST(IconCache, TwoUrlsWithOneCacheNameShareTheFile) {

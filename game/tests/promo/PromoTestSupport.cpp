@@ -1,12 +1,12 @@
 #include "PromoTestSupport.hpp"
 
-#include "eng/Director.hpp"
-#include "eng/GLView.hpp"
-#include "eng/HttpClient.hpp"
-#include "eng/Layer.hpp"
-#include "eng/Log.hpp"
-#include "eng/Platform.hpp"
-#include "eng/Trace.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/base/Trace.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/GLView.hpp"
+#include "eng/core/Layer.hpp"
+#include "eng/platform/HttpClient.hpp"
+#include "eng/platform/Platform.hpp"
 #include "promo/ServerUrl.hpp"
 #include "promo/UIDtBtn.hpp"
 
@@ -464,9 +464,9 @@ bool Game::settle() {
     return delivered;
 }
 
-eng::json::Document Game::dump() const {
-    eng::json::Document doc;
-    (void)eng::json::parse(driver_.dumpScene(), doc);
+eng::JsonDocument Game::dump() const {
+    eng::JsonDocument doc;
+    (void)doc.parse(driver_.dumpScene());
     return doc;
 }
 
@@ -474,55 +474,52 @@ eng::json::Document Game::dump() const {
 
 namespace {
 
-bool typeIs(const rapidjson::Value& node, const std::string& type) {
-    return node.HasMember("type") && node["type"].IsString() &&
-           std::string(node["type"].GetString()).find(type) != std::string::npos;
+bool typeIs(const eng::JsonValue& node, const std::string& type) {
+    return node["type"].getString().find(type) != std::string_view::npos;
 }
 
-template <class Visit> void walk(const rapidjson::Value& node, Visit& visit) {
-    if (!node.IsObject()) {
+template <class Visit> void walk(const eng::JsonValue& node, Visit& visit) {
+    if (!node.isObject()) {
         return;
     }
     visit(node);
-    if (node.HasMember("children") && node["children"].IsArray()) {
-        for (const auto& child : node["children"].GetArray()) {
-            walk(child, visit);
-        }
+    for (const eng::JsonValue& child : node["children"].elements()) {
+        walk(child, visit);
     }
 }
 
 } // namespace
 
-const rapidjson::Value* findTag(const rapidjson::Value& dump, int tag) {
-    const rapidjson::Value* found = nullptr;
-    auto visit = [&](const rapidjson::Value& n) {
-        if (found == nullptr && n.HasMember("tag") && n["tag"].GetInt() == tag) {
-            found = &n;
+std::optional<eng::JsonValue> findTag(const eng::JsonDocument& dump, int tag) {
+    std::optional<eng::JsonValue> found;
+    auto visit = [&](const eng::JsonValue& n) {
+        if (!found && n["tag"].equals(tag)) {
+            found = n;
         }
     };
-    walk(dump, visit);
+    walk(dump.root(), visit);
     return found;
 }
 
-bool hasType(const rapidjson::Value& dump, const std::string& type) {
+bool hasType(const eng::JsonDocument& dump, const std::string& type) {
     bool found = false;
-    auto visit = [&](const rapidjson::Value& n) { found = found || typeIs(n, type); };
-    walk(dump, visit);
+    auto visit = [&](const eng::JsonValue& n) { found = found || typeIs(n, type); };
+    walk(dump.root(), visit);
     return found;
 }
 
-std::string iconImage(const rapidjson::Value& dump, int slot, bool* visible) {
+std::string iconImage(const eng::JsonDocument& dump, int slot, bool* visible) {
     // The icons sit beside their buttons in image view 10, at z-order 100 - slot.
-    const rapidjson::Value* panel = findTag(dump, 10);
-    if (panel == nullptr) {
+    const auto panel = findTag(dump, 10);
+    if (!panel) {
         return {};
     }
-    for (const auto& child : (*panel)["children"].GetArray()) {
-        if (typeIs(child, "DtModel") && child["z"].GetInt() == 100 - slot) {
+    for (const eng::JsonValue& child : (*panel)["children"].elements()) {
+        if (typeIs(child, "DtModel") && child["z"].equals(100 - slot)) {
             if (visible != nullptr) {
-                *visible = child["visible"].GetBool();
+                *visible = child["visible"].getBool();
             }
-            return child.HasMember("image") ? child["image"].GetString() : "";
+            return std::string(child["image"].getString());
         }
     }
     return {};

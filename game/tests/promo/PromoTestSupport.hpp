@@ -4,10 +4,10 @@
 // are built with, the game's platform brought up headless in a temporary data directory,
 // log and trace capture, real PNG pictures of a chosen file size, and scene-dump queries.
 
-#include "eng/HeadlessDriver.hpp"
-#include "eng/Json.hpp"
-#include "eng/RefPtr.hpp"
-#include "eng/Scene.hpp"
+#include "eng/base/RefPtr.hpp"
+#include "eng/core/HeadlessDriver.hpp"
+#include "eng/core/Scene.hpp"
+#include "eng/platform/Json.hpp"
 #include "promo/UIDtBtn.hpp"
 
 #include <atomic>
@@ -159,7 +159,7 @@ public:
     bool settle();
 
     // The running scene's dump, parsed.
-    [[nodiscard]] eng::json::Document dump() const;
+    [[nodiscard]] eng::JsonDocument dump() const;
 
 private:
     // Destroyed last, once the HTTP client has stopped.
@@ -172,11 +172,11 @@ private:
 
 // The "image" of the icon sprite of a dialog slot in the dump ("" when there is none);
 // `visible` receives its visibility.
-std::string iconImage(const rapidjson::Value& dump, int slot, bool* visible = nullptr);
-// The first node with `tag` in the dump, or null.
-const rapidjson::Value* findTag(const rapidjson::Value& dump, int tag);
+std::string iconImage(const eng::JsonDocument& dump, int slot, bool* visible = nullptr);
+// The first node with `tag` in the dump, or nothing.
+std::optional<eng::JsonValue> findTag(const eng::JsonDocument& dump, int tag);
 // Whether the dump holds a node whose type name contains `type`.
-bool hasType(const rapidjson::Value& dump, const std::string& type);
+bool hasType(const eng::JsonDocument& dump, const std::string& type);
 
 // The argument of the "showApp" call a tap on `slot` of the open dialog makes.
 std::string tappedPackage(Game& game, int slot);

@@ -1,7 +1,7 @@
 #include "GameRun.hpp"
 
-#include "eng/Json.hpp"
-#include "eng/Settings.hpp"
+#include "eng/platform/Json.hpp"
+#include "eng/platform/Settings.hpp"
 
 #include <cstdlib>
 #include <fstream>
@@ -52,10 +52,7 @@ public:
 } // namespace
 
 std::string DumpNode::string(const char* key) const {
-    if (value_ == nullptr || !value_->HasMember(key) || !(*value_)[key].IsString()) {
-        return {};
-    }
-    return (*value_)[key].GetString();
+    return std::string(value_[key].getString());
 }
 
 std::string DumpNode::type() const {
@@ -71,37 +68,35 @@ std::string DumpNode::name() const {
     return string("name");
 }
 bool DumpNode::box(std::array<double, 4>& out) const {
-    if (value_ == nullptr || !value_->HasMember("box") || !(*value_)["box"].IsArray()) {
+    const eng::JsonValue box = value_["box"];
+    if (!box.isArray()) {
         return false;
     }
-    const auto& box = (*value_)["box"];
-    for (rapidjson::SizeType i = 0; i < 4 && i < box.Size(); ++i) {
-        out[i] = box[i].GetDouble();
+    for (std::size_t i = 0; i < 4 && i < box.size(); ++i) {
+        out[i] = box[i].getDouble();
     }
-    return box.Size() == 4;
+    return box.size() == 4;
 }
 int DumpNode::tag() const {
-    return value_ != nullptr ? (*value_)["tag"].GetInt() : -1;
+    return exists() ? value_["tag"].getInt() : -1;
 }
 double DumpNode::x() const {
-    return value_ != nullptr ? (*value_)["x"].GetDouble() : -1e9;
+    return exists() ? value_["x"].getDouble() : -1e9;
 }
 double DumpNode::y() const {
-    return value_ != nullptr ? (*value_)["y"].GetDouble() : -1e9;
+    return exists() ? value_["y"].getDouble() : -1e9;
 }
 int DumpNode::z() const {
-    return value_ != nullptr ? (*value_)["z"].GetInt() : 0;
+    return value_["z"].getInt();
 }
 bool DumpNode::visible() const {
-    return value_ != nullptr && (*value_)["visible"].GetBool();
+    return value_["visible"].getBool();
 }
 
 std::vector<DumpNode> DumpNode::children() const {
     std::vector<DumpNode> out;
-    if (value_ != nullptr && value_->HasMember("children")) {
-        for (const auto& child : (*value_)["children"].GetArray()) {
-            out.emplace_back(&child);
-        }
+    for (const eng::JsonValue& child : value_["children"].elements()) {
+        out.emplace_back(child);
     }
     return out;
 }
@@ -115,7 +110,7 @@ DumpNode DumpNode::find(int wanted) const {
             return hit;
         }
     }
-    return DumpNode(nullptr);
+    return DumpNode({});
 }
 
 DumpNode DumpNode::findType(const std::string& wanted) const {
@@ -127,14 +122,14 @@ DumpNode DumpNode::findType(const std::string& wanted) const {
             return hit;
         }
     }
-    return DumpNode(nullptr);
+    return DumpNode({});
 }
 
 SceneDump::SceneDump(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    ok_ = in.good() && eng::json::parse(text.str(), doc_) && doc_.IsObject();
+    ok_ = in.good() && doc_.parse(text.str()) && doc_.root().isObject();
 }
 
 std::vector<std::string> SceneDump::layers() const {

@@ -4,7 +4,7 @@
 // what a player (and the host) would have seen: scene dumps, the log, the trace and the
 // settings store.
 
-#include "eng/Json.hpp"
+#include "eng/platform/Json.hpp"
 
 #include <array>
 #include <filesystem>
@@ -17,8 +17,8 @@ namespace screens_test {
 // One node of a scene dump (non-owning view into the parsed document).
 class DumpNode {
 public:
-    explicit DumpNode(const rapidjson::Value* value) : value_(value) {}
-    [[nodiscard]] bool exists() const { return value_ != nullptr; }
+    explicit DumpNode(eng::JsonValue value) : value_(value) {}
+    [[nodiscard]] bool exists() const { return !value_.isNull(); }
     [[nodiscard]] std::string type() const;
     [[nodiscard]] int tag() const;
     [[nodiscard]] double x() const;
@@ -37,21 +37,21 @@ public:
 
 private:
     [[nodiscard]] std::string string(const char* key) const;
-    const rapidjson::Value* value_;
+    eng::JsonValue value_;
 };
 
 class SceneDump {
 public:
     explicit SceneDump(const std::filesystem::path& file);
     [[nodiscard]] bool ok() const { return ok_; }
-    [[nodiscard]] DumpNode root() const { return DumpNode(ok_ ? &doc_ : nullptr); }
+    [[nodiscard]] DumpNode root() const { return DumpNode(ok_ ? doc_.root() : eng::JsonValue()); }
     // The types of the running scene's direct children, e.g. {"HomeLayer", "UIDtBtn", ...}.
     [[nodiscard]] std::vector<std::string> layers() const;
     [[nodiscard]] bool has(const std::string& layerType) const;
     [[nodiscard]] DumpNode find(int tag) const { return root().find(tag); }
 
 private:
-    eng::json::Document doc_;
+    eng::JsonDocument doc_;
     bool ok_ = false;
 };
 

@@ -4,15 +4,15 @@
 // driver and touch dispatch, with the log and the trace captured.
 
 #include "app/AppDelegate.hpp"
-#include "eng/Director.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/GLView.hpp"
-#include "eng/HeadlessDriver.hpp"
-#include "eng/Log.hpp"
-#include "eng/Platform.hpp"
-#include "eng/RunOptions.hpp"
-#include "eng/Scene.hpp"
-#include "eng/Trace.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/base/RunOptions.hpp"
+#include "eng/base/Trace.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/GLView.hpp"
+#include "eng/core/HeadlessDriver.hpp"
+#include "eng/core/Scene.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "eng/platform/Platform.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,8 +7,8 @@
 #include "app/AppDelegate.hpp"
 #include "app/ScreenPreload.hpp"
 #include "assets/AssetNames.hpp"
-#include "eng/TextureCache.hpp"
-#include "eng/UILoader.hpp"
+#include "eng/core/TextureCache.hpp"
+#include "eng/core/UILoader.hpp"
 
 #include <array>
 #include <string>

@@ -3,8 +3,8 @@
 // Built in-process and driven through the engine's headless driver and touch dispatch.
 
 #include "InProcess.hpp"
-#include "eng/AtlasLabel.hpp"
-#include "eng/Settings.hpp"
+#include "eng/core/AtlasLabel.hpp"
+#include "eng/platform/Settings.hpp"
 #include "screens/GameInfoLayer.hpp"
 #include "screens/LevelSubLayer.hpp"
 #include "screens/LoseLayer.hpp"

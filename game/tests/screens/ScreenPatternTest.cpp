@@ -1,6 +1,6 @@
 #include "ui/ScreenPattern.hpp"
 
-#include "eng/Log.hpp"
+#include "eng/base/Log.hpp"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -4,7 +4,7 @@
 // tell, and the window must not go below its smallest size or lose its clicks to the bars.
 
 #include "GameRun.hpp"
-#include "eng/Image.hpp"
+#include "eng/platform/Image.hpp"
 
 #include <algorithm>
 #include <array>

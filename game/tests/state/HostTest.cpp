@@ -1,9 +1,9 @@
 // Calls into the Java host and the layout services every screen uses.
 #include "TestSupport.hpp"
-#include "eng/Director.hpp"
-#include "eng/GLView.hpp"
-#include "eng/JavaBridge.hpp"
-#include "eng/Node.hpp"
+#include "eng/core/Director.hpp"
+#include "eng/core/GLView.hpp"
+#include "eng/core/Node.hpp"
+#include "eng/platform/JavaBridge.hpp"
 #include "state/GameData.hpp"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "../FolderContents.hpp"
 #include "FaultVfs.hpp"
 #include "TestSupport.hpp"
-#include "eng/FileUtils.hpp"
-#include "eng/RefPtr.hpp"
-#include "eng/Settings.hpp"
+#include "eng/base/RefPtr.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "eng/platform/Settings.hpp"
 #include "state/GameData.hpp"
 #include "state/SoundManager.hpp"
 

@@ -1,6 +1,7 @@
 // The sound manager and the Java host's music entry, observed through the audio trace.
 #include "TestSupport.hpp"
-#include "eng/Audio.hpp"
+#include "eng/platform/Audio.hpp"
+#include "state/ControlSound.hpp"
 #include "state/GameData.hpp"
 #include "state/SoundManager.hpp"
 

@@ -1,7 +1,7 @@
 // Every test of this program shares one GameData singleton, whose settings store lives in a
 // temporary writable directory instead of the user's.
 #include "TestSupport.hpp"
-#include "eng/Platform.hpp"
+#include "eng/platform/Platform.hpp"
 
 #include <gtest/gtest.h>
 #include <memory>

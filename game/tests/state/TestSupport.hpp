@@ -1,7 +1,7 @@
 #pragma once
 
-#include "eng/Log.hpp"
-#include "eng/Trace.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/base/Trace.hpp"
 
 #include <algorithm>
 #include <cstdlib>

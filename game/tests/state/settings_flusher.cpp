@@ -13,9 +13,9 @@
 //     number the killed flusher wrote (-1: none). The stored state must be ACKED or the one
 //     in flight after it, or BEFORE when nothing was acknowledged. Prints the number found
 //     (-1: no store yet); exits 1 on a damaged store or a lost or torn state.
-#include "eng/FileUtils.hpp"
-#include "eng/Log.hpp"
-#include "eng/Settings.hpp"
+#include "eng/base/Log.hpp"
+#include "eng/platform/FileUtils.hpp"
+#include "eng/platform/Settings.hpp"
 #include "state/GameData.hpp"
 
 #include <charconv>

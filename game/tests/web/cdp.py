@@ -95,7 +95,7 @@ class Browser:
         self.profile = tempfile.mkdtemp(prefix="lumbrix-chromium-")
         args = [find_chromium(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--no-default-browser-check", "--autoplay-policy=no-user-gesture-required",
+                "--no-default-browser-check",
                 "--use-gl=swiftshader", "--enable-unsafe-swiftshader",
                 f"--window-size={width},{height}", f"--user-data-dir={self.profile}",
                 "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
@@ -116,9 +116,12 @@ class Browser:
         self.ws = WebSocket(pages[0]["webSocketDebuggerUrl"])
         self.next_id = 0
         self.console = []  # every console message text, in order
+        self.levels = []   # and its level ("log", "debug", "warning", ...), alike
         self.errors = []   # uncaught exceptions of the page
+        self.browser_log = []  # the browser's own lines about the page (a 404, a GPU stall)
         self.send("Runtime.enable")
         self.send("Page.enable")
+        self.send("Log.enable")
 
     def _event(self, msg):
         method = msg.get("method")
@@ -126,6 +129,9 @@ class Browser:
         if method == "Runtime.consoleAPICalled":
             self.console.append(" ".join(str(a.get("value", a.get("description", "")))
                                          for a in params.get("args", [])))
+            self.levels.append(params.get("type", ""))
+        elif method == "Log.entryAdded":
+            self.browser_log.append(params.get("entry", {}).get("text", ""))
         elif method == "Runtime.exceptionThrown":
             d = params.get("exceptionDetails", {})
             self.errors.append(d.get("exception", {}).get("description") or d.get("text", ""))
@@ -175,9 +181,11 @@ class Browser:
         points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 1}]
         self.send("Input.dispatchTouchEvent", type=kind, touchPoints=points)
 
-    def key(self, kind, key, code, keycode):
+    def key(self, kind, key, code, keycode, modifiers=0):
+        """A key; `modifiers` as DevTools counts them (1 Alt, 2 Ctrl, 4 Meta, 8 Shift)."""
         self.send("Input.dispatchKeyEvent", type=kind, key=key, code=code,
-                  windowsVirtualKeyCode=keycode, nativeVirtualKeyCode=keycode)
+                  windowsVirtualKeyCode=keycode, nativeVirtualKeyCode=keycode,
+                  modifiers=modifiers)
 
     def close(self):
         if getattr(self, "proc", None) and self.proc.poll() is None:

@@ -8,7 +8,6 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
-import java.util.Comparator;
 import java.util.HashSet;
 import java.util.List;
 import java.util.Set;
@@ -16,18 +15,20 @@ import java.util.concurrent.TimeUnit;
 import java.util.stream.Stream;
 import javax.imageio.ImageIO;
 
+import static com.tarvolen.lumbrix.jvmtest.JvmCase.EPOCH;
+import static com.tarvolen.lumbrix.jvmtest.JvmCase.assets;
+import static com.tarvolen.lumbrix.jvmtest.JvmCase.check;
+import static com.tarvolen.lumbrix.jvmtest.JvmCase.count;
+import static com.tarvolen.lumbrix.jvmtest.JvmCase.winTutorial;
+
 /**
- * The game's library in a real JVM, as a Java activity hosts it: one case a process (the
- * engine starts once per process), named by the first argument. The library is loaded on the
- * main thread and the engine driven from another, as an activity's GL thread drives it.
- * Properties: lumbrix.assets (the asset folder); for the screenshot case lumbrix.binary (the
- * game binary), lumbrix.script (its script) and lumbrix.shotHost (the binary's scripted host,
- * answering as the test's Java host does).
+ * The game's library in a real JVM, as a Java activity hosts it, with host classes that record
+ * every call: one case a process, named by the first argument. Properties: lumbrix.assets
+ * (the asset folder); for the screenshot case lumbrix.binary (the game binary),
+ * lumbrix.script (its script) and lumbrix.shotHost (the binary's scripted host, answering as
+ * the test's Java host does).
  */
 public final class JvmHostTest {
-    /** 2024-03-15 12:00 UTC: the more-games button's open day has passed. */
-    private static final long EPOCH = 1710504000L;
-
     private static final String PKG_SLOT_0 = "com.brightfold.pebblepuzzle";
     private static final String START_HOOK_LINE =
             "main: native library initialised, starting the application";
@@ -43,27 +44,7 @@ public final class JvmHostTest {
     }
 
     public static void main(String[] args) throws Exception {
-        System.loadLibrary("lumbrix");
-        Path work = Files.createTempDirectory("lumbrix-jvm-");
-        JvmHostTest test = new JvmHostTest(work);
-        Throwable[] failure = new Throwable[1];
-        Thread engine = new Thread(() -> {
-            try {
-                test.run(args[0]);
-            } catch (Throwable t) {
-                failure[0] = t;
-            }
-        }, "engine");
-        HostCalls.setEngineThread(engine);
-        engine.start();
-        engine.join();
-        deleteTree(work);
-        if (failure[0] != null) {
-            System.out.println("FAIL " + args[0]);
-            failure[0].printStackTrace(System.out);
-            System.exit(1);
-        }
-        System.out.println("PASS " + args[0]);
+        JvmCase.main(args[0], work -> new JvmHostTest(work).run(args[0]));
     }
 
     private void run(String name) throws Exception {
@@ -76,6 +57,7 @@ public final class JvmHostTest {
             case "screenshot" -> screenshot();
             case "before-start" -> beforeStart();
             case "before-start-child" -> beforeStartChild();
+            case "replay" -> replay();
             default -> throw new AssertionError("no case " + name);
         }
     }
@@ -223,6 +205,33 @@ public final class JvmHostTest {
         check(!before.equals(dump()), "the battle moves again in the foreground");
     }
 
+    /** A battle played through the host is kept in its data folder and plays again natively. */
+    private void replay() throws Exception {
+        start();
+        Phone.tap(480, 222); // continue: the tutorial
+        Phone.waitSeconds(1);
+        Phone.drag(230, 241, 645, 250);
+        EngineBridge.nativePause();
+        EngineBridge.nativeResume();
+        winTutorial();
+        Phone.waitSeconds(1.5); // the tiles turn: the battle leaves the stage
+        Path file = data.resolve("replays").resolve("battle-00000001.txt");
+        check(Files.exists(file), "the battle is kept as " + file);
+        List<String> lines = Files.readAllLines(file);
+        check(lines.contains("pixels " + Phone.WIDTH + "x" + Phone.HEIGHT)
+                && lines.contains("visible 960 540"), "the phone's screen: " + lines);
+        check(lines.stream().anyMatch(l -> l.endsWith(" pause")), "the pause is kept");
+        check(lines.get(lines.size() - 1).startsWith("end won "), "won: " + lines);
+        ProcessBuilder native_ = new ProcessBuilder(System.getProperty("lumbrix.binary"),
+                "--headless", "--assets", assets(), "--replay", file.toString())
+                .redirectErrorStream(true);
+        native_.environment().remove("LD_PRELOAD");
+        Process replay = native_.start();
+        String said = new String(replay.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+        check(replay.waitFor(60, TimeUnit.SECONDS) && replay.exitValue() == 0,
+                "the desktop game plays it as recorded: " + said);
+    }
+
     /** The same script through the phone and through the headless driver: the same pixels. */
     private void screenshot() throws Exception {
         Path script = Path.of(System.getProperty("lumbrix.script"));
@@ -261,26 +270,20 @@ public final class JvmHostTest {
 
     /** Entries before the start say so on standard error; a second start changes nothing. */
     private void beforeStart() throws Exception {
-        String javaCommand = ProcessHandle.current().info().command().orElseThrow();
-        Process child = new ProcessBuilder(javaCommand, "-Xcheck:jni",
-                "-Djava.library.path=" + System.getProperty("java.library.path"),
-                "-Dlumbrix.assets=" + System.getProperty("lumbrix.assets"),
-                "-cp", System.getProperty("java.class.path"),
-                JvmHostTest.class.getName(), "before-start-child")
-                .start();
-        String out = new String(child.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-        String err = new String(child.getErrorStream().readAllBytes(), StandardCharsets.UTF_8);
-        check(child.waitFor() == 0, "the child passed:\n" + out + err);
+        JvmCase.Child child =
+                JvmCase.runChild(work, JvmHostTest.class.getName(), "before-start-child");
+        String err = String.join("\n", child.err());
+        check(child.exitCode() == 0, "the child passed:\n" + child.out() + err);
         for (String entry : List.of("nativeStep", "nativeTouch", "nativeKeyBack", "nativePause",
-                     "nativeResume", "nativeScreenshot", "nativeDumpScene")) {
+                     "nativeResume", "nativeScreenshot", "nativeDumpScene", "nativeStop",
+                     "nativeDraw", "nativeDrawWindow", "nativeLog")) {
             String line = "EngineBridge." + entry
                     + ": the engine is not running (nativeStart first); ignored";
-            check(count(List.of(err.split("\n")), line) == 1, "one line on stderr: " + line
-                    + "\n" + err);
+            check(count(child.err(), line) == 1, "one line on stderr: " + line + "\n" + err);
         }
-        check(err.contains("EngineBridge.nativeStart: nativeStart was called before; "
-                + "nothing changed"), "the second start says so");
-        check(err.contains(START_HOOK_LINE + "\n"), "without a log file the log goes to stderr");
+        check(child.err().contains("EngineBridge.nativeStart: the engine runs already (on thread "
+                + "\"engine\"); nativeStop first"), "the second start says so:\n" + err);
+        check(child.err().contains(START_HOOK_LINE), "without a log file the log goes to stderr");
     }
 
     private void beforeStartChild() throws IOException {
@@ -292,6 +295,11 @@ public final class JvmHostTest {
         check(!EngineBridge.nativeScreenshot(work.resolve("early.png").toString()),
                 "no screenshot before the start");
         check(EngineBridge.nativeDumpScene().isEmpty(), "an empty dump before the start");
+        check(!EngineBridge.nativeStop(), "nothing to stop before the start");
+        check(EngineBridge.nativeDraw(new int[4], 2, 2, new int[4]) == -1,
+                "nothing to draw before the start");
+        check(EngineBridge.nativeDrawWindow(2, 2, true) == -1, "no window before the start");
+        EngineBridge.nativeLog("a host line before the start");
         check(!Files.exists(work.resolve("early.png")), "no file written before the start");
 
         check(EngineBridge.nativeStart(assets(), data.toString(), null, Phone.WIDTH,
@@ -312,10 +320,6 @@ public final class JvmHostTest {
 
     // --- helpers ---
 
-    private static String assets() {
-        return System.getProperty("lumbrix.assets");
-    }
-
     private void launch() {
         check(EngineBridge.nativeStart(assets(), data.toString(), log.toString(), Phone.WIDTH,
                 Phone.HEIGHT, EPOCH), "nativeStart");
@@ -331,14 +335,6 @@ public final class JvmHostTest {
         return EngineBridge.nativeDumpScene();
     }
 
-    /** The tutorial's two pens: three sends win it. */
-    private static void winTutorial() {
-        for (int i = 0; i < 3; ++i) {
-            Phone.drag(230, 241, 645, 250);
-            Phone.waitSeconds(5);
-        }
-    }
-
     private static void expectCalls(String when, String... expected) {
         List<String> got = HostCalls.take();
         check(got.equals(List.of(expected)), when + ": expected " + List.of(expected)
@@ -347,10 +343,6 @@ public final class JvmHostTest {
 
     private List<String> logLines() throws IOException {
         return Files.readAllLines(log, StandardCharsets.ISO_8859_1);
-    }
-
-    private static long count(List<String> lines, String line) {
-        return lines.stream().filter(line::equals).count();
     }
 
     private static boolean samePixels(BufferedImage a, BufferedImage b) {
@@ -375,19 +367,5 @@ public final class JvmHostTest {
             }
         }
         return seen.size();
-    }
-
-    private static void check(boolean ok, String what) {
-        if (!ok) {
-            throw new AssertionError(what);
-        }
-    }
-
-    private static void deleteTree(Path root) throws IOException {
-        try (Stream<Path> paths = Files.walk(root)) {
-            for (Path p : paths.sorted(Comparator.reverseOrder()).toList()) {
-                Files.deleteIfExists(p);
-            }
-        }
     }
 }

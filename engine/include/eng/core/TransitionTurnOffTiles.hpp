@@ -1,0 +1,28 @@
+#pragma once
+
+#include "eng/core/TransitionScene.hpp"
+
+#include <vector>
+
+namespace eng {
+
+// The outgoing scene split into tiles that vanish in random order, uncovering the incoming one.
+// The order comes from the engine's own generator, not the game's random numbers.
+class TransitionTurnOffTiles : public TransitionScene {
+public:
+    [[nodiscard]] static RefPtr<TransitionTurnOffTiles> create(float duration,
+                                                               const RefPtr<Scene>& scene);
+    using Scene::init;
+    bool init(float duration, const RefPtr<Scene>& scene);
+
+    [[nodiscard]] const char* getKindName() const override { return "turnofftiles"; }
+
+private:
+    void drawProgress(SDL_Renderer* renderer, SDL_Texture* outgoing, SDL_Texture* incoming, int w,
+                      int h, float p) override;
+    std::vector<int> order_; // tile indices in the order they vanish
+    int cols_ = 0;
+    int rows_ = 0;
+};
+
+} // namespace eng
