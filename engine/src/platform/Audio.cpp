@@ -1,5 +1,6 @@
 #include "eng/platform/Audio.hpp"
 
+#include "ThreadName.hpp"
 #include "eng/base/Log.hpp"
 #include "eng/base/Trace.hpp"
 #include "eng/platform/FileUtils.hpp"
@@ -239,6 +240,7 @@ public:
             return; // once a run
         }
         loader_ = std::thread([this, paths = std::move(fullPaths)] {
+            detail::nameThisThread("lumbrix-effects");
             for (const std::string& path : paths) {
                 if (stopLoading_) {
                     return;

@@ -1,5 +1,6 @@
 #include "platform/DecodedMusic.hpp"
 
+#include "ThreadName.hpp"
 #include "eng/base/Log.hpp"
 
 #include <SDL.h>
@@ -28,7 +29,10 @@ DecodedMusic::DecodedMusic(int rate, int channels)
 #ifdef ENG_HAVE_MPG123
     mpg123_init();
 #endif
-    decoder_ = std::thread([this] { decodeQueued(); });
+    decoder_ = std::thread([this] {
+        detail::nameThisThread("lumbrix-music");
+        decodeQueued();
+    });
 }
 
 DecodedMusic::~DecodedMusic() {
