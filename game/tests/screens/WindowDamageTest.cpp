@@ -2,10 +2,13 @@
 // loop draws it: only what changed, straight into the window's framebuffer, with screenshots
 // taken in the middle. After every frame the window must show, pixel for pixel, what was
 // drawn: a shot that drew changes the window never saw left stale counts on it.
+// And when the window may present less often: only while nothing but decoration moves.
 
 #include "InProcess.hpp"
+#include "eng/core/FrameLoop.hpp"
 #include "battle/Lumbrix.hpp"
 #include "battle/PlayerBot.hpp"
+#include "screens/HomeLayer.hpp"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -91,6 +94,52 @@ TEST_F(WindowDamage, TheWindowShowsEveryFrameAfterShotsInTheMiddleOfABattle) {
         ASSERT_EQ(shownDiffersFromDrawn(), 0) << "frame " << frame;
     }
     EXPECT_GT(partial, 100) << "the frames were drawn whole, not only where they changed";
+}
+
+// Half a second of nothing but the home screen's pulse and swinging badge makes a window's
+// picture calm (it presents every third frame); input, a page turn or a battle's moving
+// counts end it at once, and a battle never gets there.
+TEST_F(WindowDamage, OnlyAmbientDecorationMovingMakesThePictureCalm) {
+    eng::Director& director = eng::Director::instance();
+    eng::FrameLoop::Setup setup;
+    setup.input = eng::FrameLoop::Input::Desktop; // the host's clock: a pass steps its frames
+    eng::FrameLoop loop(driver_, setup);
+    const auto drawnFrames = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            loop.pass(1);
+            director.drawFrame();
+        }
+    };
+    show(HomeLayer::createScene(1));
+    drawnFrames(29);
+    EXPECT_FALSE(loop.isCalm()) << "the first frame is not calm: it drew the screen whole";
+    drawnFrames(2);
+    EXPECT_TRUE(loop.isCalm());
+    EXPECT_DOUBLE_EQ(loop.passInterval(), 3.0 / 60.0);
+
+    // A pointer move that changes nothing on the screen still wakes it.
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    ASSERT_EQ(SDL_PushEvent(&move), 1);
+    loop.pass(1);
+    EXPECT_FALSE(loop.isCalm());
+    EXPECT_DOUBLE_EQ(loop.passInterval(), 1.0 / 60.0);
+    drawnFrames(40);
+    EXPECT_TRUE(loop.isCalm());
+
+    ASSERT_TRUE(driver_.tapTag(102)); // the level groups: a page turn
+    drawnFrames(1);
+    EXPECT_FALSE(loop.isCalm());
+
+    auto battle = Lumbrix::createScene(19);
+    director.replaceScene(battle);
+    PlayerBot::attach(*battle);
+    int calm = 0;
+    for (int i = 0; i < 240; ++i) {
+        drawnFrames(1);
+        calm += loop.isCalm() ? 1 : 0;
+    }
+    EXPECT_EQ(calm, 0) << "a battle's frames counted as calm";
 }
 
 } // namespace
