@@ -4,8 +4,11 @@
 #include "eng/base/Log.hpp"
 #include "eng/base/Trace.hpp"
 #include "eng/platform/FileUtils.hpp"
-#include "platform/Limiter.hpp"
 #include "platform/DecodedMusic.hpp"
+#include "platform/Limiter.hpp"
+#ifndef __EMSCRIPTEN__
+#include "platform/LoadedLibrary.hpp"
+#endif
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -70,6 +73,84 @@ void sendAlsaComplaintsToTheLog() {
 void sendAlsaComplaintsToTheLog() {}
 #endif
 
+// SDL_mixer's functions, looked up when a sound device is first opened: a run without one (a
+// headless battle, most tests) never maps the mixer, nor the two dozen libraries (decoders,
+// synthesizers) it brings along. A page links it in.
+#ifdef __EMSCRIPTEN__
+#define ENG_MIXER_FUNCTION(name) &::Mix_##name
+#else
+#define ENG_MIXER_FUNCTION(name) nullptr // looked up in the library
+#endif
+struct Mixer {
+    decltype(&::Mix_Init) init = ENG_MIXER_FUNCTION(Init);
+    decltype(&::Mix_Quit) quit = ENG_MIXER_FUNCTION(Quit);
+    decltype(&::Mix_OpenAudioDevice) openAudioDevice = ENG_MIXER_FUNCTION(OpenAudioDevice);
+    decltype(&::Mix_QuerySpec) querySpec = ENG_MIXER_FUNCTION(QuerySpec);
+    decltype(&::Mix_AllocateChannels) allocateChannels = ENG_MIXER_FUNCTION(AllocateChannels);
+    decltype(&::Mix_SetPostMix) setPostMix = ENG_MIXER_FUNCTION(SetPostMix);
+    decltype(&::Mix_HookMusic) hookMusic = ENG_MIXER_FUNCTION(HookMusic);
+    decltype(&::Mix_HaltChannel) haltChannel = ENG_MIXER_FUNCTION(HaltChannel);
+    decltype(&::Mix_HaltMusic) haltMusic = ENG_MIXER_FUNCTION(HaltMusic);
+    decltype(&::Mix_FreeChunk) freeChunk = ENG_MIXER_FUNCTION(FreeChunk);
+    decltype(&::Mix_FreeMusic) freeMusic = ENG_MIXER_FUNCTION(FreeMusic);
+    decltype(&::Mix_CloseAudio) closeAudio = ENG_MIXER_FUNCTION(CloseAudio);
+    decltype(&::Mix_LoadMUS) loadMusic = ENG_MIXER_FUNCTION(LoadMUS);
+    decltype(&::Mix_PlayMusic) playMusic = ENG_MIXER_FUNCTION(PlayMusic);
+    decltype(&::Mix_PauseMusic) pauseMusic = ENG_MIXER_FUNCTION(PauseMusic);
+    decltype(&::Mix_ResumeMusic) resumeMusic = ENG_MIXER_FUNCTION(ResumeMusic);
+    decltype(&::Mix_PlayingMusic) playingMusic = ENG_MIXER_FUNCTION(PlayingMusic);
+    decltype(&::Mix_PausedMusic) pausedMusic = ENG_MIXER_FUNCTION(PausedMusic);
+    decltype(&::Mix_PlayChannel) playChannel = ENG_MIXER_FUNCTION(PlayChannel);
+    decltype(&::Mix_Volume) volume = ENG_MIXER_FUNCTION(Volume);
+    decltype(&::Mix_SetPanning) setPanning = ENG_MIXER_FUNCTION(SetPanning);
+    decltype(&::Mix_Playing) playing = ENG_MIXER_FUNCTION(Playing);
+    decltype(&::Mix_GetChunk) getChunk = ENG_MIXER_FUNCTION(GetChunk);
+    decltype(&::Mix_LoadWAV) loadWav = ENG_MIXER_FUNCTION(LoadWAV);
+};
+#undef ENG_MIXER_FUNCTION
+
+// Loaded once and kept; null (with the reason in `why`) when it cannot be.
+const Mixer* loadMixer(std::string& why) {
+#ifdef __EMSCRIPTEN__
+    (void)why;
+    static const Mixer linked;
+    return &linked;
+#else
+    static std::string failure;
+    static const Mixer* const loaded = []() -> const Mixer* {
+        const detail::LoadedLibrary lib("libSDL2_mixer-2.0.so.0");
+        static Mixer api;
+        if (!lib.isOpen() ||
+            !(lib.find(api.init, "Mix_Init") && lib.find(api.quit, "Mix_Quit") &&
+              lib.find(api.openAudioDevice, "Mix_OpenAudioDevice") &&
+              lib.find(api.querySpec, "Mix_QuerySpec") &&
+              lib.find(api.allocateChannels, "Mix_AllocateChannels") &&
+              lib.find(api.setPostMix, "Mix_SetPostMix") &&
+              lib.find(api.hookMusic, "Mix_HookMusic") &&
+              lib.find(api.haltChannel, "Mix_HaltChannel") &&
+              lib.find(api.haltMusic, "Mix_HaltMusic") &&
+              lib.find(api.freeChunk, "Mix_FreeChunk") &&
+              lib.find(api.freeMusic, "Mix_FreeMusic") &&
+              lib.find(api.closeAudio, "Mix_CloseAudio") &&
+              lib.find(api.loadMusic, "Mix_LoadMUS") && lib.find(api.playMusic, "Mix_PlayMusic") &&
+              lib.find(api.pauseMusic, "Mix_PauseMusic") &&
+              lib.find(api.resumeMusic, "Mix_ResumeMusic") &&
+              lib.find(api.playingMusic, "Mix_PlayingMusic") &&
+              lib.find(api.pausedMusic, "Mix_PausedMusic") &&
+              lib.find(api.playChannel, "Mix_PlayChannel") && lib.find(api.volume, "Mix_Volume") &&
+              lib.find(api.setPanning, "Mix_SetPanning") && lib.find(api.playing, "Mix_Playing") &&
+              lib.find(api.getChunk, "Mix_GetChunk") && lib.find(api.loadWav, "Mix_LoadWAV"))) {
+            failure =
+                "cannot load SDL_mixer: " + (lib.isOpen() ? "a function is missing" : lib.error());
+            return nullptr;
+        }
+        return &api;
+    }();
+    why = failure;
+    return loaded;
+#endif
+}
+
 // Keeps the state a player would hear, without a device.
 class SilentBackend final : public AudioBackend {
 public:
@@ -97,28 +178,33 @@ public:
     // joins SDL's device-watching thread, which can take 100 ms, and the first frame
     // should not wait for that.
     static std::unique_ptr<MixerBackend> open(std::string& why, bool& subsystemLeftUp) {
+        const Mixer* loaded = loadMixer(why);
+        if (loaded == nullptr) {
+            return nullptr;
+        }
+        const Mixer& mix = *loaded;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             why = SDL_GetError();
             return nullptr;
         }
-        Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+        mix.init(MIX_INIT_MP3 | MIX_INIT_OGG);
         // Mixed in floats, many sounds at once add up past full scale without being cut
         // off there; the limiter at the end brings the sum back under it.
-        if (Mix_OpenAudioDevice(44100, AUDIO_F32SYS, 2, 1024, nullptr,
+        if (mix.openAudioDevice(44100, AUDIO_F32SYS, 2, 1024, nullptr,
                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
                                     SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
             why = Mix_GetError();
-            Mix_Quit();
+            mix.quit();
             subsystemLeftUp = true;
             return nullptr;
         }
         int rate = 44100;
         Uint16 format = AUDIO_F32SYS;
         int channels = 2;
-        Mix_QuerySpec(&rate, &format, &channels);
-        Mix_AllocateChannels(kChannels);
-        auto backend = std::make_unique<MixerBackend>(channels, rate);
-        Mix_SetPostMix(&MixerBackend::limit, &backend->limiter_);
+        mix.querySpec(&rate, &format, &channels);
+        mix.allocateChannels(kChannels);
+        auto backend = std::make_unique<MixerBackend>(mix, channels, rate);
+        mix.setPostMix(&MixerBackend::limit, &backend->limiter_);
         if (detail::DecodedMusic::available()) {
             backend->decoded_ = std::make_unique<detail::DecodedMusic>(rate, channels);
         }
@@ -130,54 +216,54 @@ public:
         if (loader_.joinable()) {
             loader_.join();
         }
-        Mix_SetPostMix(nullptr, nullptr);
-        Mix_HookMusic(nullptr, nullptr);
+        mix_.setPostMix(nullptr, nullptr);
+        mix_.hookMusic(nullptr, nullptr);
         decoded_.reset();
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+        mix_.haltChannel(-1);
+        mix_.haltMusic();
         for (auto& [path, chunk] : chunks_) {
-            Mix_FreeChunk(chunk);
+            mix_.freeChunk(chunk);
         }
         if (music_ != nullptr) {
-            Mix_FreeMusic(music_);
+            mix_.freeMusic(music_);
         }
-        Mix_CloseAudio();
-        Mix_Quit();
+        mix_.closeAudio();
+        mix_.quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     // Only open() makes one, once the device is up.
-    MixerBackend(int channels, int rate) : limiter_(channels, rate) {}
+    MixerBackend(const Mixer& mix, int channels, int rate) : mix_(mix), limiter_(channels, rate) {}
     MixerBackend(const MixerBackend&) = delete;
     MixerBackend& operator=(const MixerBackend&) = delete;
 
     // Kept decoded where it can be; streamed (decoded on the audio thread) otherwise.
     void playMusic(const std::string& fullPath, bool loop) override {
         if (decoded_ && decoded_->play(fullPath, loop)) {
-            Mix_HaltMusic();
-            Mix_HookMusic(&detail::DecodedMusic::mix, decoded_.get());
+            mix_.haltMusic();
+            mix_.hookMusic(&detail::DecodedMusic::mix, decoded_.get());
             streaming_ = false;
             return;
         }
         if (decoded_) {
             decoded_->stop();
-            Mix_HookMusic(nullptr, nullptr);
+            mix_.hookMusic(nullptr, nullptr);
         }
         streaming_ = true;
         if (music_ == nullptr || fullPath != musicPath_) {
-            Mix_HaltMusic();
+            mix_.haltMusic();
             if (music_ != nullptr) {
-                Mix_FreeMusic(music_);
+                mix_.freeMusic(music_);
             }
             musicPath_.clear();
-            music_ = Mix_LoadMUS(fullPath.c_str());
+            music_ = mix_.loadMusic(fullPath.c_str());
             if (music_ == nullptr) {
                 logError("audio: cannot load music %s: %s", fullPath.c_str(), Mix_GetError());
                 return;
             }
             musicPath_ = fullPath;
         }
-        if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
+        if (mix_.playMusic(music_, loop ? -1 : 1) != 0) {
             logError("audio: cannot play music %s: %s", fullPath.c_str(), Mix_GetError());
         }
     }
@@ -185,27 +271,27 @@ public:
         if (decoded_) {
             decoded_->stop();
         }
-        Mix_HaltMusic();
+        mix_.haltMusic();
     }
     void pauseMusic() override {
         if (!streaming_) {
             decoded_->pause();
         } else {
-            Mix_PauseMusic();
+            mix_.pauseMusic();
         }
     }
     void resumeMusic() override {
         if (!streaming_) {
             decoded_->resume();
         } else {
-            Mix_ResumeMusic();
+            mix_.resumeMusic();
         }
     }
     bool isMusicPlaying() const override {
         if (!streaming_) {
             return decoded_->isPlaying();
         }
-        return Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
+        return mix_.playingMusic() != 0 && mix_.pausedMusic() == 0;
     }
 
     unsigned playEffect(const std::string& fullPath, float pitch, float pan, float gain) override {
@@ -220,18 +306,18 @@ public:
         if (copiesPlaying(chunk) >= kMaxCopies) {
             return 0; // one more of the same would only be louder, not heard apart
         }
-        const int channel = Mix_PlayChannel(-1, chunk, 0);
+        const int channel = mix_.playChannel(-1, chunk, 0);
         if (channel < 0) {
             return 0; // every channel busy: the effect is dropped, as on a phone
         }
-        Mix_Volume(channel, static_cast<int>(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+        mix_.volume(channel, static_cast<int>(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
         const float p = std::clamp(pan, -1.0f, 1.0f);
         const auto left = static_cast<Uint8>(p <= 0.0f ? 255.0f : 255.0f * (1.0f - p));
         const auto right = static_cast<Uint8>(p >= 0.0f ? 255.0f : 255.0f * (1.0f + p));
-        Mix_SetPanning(channel, left, right);
+        mix_.setPanning(channel, left, right);
         return static_cast<unsigned>(channel) + 1;
     }
-    void stopAllEffects() override { Mix_HaltChannel(-1); }
+    void stopAllEffects() override { mix_.haltChannel(-1); }
 
     // One thread decodes them in turn; the mixer holds its lock around each decode, a moment
     // at a time, and a first play meanwhile decodes its own.
@@ -251,10 +337,10 @@ public:
                         continue;
                     }
                 }
-                Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+                Mix_Chunk* chunk = mix_.loadWav(path.c_str());
                 const std::lock_guard lock(chunksMutex_);
                 if (chunk != nullptr && !chunks_.emplace(path, chunk).second) {
-                    Mix_FreeChunk(chunk); // played (and decoded) meanwhile
+                    mix_.freeChunk(chunk); // played (and decoded) meanwhile
                 }
             }
         });
@@ -272,10 +358,10 @@ private:
         l->process(reinterpret_cast<float*>(stream), frames);
     }
 
-    static int copiesPlaying(const Mix_Chunk* chunk) {
+    int copiesPlaying(const Mix_Chunk* chunk) const {
         int copies = 0;
         for (int channel = 0; channel < kChannels; ++channel) {
-            copies += Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == chunk ? 1 : 0;
+            copies += mix_.playing(channel) != 0 && mix_.getChunk(channel) == chunk ? 1 : 0;
         }
         return copies;
     }
@@ -287,7 +373,7 @@ private:
                 return it->second;
             }
         }
-        Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
+        Mix_Chunk* chunk = mix_.loadWav(fullPath.c_str());
         if (chunk == nullptr) {
             logError("audio: cannot load effect %s: %s", fullPath.c_str(), Mix_GetError());
             return nullptr;
@@ -295,11 +381,12 @@ private:
         const std::lock_guard lock(chunksMutex_);
         const auto [it, added] = chunks_.emplace(fullPath, chunk);
         if (!added) {
-            Mix_FreeChunk(chunk); // decoded ahead meanwhile
+            mix_.freeChunk(chunk); // decoded ahead meanwhile
         }
         return it->second;
     }
 
+    const Mixer& mix_;
     Mix_Music* music_ = nullptr;
     std::string musicPath_;
     std::unique_ptr<detail::DecodedMusic> decoded_; // null where music is only streamed

@@ -4,11 +4,11 @@
 #include "eng/base/Log.hpp"
 #include "eng/base/Trace.hpp"
 #include "platform/HttpDelivery.hpp"
+#include "platform/LoadedLibrary.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <mutex>
 #include <thread>
 
@@ -38,16 +38,14 @@ struct Curl {
 // Loaded once and kept (null, after its log line, when it cannot be).
 const Curl* curl() {
     static const Curl* const loaded = []() -> const Curl* {
-        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            logError("http: cannot load libcurl: %s", dlerror());
+        const detail::LoadedLibrary library("libcurl.so.4");
+        if (!library.isOpen()) {
+            logError("http: cannot load libcurl: %s", library.error().c_str());
             return nullptr;
         }
         static Curl api;
         const auto find = [&](auto& function, const char* name) {
-            function =
-                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-            return function != nullptr;
+            return library.find(function, name);
         };
         if (!find(api.globalInit, "curl_global_init") || !find(api.easyInit, "curl_easy_init") ||
             !find(api.easySetopt, "curl_easy_setopt") ||

@@ -5,9 +5,9 @@
 // And when the window may present less often: only while nothing but decoration moves.
 
 #include "InProcess.hpp"
-#include "eng/core/FrameLoop.hpp"
 #include "battle/Lumbrix.hpp"
 #include "battle/PlayerBot.hpp"
+#include "eng/core/FrameLoop.hpp"
 #include "screens/HomeLayer.hpp"
 
 #include <SDL.h>
