@@ -1,7 +1,8 @@
 // The mix a sound card gets: SDL's disk driver stands in for it and writes every sample the
 // mixer hands over to a file. One effect is recorded through the engine; copies of it
 // laid over each other, as a busy battle lays its bleats and thumps, go through the limiter
-// the mixer ends with.
+// the mixer ends with. The limiter itself is held to its ceiling on loud low notes, and its
+// whole-block shortcut to its frame-by-frame path.
 #include "TestSupport.hpp"
 #include "eng/platform/Audio.hpp"
 #include "eng/platform/FileUtils.hpp"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +87,77 @@ std::vector<float> limited(std::vector<float> samples, Limiter& limiter) {
         limiter.process(samples.data() + at, static_cast<int>(n / kChannels));
     }
     return samples;
+}
+
+// Appends `seconds` of a tone of `amplitude` at `hz` to interleaved frames of `channels`,
+// each channel a little apart in phase.
+void addTone(std::vector<float>& samples, int channels, double seconds, float amplitude,
+             double hz) {
+    const std::size_t from = samples.size();
+    const auto frames = static_cast<std::size_t>(seconds * kRate);
+    samples.resize(from + frames * static_cast<std::size_t>(channels));
+    for (std::size_t i = 0; i < frames * static_cast<std::size_t>(channels); ++i) {
+        const auto at = static_cast<double>(from + i);
+        const double t = std::floor(at / channels) / kRate;
+        const double phase = static_cast<double>((from + i) % static_cast<std::size_t>(channels));
+        samples[from + i] =
+            amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * t + phase));
+    }
+}
+
+TEST(Limiter, LoudLowNotesStayUnderTheCeiling) {
+    // A low note's peaks fall for more frames than the look-ahead holds, each needing a
+    // little less gain than the one before: the window's least needed gain must not be lost.
+    for (const double hz : {30.0, 50.0, 100.0}) {
+        for (const float amplitude : {1.2f, 4.0f, 10.0f}) {
+            std::vector<float> note;
+            addTone(note, kChannels, 0.5, amplitude, hz);
+            Limiter limiter(kChannels, kRate);
+            const std::vector<float> out = limited(note, limiter);
+            // Rounding may land a product a few parts in ten million above it.
+            EXPECT_LE(peakOf(out), Limiter::kCeiling * (1.0f + 1e-6f))
+                << hz << " Hz at " << amplitude << " times full scale";
+        }
+    }
+}
+
+// A block the limiter takes whole (below the ceiling, the gain at 1) comes out as the frames
+// would one by one, and leaves the limiter as they would: over quiet tones, silence, a pile
+// past the ceiling, a lone loud frame, a loud low note and the releases after them, in blocks
+// of many sizes (shorter than the look-ahead, as long, one longer, a device's, uneven).
+TEST(Limiter, BlocksTakenWholeComeOutAsFrameByFrame) {
+    const std::vector<std::vector<int>> blockings = {
+        {1}, {3}, {63}, {64}, {65}, {100}, {1024}, {4096}, {1, 700, 64, 5, 2000, 63, 1024}};
+    for (const int channels : {1, kChannels, 6}) {
+        std::vector<float> material;
+        addTone(material, channels, 0.5, 0.5f, 440.0);
+        addTone(material, channels, 0.1, 1.8f, 440.0);
+        addTone(material, channels, 2.0, 0.5f, 330.0);
+        material.resize(material.size() + static_cast<std::size_t>(kRate / 5 * channels), 0.0f);
+        material.push_back(1.2f); // a lone loud sample, then the rest of its frame
+        material.resize(material.size() + static_cast<std::size_t>(channels - 1), 0.0f);
+        addTone(material, channels, 2.0, 0.9f, 220.0);
+        addTone(material, channels, 0.2, 4.0f, 30.0);
+        addTone(material, channels, 2.0, 0.3f, 550.0);
+        const int frames = static_cast<int>(material.size()) / channels;
+
+        Limiter byFrame(channels, kRate);
+        std::vector<float> expected = material;
+        byFrame.processFrames(expected.data(), frames);
+        for (const std::vector<int>& blocking : blockings) {
+            Limiter limiter(channels, kRate);
+            std::vector<float> out = material;
+            int at = 0;
+            for (std::size_t b = 0; at < frames; b = (b + 1) % blocking.size()) {
+                const int n = std::min(blocking[b], frames - at);
+                limiter.process(out.data() + static_cast<std::size_t>(at * channels), n);
+                at += n;
+            }
+            EXPECT_EQ(std::memcmp(out.data(), expected.data(), out.size() * sizeof(float)), 0)
+                << channels << " channels in blocks of " << blocking.front() << "...";
+            EXPECT_EQ(limiter.gain(), byFrame.gain());
+        }
+    }
 }
 
 TEST_F(Mix, CopiesOfAnEffectLaidOverEachOtherNeverPassTheCeiling) {

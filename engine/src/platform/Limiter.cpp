@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace eng {
 
@@ -17,6 +18,24 @@ bool inexact(float gain) {
     return gain != 0.0f && gain < kExactGain;
 }
 
+// The largest magnitude of `count` samples. Lanes of a fixed width keep the scan vectorised
+// at -O2 (whose cost model skips loops that would need a remainder loop of their own).
+float peakOf(const float* samples, std::size_t count) {
+    constexpr std::size_t kLanes = 8;
+    std::array<float, kLanes> lanes{};
+    std::size_t i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            lanes[j] = std::max(lanes[j], std::fabs(samples[i + j]));
+        }
+    }
+    float peak = *std::max_element(lanes.begin(), lanes.end());
+    for (; i < count; ++i) {
+        peak = std::max(peak, std::fabs(samples[i]));
+    }
+    return peak;
+}
+
 } // namespace
 
 Limiter::Limiter(int channels, int rate, float ceiling, float releaseSeconds)
@@ -28,32 +47,90 @@ Limiter::Limiter(int channels, int rate, float ceiling, float releaseSeconds)
     held_.fill(1.0f);
 }
 
-// The least gain needed over the window: the frames kept in `least_` (oldest first) are those
-// that need less than every frame after them; the window's others need 1 or more than these.
-float Limiter::leastNeeded(float needed) {
-    const auto neededAt = [&](std::uint64_t frame) { return needed_[frame % kWindow]; };
-    while (leastCount_ > 0 &&
-           neededAt(least_[(leastFirst_ + leastCount_ - 1) % kWindow]) >= needed) {
+// The least gain needed over the window, the frame in `slot` (the newest) taken in: the
+// frames kept in `least_` (oldest first) are those that need less than every frame after
+// them; the window's others need 1 or more than these. The frame that shared the slot has
+// just left the window.
+float Limiter::leastNeeded(std::size_t slot) {
+    if (leastCount_ > 0 && least_[leastFirst_] == slot) {
+        leastFirst_ = wrap(leastFirst_ + 1);
         --leastCount_;
     }
-    least_[(leastFirst_ + leastCount_) % kWindow] = frames_;
+    const float needed = needed_[slot];
+    while (leastCount_ > 0 && needed_[least_[wrap(leastFirst_ + leastCount_ - 1)]] >= needed) {
+        --leastCount_;
+    }
+    least_[wrap(leastFirst_ + leastCount_)] = slot;
     ++leastCount_;
-    while (least_[leastFirst_] + kWindow <= frames_) {
-        leastFirst_ = (leastFirst_ + 1) % kWindow;
-        --leastCount_;
+    return needed_[least_[leastFirst_]];
+}
+
+void Limiter::process(float* samples, int frames) {
+    const auto count = static_cast<std::size_t>(std::max(frames, 0));
+    // With the whole window at full gain, every frame of a block below the ceiling would take
+    // the first branch of processFrames: the gain stays 1 and only the delay runs.
+    if (untouched_ >= kWindow &&
+        peakOf(samples, count * static_cast<std::size_t>(channels_)) <= ceiling_) {
+        delayOnly(samples, count);
+    } else {
+        processFrames(samples, frames);
     }
-    return neededAt(least_[leastFirst_]);
+}
+
+// What processFrames's first branch does to each frame, done to the block at once: it comes
+// out as it went in, kLookahead frames later, and its newest frames go into the delay. The
+// gains, held and needed, are 1 all over the window already, and stay so; `least_` keeps
+// no frame.
+void Limiter::delayOnly(float* samples, std::size_t frames) {
+    if (frames == 0) {
+        return;
+    }
+    const auto n = static_cast<std::size_t>(channels_);
+    const std::size_t kept = std::min(frames, kWindow);
+    std::array<float, kWindow * kMaxChannels> newest;
+    std::copy_n(samples + (frames - kept) * n, kept * n, newest.begin());
+    if (frames > kLookahead) {
+        std::memmove(samples + kLookahead * n, samples, (frames - kLookahead) * n * sizeof(float));
+    }
+    fromDelay(wrap(slot_ + 1), std::min<std::size_t>(frames, kLookahead), samples);
+    intoDelay((slot_ + frames - kept) % kWindow, kept, newest.data());
+    slot_ = (slot_ + frames) % kWindow;
+    leastCount_ = 0;
+    lastGain_ = 1.0f;
+}
+
+void Limiter::fromDelay(std::size_t first, std::size_t count, float* frames) const {
+    const auto n = static_cast<std::size_t>(channels_);
+    const std::size_t before = std::min(count, kWindow - first); // up to the ring's end
+    std::copy_n(delay_.begin() + static_cast<std::ptrdiff_t>(first * n), before * n, frames);
+    std::copy_n(delay_.begin(), (count - before) * n, frames + before * n);
+}
+
+void Limiter::intoDelay(std::size_t first, std::size_t count, const float* frames) {
+    const auto n = static_cast<std::size_t>(channels_);
+    const std::size_t before = std::min(count, kWindow - first);
+    std::copy_n(frames, before * n, delay_.begin() + static_cast<std::ptrdiff_t>(first * n));
+    std::copy_n(frames + before * n, (count - before) * n, delay_.begin());
 }
 
 // Each frame comes out kLookahead frames late, times the mean of the gains held over the
 // frames from it to the newest. Every one of those is at most the gain that frame itself
 // needs (each is the least needed over a window that contains it), so neither is their mean:
 // no sample passes the ceiling.
-void Limiter::process(float* samples, int frames) {
-    const auto n = static_cast<std::size_t>(channels_);
+void Limiter::processFrames(float* samples, int frames) {
+    if (channels_ == 2) {
+        framesOf<2>(samples, frames);
+    } else {
+        framesOf<0>(samples, frames);
+    }
+}
+
+template <std::size_t kN> void Limiter::framesOf(float* samples, int frames) {
+    const std::size_t n = kN != 0 ? kN : static_cast<std::size_t>(channels_);
     for (int f = 0; f < frames; ++f) {
         float* frame = samples + static_cast<std::size_t>(f) * n;
-        const auto slot = static_cast<std::size_t>(frames_ % kWindow);
+        const std::size_t slot = slot_;
+        slot_ = wrap(slot + 1); // the oldest frame's, given out now
         float peak = 0.0f;
         for (std::size_t c = 0; c < n; ++c) {
             peak = std::max(peak, std::fabs(frame[c]));
@@ -61,19 +138,16 @@ void Limiter::process(float* samples, int frames) {
         }
         if (peak <= ceiling_ && untouched_ >= kWindow) {
             // The whole window at full gain and this frame needing no less: the gain stays
-            // exactly 1 (the mean of kWindow ones), only the delay runs.
+            // exactly 1 (the mean of kWindow ones), only the delay runs. No frame of the
+            // window needs less than a later one: `least_` keeps none.
             needed_[slot] = 1.0f;
-            least_[0] = frames_;
-            leastFirst_ = 0;
-            leastCount_ = 1;
-            ++frames_;
-            const auto oldest = static_cast<std::size_t>(frames_ % kWindow);
-            std::copy_n(delay_.begin() + static_cast<std::ptrdiff_t>(oldest * n), n, frame);
+            leastCount_ = 0;
+            std::copy_n(delay_.begin() + static_cast<std::ptrdiff_t>(slot_ * n), n, frame);
             lastGain_ = 1.0f;
             continue;
         }
         needed_[slot] = peak > ceiling_ ? ceiling_ / peak : 1.0f;
-        const float least = leastNeeded(needed_[slot]);
+        const float least = leastNeeded(slot);
         // Down at once to what the window needs; back up towards 1 over the release. The
         // distance below 1 is what shrinks: 1 minus a sliver would round back to itself.
         cut_ *= 1.0f - recover_;
@@ -93,10 +167,9 @@ void Limiter::process(float* samples, int frames) {
             }
         }
         const auto gain = static_cast<float>(sum / kWindow);
-        ++frames_;
-        const auto oldest = static_cast<std::size_t>(frames_ % kWindow);
+        // Times 1 is the very sample.
         for (std::size_t c = 0; c < n; ++c) {
-            frame[c] = gain == 1.0f ? delay_[oldest * n + c] : delay_[oldest * n + c] * gain;
+            frame[c] = delay_[slot_ * n + c] * gain;
         }
         lastGain_ = gain;
         untouched_ = gain == 1.0f && held == 1.0f && cut_ == 0.0f ? untouched_ + 1 : 0;
