@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -250,6 +251,22 @@ TEST_F(Mix, MusicKeptDecodedLoopsSampleForSample) {
         }
     }
     EXPECT_NEAR(static_cast<double>(period), 0.54 * kRate, 0.03 * kRate);
+}
+
+// A stereo track keeps its two channels: 440 Hz on the left, 660 Hz on the right, so the
+// right crosses zero half as often again as the left.
+TEST_F(Mix, StereoMusicKeepsItsTwoChannels) {
+    Audio& audio = Audio::instance();
+    audio.start(false);
+    ASSERT_EQ(audio.kind(), Audio::Kind::Mixer);
+    audio.playBackgroundMusic("stereo.mp3", true);
+    const std::vector<float> mix = recordFor(1.0);
+    std::array<int, kChannels> crossings{};
+    for (std::size_t i = kChannels; i < mix.size(); ++i) {
+        crossings[i % kChannels] += (mix[i - kChannels] < 0.0f) != (mix[i] < 0.0f) ? 1 : 0;
+    }
+    ASSERT_GT(crossings[0], 400) << "no music was recorded";
+    EXPECT_NEAR(static_cast<double>(crossings[1]) / crossings[0], 1.5, 0.05);
 }
 
 } // namespace

@@ -135,6 +135,52 @@ void DecodedMusic::mix(void* self, Uint8* stream, int bytes) {
     music.mixInto(reinterpret_cast<float*>(stream), frames);
 }
 
+namespace {
+
+// The loops below go in blocks of a fixed length, which keeps them vectorised at -O2 (whose
+// cost model skips loops that would need a remainder loop of their own); what is left after
+// the last whole block goes one by one.
+constexpr std::size_t kBlock = 16;
+
+// `count` samples of `in` added to `out`.
+void add(float* __restrict out, const float* __restrict in, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + kBlock <= count; i += kBlock) {
+        for (std::size_t j = 0; j < kBlock; ++j) {
+            out[i + j] += in[i + j];
+        }
+    }
+    for (; i < count; ++i) {
+        out[i] += in[i];
+    }
+}
+
+// `frames` mono samples of `in` added to both channels of stereo frames.
+void addToBoth(float* __restrict out, const float* __restrict in, std::size_t frames) {
+    std::size_t f = 0;
+    for (; f + kBlock <= frames; f += kBlock) {
+        for (std::size_t j = 0; j < kBlock; ++j) {
+            out[2 * (f + j)] += in[f + j];
+            out[2 * (f + j) + 1] += in[f + j];
+        }
+    }
+    for (; f < frames; ++f) {
+        out[2 * f] += in[f];
+        out[2 * f + 1] += in[f];
+    }
+}
+
+// The same for frames of any number of channels.
+void addToEach(float* out, std::size_t channels, const float* in, std::size_t frames) {
+    for (std::size_t f = 0; f < frames; ++f) {
+        for (std::size_t c = 0; c < channels; ++c) {
+            out[f * channels + c] += in[f];
+        }
+    }
+}
+
+} // namespace
+
 // Under the lock, on the audio thread.
 void DecodedMusic::mixInto(float* out, std::size_t frames) {
     const auto device = static_cast<std::size_t>(channels_);
@@ -152,10 +198,12 @@ void DecodedMusic::mixInto(float* out, std::size_t frames) {
         }
         const std::size_t n = std::min(frames, t.decoded - position_);
         const float* in = t.samples.data() + position_ * static_cast<std::size_t>(t.channels);
-        for (std::size_t f = 0; f < n; ++f) {
-            for (std::size_t c = 0; c < device; ++c) {
-                out[f * device + c] += t.channels == 1 ? in[f] : in[f * device + c];
-            }
+        if (static_cast<std::size_t>(t.channels) == device) {
+            add(out, in, n * device);
+        } else if (device == 2) {
+            addToBoth(out, in, n); // a mono track on a stereo device: the game's tracks
+        } else {
+            addToEach(out, device, in, n);
         }
         out += n * device;
         frames -= n;
