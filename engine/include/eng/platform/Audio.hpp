@@ -24,6 +24,8 @@ public:
                                 float gain) = 0;
     virtual void stopAllEffects() = 0;
     // Decodes these effects (resolved files) off the caller's thread, for their first play.
+    // Taken by value: the mixer's moves them to its loader thread.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param)
     virtual void loadEffectsAhead(std::vector<std::string> /*fullPaths*/) {}
 };
 
