@@ -1,11 +1,14 @@
 // The audio thread's own work in one device buffer (1024 stereo frames at 44.1 kHz, as
 // Audio.cpp opens the device): the limiter on a mix below its ceiling, on one past it, and
-// after a peak, while its gain comes back; and the decoded music added to the mix. None may
-// touch the heap; a run that sees an allocation reports it as an error.
+// after a peak, while its gain comes back; the decoded music added to the mix; four effects
+// added to it, beside SDL's own mixing of them (as SDL_mixer's channels mixed them). None of
+// ours may touch the heap; a run that sees an allocation reports it as an error.
 #include "HeapCounter.hpp"
 #include "platform/DecodedMusic.hpp"
+#include "platform/EffectChannels.hpp"
 #include "platform/Limiter.hpp"
 
+#include <SDL.h>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -118,6 +121,44 @@ void BM_MusicMix(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MusicMix)->Unit(benchmark::kMicrosecond);
+
+// Four effects at full volume, unpanned, as a battle plays them (arg 0: ours; arg 1: SDL's
+// SDL_MixAudioFormat on each, which SDL_mixer's channels called). A chunk ten seconds long
+// plays again from its start when it is over.
+void BM_EffectsMix(benchmark::State& state) {
+    constexpr int kEffects = 4;
+    std::vector<float> sound;
+    for (int buffer = 0; buffer < 430; ++buffer) {
+        const std::vector<float> block = tone(0.2f);
+        sound.insert(sound.end(), block.begin(), block.end());
+    }
+    Mix_Chunk chunk{1, reinterpret_cast<Uint8*>(sound.data()),
+                    static_cast<Uint32>(sound.size() * sizeof(float)), MIX_MAX_VOLUME};
+    eng::detail::EffectChannels effects(kChannels);
+    std::vector<float> block(static_cast<std::size_t>(kFrames) * kChannels);
+    const auto bytes = static_cast<Uint32>(block.size() * sizeof(float));
+    std::size_t at = 0; // SDL's: bytes into the chunk
+    const NoAllocations none(state);
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            if (effects.playing(&chunk) == 0) {
+                for (int e = 0; e < kEffects; ++e) {
+                    effects.play(&chunk, MIX_MAX_VOLUME, 255, 255);
+                }
+            }
+            effects.mixInto(block.data(), kFrames);
+        } else {
+            at = at + bytes > chunk.alen ? 0 : at;
+            for (int e = 0; e < kEffects; ++e) {
+                SDL_MixAudioFormat(reinterpret_cast<Uint8*>(block.data()), chunk.abuf + at,
+                                   AUDIO_F32SYS, bytes, MIX_MAX_VOLUME);
+            }
+            at += bytes;
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_EffectsMix)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

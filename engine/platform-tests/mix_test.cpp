@@ -68,6 +68,12 @@ protected:
         return samples;
     }
 
+    // The test tone played alone, as the device got it.
+    std::vector<float> recordToneAlone() {
+        EXPECT_GT(Audio::instance().playEffect("tone.mp3"), 0u);
+        return recordFor(1.0);
+    }
+
     TempDir dir_;
     std::string savedDriver_;
 };
@@ -165,8 +171,7 @@ TEST_F(Mix, CopiesOfAnEffectLaidOverEachOtherNeverPassTheCeiling) {
     Audio& audio = Audio::instance();
     audio.start(false);
     ASSERT_EQ(audio.kind(), Audio::Kind::Mixer);
-    ASSERT_GT(audio.playEffect("tone.mp3"), 0u);
-    const std::vector<float> alone = recordFor(1.0);
+    const std::vector<float> alone = recordToneAlone();
     ASSERT_GT(alone.size(), static_cast<std::size_t>(kRate * kChannels / 2));
     const float peak = peakOf(alone);
     ASSERT_GT(peak, 0.1f) << "nothing was recorded";
@@ -267,6 +272,92 @@ TEST_F(Mix, StereoMusicKeepsItsTwoChannels) {
     }
     ASSERT_GT(crossings[0], 400) << "no music was recorded";
     EXPECT_NEAR(static_cast<double>(crossings[1]) / crossings[0], 1.5, 0.05);
+}
+
+// The first frame of `samples` with a sound in it.
+std::size_t firstSounding(const std::vector<float>& samples) {
+    const auto it = std::find_if(samples.begin(), samples.end(), [](float v) { return v != 0.0f; });
+    return static_cast<std::size_t>(it - samples.begin()) / kChannels * kChannels;
+}
+
+// The frame after the last with a sound in it.
+std::size_t lastSounding(const std::vector<float>& samples) {
+    const auto it =
+        std::find_if(samples.rbegin(), samples.rend(), [](float v) { return v != 0.0f; });
+    return static_cast<std::size_t>(samples.rend() - it + kChannels - 1) / kChannels * kChannels;
+}
+
+// An effect's gain goes in steps of 1/128 and its pan sets each side's factor in steps of
+// 1/255, the quieter side's rounded down: each sample comes out as the effect's own times its
+// side's factor, then times the gain's step, to the last bit.
+TEST_F(Mix, EffectsPlayAtTheirGainAndPan) {
+    Audio& audio = Audio::instance();
+    audio.start(false);
+    ASSERT_EQ(audio.kind(), Audio::Kind::Mixer);
+    const std::vector<float> alone = recordToneAlone();
+    const std::size_t from = firstSounding(alone);
+    ASSERT_LT(from, alone.size()) << "nothing was recorded";
+    const std::size_t length = lastSounding(alone) - from;
+
+    struct Case {
+        float pan;
+        float gain;
+        float left; // the side's factor, in 255ths
+        float right;
+        float steps; // the gain, in 128ths
+    };
+    for (const Case c : {Case{0.5f, 0.5f, 127, 255, 64}, Case{-0.75f, 0.3f, 255, 63, 38},
+                         Case{1.0f, 1.0f, 0, 255, 128}}) {
+        audio.start(false);
+        ASSERT_GT(audio.playEffect("tone.mp3", 1.0f, c.pan, c.gain), 0u);
+        const std::vector<float> mix = recordFor(1.0);
+        const std::size_t at = firstSounding(mix);
+        ASSERT_LE(at + length, mix.size()) << "pan " << c.pan;
+        std::vector<float> expected(alone.begin() + static_cast<long>(from),
+                                    alone.begin() + static_cast<long>(from + length));
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const float side = (i % kChannels == 0 ? c.left : c.right) / 255.0f;
+            // Added to the silence the mix starts from (which makes -0 of a silenced side 0).
+            expected[i] = 0.0f + expected[i] * side * c.steps * (1.0f / 128.0f);
+        }
+        EXPECT_EQ(std::memcmp(expected.data(), mix.data() + at, length * sizeof(float)), 0)
+            << "pan " << c.pan << ", gain " << c.gain;
+    }
+}
+
+// Effects take the first free of 32 channels, at most three copies of one file; with every
+// channel busy one more is dropped (0), and once all are stopped they play again. Stopped,
+// they fall silent within a buffer or two.
+TEST_F(Mix, ThirtyTwoEffectsSoundAtOnceAndStopTogether) {
+    setenv("SDL_DISKAUDIODELAY", "20", 1); // about real time: the effects are still playing
+    std::vector<std::string> files;
+    for (int i = 0; i < 11; ++i) {
+        files.push_back(dir_ / ("tone" + std::to_string(i) + ".mp3"));
+        std::filesystem::copy_file(std::string(PLATFORM_TEST_DATA) + "/tone.mp3", files.back());
+    }
+    Audio& audio = Audio::instance();
+    audio.start(false);
+    ASSERT_EQ(audio.kind(), Audio::Kind::Mixer);
+    for (const std::string& file : files) { // decoded first: the plays below come at once
+        audio.playEffect(file);
+    }
+    audio.stopAllEffects();
+    int played = 0;
+    for (const std::string& file : files) {
+        for (int copy = 0; copy < 3; ++copy) {
+            played += audio.playEffect(file) > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(played, 32);
+    audio.stopAllEffects();
+    EXPECT_GT(audio.playEffect(files.back()), 0u);
+    audio.stopAllEffects();
+    const std::vector<float> mix = recordFor(0.5);
+    // The tone lasts half a second; a buffer is 1024 frames, and the limiter's delay 64 more
+    // (stopped before a buffer was mixed, nothing sounds at all).
+    const std::size_t first = firstSounding(mix);
+    const std::size_t sounded = std::max(lastSounding(mix), first) - first;
+    EXPECT_LT(sounded / kChannels, 3u * 1024u);
 }
 
 } // namespace

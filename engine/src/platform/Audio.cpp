@@ -5,6 +5,7 @@
 #include "eng/base/Trace.hpp"
 #include "eng/platform/FileUtils.hpp"
 #include "platform/DecodedMusic.hpp"
+#include "platform/EffectChannels.hpp"
 #include "platform/Limiter.hpp"
 #ifndef __EMSCRIPTEN__
 #include "platform/LoadedLibrary.hpp"
@@ -86,10 +87,8 @@ struct Mixer {
     decltype(&::Mix_Quit) quit = ENG_MIXER_FUNCTION(Quit);
     decltype(&::Mix_OpenAudioDevice) openAudioDevice = ENG_MIXER_FUNCTION(OpenAudioDevice);
     decltype(&::Mix_QuerySpec) querySpec = ENG_MIXER_FUNCTION(QuerySpec);
-    decltype(&::Mix_AllocateChannels) allocateChannels = ENG_MIXER_FUNCTION(AllocateChannels);
     decltype(&::Mix_SetPostMix) setPostMix = ENG_MIXER_FUNCTION(SetPostMix);
     decltype(&::Mix_HookMusic) hookMusic = ENG_MIXER_FUNCTION(HookMusic);
-    decltype(&::Mix_HaltChannel) haltChannel = ENG_MIXER_FUNCTION(HaltChannel);
     decltype(&::Mix_HaltMusic) haltMusic = ENG_MIXER_FUNCTION(HaltMusic);
     decltype(&::Mix_FreeChunk) freeChunk = ENG_MIXER_FUNCTION(FreeChunk);
     decltype(&::Mix_FreeMusic) freeMusic = ENG_MIXER_FUNCTION(FreeMusic);
@@ -100,11 +99,6 @@ struct Mixer {
     decltype(&::Mix_ResumeMusic) resumeMusic = ENG_MIXER_FUNCTION(ResumeMusic);
     decltype(&::Mix_PlayingMusic) playingMusic = ENG_MIXER_FUNCTION(PlayingMusic);
     decltype(&::Mix_PausedMusic) pausedMusic = ENG_MIXER_FUNCTION(PausedMusic);
-    decltype(&::Mix_PlayChannel) playChannel = ENG_MIXER_FUNCTION(PlayChannel);
-    decltype(&::Mix_Volume) volume = ENG_MIXER_FUNCTION(Volume);
-    decltype(&::Mix_SetPanning) setPanning = ENG_MIXER_FUNCTION(SetPanning);
-    decltype(&::Mix_Playing) playing = ENG_MIXER_FUNCTION(Playing);
-    decltype(&::Mix_GetChunk) getChunk = ENG_MIXER_FUNCTION(GetChunk);
     decltype(&::Mix_LoadWAV) loadWav = ENG_MIXER_FUNCTION(LoadWAV);
 };
 #undef ENG_MIXER_FUNCTION
@@ -124,10 +118,8 @@ const Mixer* loadMixer(std::string& why) {
             !(lib.find(api.init, "Mix_Init") && lib.find(api.quit, "Mix_Quit") &&
               lib.find(api.openAudioDevice, "Mix_OpenAudioDevice") &&
               lib.find(api.querySpec, "Mix_QuerySpec") &&
-              lib.find(api.allocateChannels, "Mix_AllocateChannels") &&
               lib.find(api.setPostMix, "Mix_SetPostMix") &&
               lib.find(api.hookMusic, "Mix_HookMusic") &&
-              lib.find(api.haltChannel, "Mix_HaltChannel") &&
               lib.find(api.haltMusic, "Mix_HaltMusic") &&
               lib.find(api.freeChunk, "Mix_FreeChunk") &&
               lib.find(api.freeMusic, "Mix_FreeMusic") &&
@@ -137,9 +129,7 @@ const Mixer* loadMixer(std::string& why) {
               lib.find(api.resumeMusic, "Mix_ResumeMusic") &&
               lib.find(api.playingMusic, "Mix_PlayingMusic") &&
               lib.find(api.pausedMusic, "Mix_PausedMusic") &&
-              lib.find(api.playChannel, "Mix_PlayChannel") && lib.find(api.volume, "Mix_Volume") &&
-              lib.find(api.setPanning, "Mix_SetPanning") && lib.find(api.playing, "Mix_Playing") &&
-              lib.find(api.getChunk, "Mix_GetChunk") && lib.find(api.loadWav, "Mix_LoadWAV"))) {
+              lib.find(api.loadWav, "Mix_LoadWAV"))) {
             failure =
                 "cannot load SDL_mixer: " + (lib.isOpen() ? "a function is missing" : lib.error());
             return nullptr;
@@ -202,9 +192,8 @@ public:
         Uint16 format = AUDIO_F32SYS;
         int channels = 2;
         mix.querySpec(&rate, &format, &channels);
-        mix.allocateChannels(kChannels);
         auto backend = std::make_unique<MixerBackend>(mix, channels, rate);
-        mix.setPostMix(&MixerBackend::limit, &backend->limiter_);
+        mix.setPostMix(&MixerBackend::postMix, &backend->last_);
         if (detail::DecodedMusic::available()) {
             backend->decoded_ = std::make_unique<detail::DecodedMusic>(rate, channels);
         }
@@ -219,7 +208,6 @@ public:
         mix_.setPostMix(nullptr, nullptr);
         mix_.hookMusic(nullptr, nullptr);
         decoded_.reset();
-        mix_.haltChannel(-1);
         mix_.haltMusic();
         for (auto& [path, chunk] : chunks_) {
             mix_.freeChunk(chunk);
@@ -233,7 +221,8 @@ public:
     }
 
     // Only open() makes one, once the device is up.
-    MixerBackend(const Mixer& mix, int channels, int rate) : mix_(mix), limiter_(channels, rate) {}
+    MixerBackend(const Mixer& mix, int channels, int rate)
+        : mix_(mix), last_{detail::EffectChannels(channels), Limiter(channels, rate)} {}
     MixerBackend(const MixerBackend&) = delete;
     MixerBackend& operator=(const MixerBackend&) = delete;
 
@@ -303,21 +292,20 @@ public:
             pitchLogged_ = true; // the mixer has no resampler of its own
             log("audio: effects play at their own pitch on this device");
         }
-        if (copiesPlaying(chunk) >= kMaxCopies) {
+        if (last_.effects.playing(chunk) >= kMaxCopies) {
             return 0; // one more of the same would only be louder, not heard apart
         }
-        const int channel = mix_.playChannel(-1, chunk, 0);
-        if (channel < 0) {
-            return 0; // every channel busy: the effect is dropped, as on a phone
-        }
-        mix_.volume(channel, static_cast<int>(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
         const float p = std::clamp(pan, -1.0f, 1.0f);
         const auto left = static_cast<Uint8>(p <= 0.0f ? 255.0f : 255.0f * (1.0f - p));
         const auto right = static_cast<Uint8>(p >= 0.0f ? 255.0f : 255.0f * (1.0f + p));
-        mix_.setPanning(channel, left, right);
+        const int channel = last_.effects.play(
+            chunk, static_cast<int>(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME), left, right);
+        if (channel < 0) {
+            return 0; // every channel busy: the effect is dropped, as on a phone
+        }
         return static_cast<unsigned>(channel) + 1;
     }
-    void stopAllEffects() override { mix_.haltChannel(-1); }
+    void stopAllEffects() override { last_.effects.stopAll(); }
 
     // One thread decodes them in turn; the mixer holds its lock around each decode, a moment
     // at a time, and a first play meanwhile decodes its own.
@@ -347,23 +335,23 @@ public:
     }
 
 private:
-    static constexpr int kChannels = 32;
     // Copies of one effect that may sound at once (a battle sends and lands many flocks).
     static constexpr int kMaxCopies = 3;
 
-    // Runs on SDL's audio thread, after every channel and the music are mixed.
-    static void limit(void* limiter, Uint8* stream, int bytes) {
-        auto* l = static_cast<Limiter*>(limiter);
-        const int frames = bytes / static_cast<int>(sizeof(float)) / l->channels();
-        l->process(reinterpret_cast<float*>(stream), frames);
-    }
+    // What the mix ends with, after SDL_mixer's music (the audio thread's, through the
+    // post-mix hook): the effects, then the limiter.
+    struct Last {
+        detail::EffectChannels effects;
+        Limiter limiter;
+    };
 
-    int copiesPlaying(const Mix_Chunk* chunk) const {
-        int copies = 0;
-        for (int channel = 0; channel < kChannels; ++channel) {
-            copies += mix_.playing(channel) != 0 && mix_.getChunk(channel) == chunk ? 1 : 0;
-        }
-        return copies;
+    // Runs on SDL's audio thread, once the music is mixed.
+    static void postMix(void* last, Uint8* stream, int bytes) {
+        auto* l = static_cast<Last*>(last);
+        auto* samples = reinterpret_cast<float*>(stream);
+        const int frames = bytes / static_cast<int>(sizeof(float)) / l->limiter.channels();
+        l->effects.mixInto(samples, static_cast<std::size_t>(frames));
+        l->limiter.process(samples, frames);
     }
 
     Mix_Chunk* chunkFor(const std::string& fullPath) {
@@ -396,7 +384,7 @@ private:
     std::thread loader_;
     std::atomic<bool> stopLoading_{false};
     bool pitchLogged_ = false;
-    Limiter limiter_; // the audio thread's, through the post-mix hook
+    Last last_;
 };
 
 } // namespace
