@@ -18,8 +18,7 @@ public:
     [[nodiscard]] const char* getKindName() const override { return "turnofftiles"; }
 
 private:
-    void drawProgress(SDL_Renderer* renderer, SDL_Texture* outgoing, SDL_Texture* incoming, int w,
-                      int h, float p) override;
+    void drawProgress(const Pictures& pictures, float p) override;
     std::vector<int> order_; // tile indices in the order they vanish
     int cols_ = 0;
     int rows_ = 0;
