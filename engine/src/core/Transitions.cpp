@@ -75,30 +75,40 @@ bool TransitionTurnOffTiles::init(float duration, const RefPtr<Scene>& scene) {
     // generator so the game's random sequence is left alone.
     cols_ = 16;
     rows_ = 9;
-    order_.resize(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_));
-    std::iota(order_.begin(), order_.end(), 0);
+    std::vector<int> order(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_));
+    std::iota(order.begin(), order.end(), 0);
     static std::mt19937 shuffler(0x5eedu);
-    std::shuffle(order_.begin(), order_.end(), shuffler);
+    std::shuffle(order.begin(), order.end(), shuffler);
+    rank_.resize(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        rank_[static_cast<std::size_t>(order[k])] = static_cast<int>(k);
+    }
     return true;
 }
 
+// Each tile from the picture it shows, neighbours of a row that show the same one copied
+// together: every pixel once.
 void TransitionTurnOffTiles::drawProgress(const Pictures& pictures, float p) {
-    SDL_Renderer* renderer = pictures.renderer;
     const int w = pictures.width;
     const int h = pictures.height;
-    SDL_RenderCopy(renderer, pictures.incoming, nullptr, nullptr);
-    const auto total = order_.size();
-    const auto gone = static_cast<std::size_t>(p * static_cast<float>(total));
-    for (std::size_t k = gone; k < total; ++k) {
-        const int tile = order_[k];
-        const int c = tile % cols_;
-        const int r = tile / cols_;
-        const int x0 = c * w / cols_;
-        const int x1 = (c + 1) * w / cols_;
+    const auto gone = static_cast<int>(p * static_cast<float>(rank_.size()));
+    const auto goneAt = [&](int r, int c) {
+        return rank_[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols_) +
+                     static_cast<std::size_t>(c)] < gone;
+    };
+    for (int r = 0; r < rows_; ++r) {
         const int y0 = r * h / rows_;
         const int y1 = (r + 1) * h / rows_;
-        const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
-        SDL_RenderCopy(renderer, pictures.outgoing, &rect, &rect);
+        for (int c = 0; c < cols_;) {
+            const bool showsIncoming = goneAt(r, c);
+            const int first = c;
+            while (c < cols_ && goneAt(r, c) == showsIncoming) {
+                ++c;
+            }
+            const SDL_Rect rect{first * w / cols_, y0, c * w / cols_ - first * w / cols_, y1 - y0};
+            SDL_RenderCopy(pictures.renderer, showsIncoming ? pictures.incoming : pictures.outgoing,
+                           &rect, &rect);
+        }
     }
 }
 

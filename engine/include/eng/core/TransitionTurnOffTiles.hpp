@@ -19,7 +19,7 @@ public:
 
 private:
     void drawProgress(const Pictures& pictures, float p) override;
-    std::vector<int> order_; // tile indices in the order they vanish
+    std::vector<int> rank_; // per tile, its place in the order the tiles vanish
     int cols_ = 0;
     int rows_ = 0;
 };
