@@ -54,13 +54,8 @@ bool isPage(Uint32 pixel) {
     return pixel >> 24 == 0xff;
 }
 
-} // namespace
-
-TEST(PageCurl, ClippedDrawsGiveThePixelsOfAWholeDraw) {
-    // Cuts through the curl, the shadow and the face-down part at uneven places.
-    constexpr int kCutsX[] = {0, 1, 137, 290, 291, 433, 600, 811, 959, kW};
-    constexpr int kCutsY[] = {0, 44, 45, 200, 333, 334, kH};
-    eng::detail::PageCurl curl;
+// fn(page, below) for each pixel order and moment, with `curl` built for that moment.
+template <class Fn> void eachMoment(eng::detail::PageCurl& curl, Fn&& fn) {
     for (const Uint32 format : kFormats) {
         const SurfacePtr page = picture(format, true);
         const SurfacePtr below = picture(format, false);
@@ -68,26 +63,38 @@ TEST(PageCurl, ClippedDrawsGiveThePixelsOfAWholeDraw) {
         for (const float p : kMoments) {
             SCOPED_TRACE(testing::Message() << SDL_GetPixelFormatName(format) << " at " << p);
             curl.build(kW, kH, p);
-            const SurfacePtr whole = copyOf(*below);
-            const SurfacePtr pieces = copyOf(*below);
-            ASSERT_TRUE(curl.canDrawInto(*whole, *page));
-            curl.drawInto(*whole, *page, {0, 0, kW, kH});
-            for (std::size_t i = 0; i + 1 < std::size(kCutsX); ++i) {
-                for (std::size_t j = 0; j + 1 < std::size(kCutsY); ++j) {
-                    curl.drawInto(*pieces, *page,
-                                  {kCutsX[i], kCutsY[j], kCutsX[i + 1] - kCutsX[i],
-                                   kCutsY[j + 1] - kCutsY[j]});
-                }
-            }
-            int differing = 0;
-            for (int y = 0; y < kH; ++y) {
-                for (int x = 0; x < kW; ++x) {
-                    differing += rowOf(*whole, y)[x] != rowOf(*pieces, y)[x] ? 1 : 0;
-                }
-            }
-            EXPECT_EQ(differing, 0);
+            fn(*page, *below);
         }
     }
+}
+
+} // namespace
+
+TEST(PageCurl, ClippedDrawsGiveThePixelsOfAWholeDraw) {
+    // Cuts through the curl, the shadow and the face-down part at uneven places.
+    constexpr int kCutsX[] = {0, 1, 137, 290, 291, 433, 600, 811, 959, kW};
+    constexpr int kCutsY[] = {0, 44, 45, 200, 333, 334, kH};
+    eng::detail::PageCurl curl;
+    eachMoment(curl, [&](SDL_Surface& page, SDL_Surface& below) {
+        const SurfacePtr whole = copyOf(below);
+        const SurfacePtr pieces = copyOf(below);
+        ASSERT_TRUE(curl.canDrawInto(*whole, page));
+        curl.drawInto(*whole, page, {0, 0, kW, kH});
+        for (std::size_t i = 0; i + 1 < std::size(kCutsX); ++i) {
+            for (std::size_t j = 0; j + 1 < std::size(kCutsY); ++j) {
+                curl.drawInto(
+                    *pieces, page,
+                    {kCutsX[i], kCutsY[j], kCutsX[i + 1] - kCutsX[i], kCutsY[j + 1] - kCutsY[j]});
+            }
+        }
+        int differing = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                differing += rowOf(*whole, y)[x] != rowOf(*pieces, y)[x] ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    });
 }
 
 // A quad's two triangles, whichever diagonal splits them and whichever way they are wound, shade
@@ -125,36 +132,29 @@ TEST(PageCurl, TheTwoHalvesOfAQuadShadeEachPixelOnce) {
 // darker than its left neighbour, one missed lighter than its right one).
 TEST(PageCurl, NoPixelIsMissedOrShadedTwiceBetweenTriangles) {
     eng::detail::PageCurl curl;
-    for (const Uint32 format : kFormats) {
-        const SurfacePtr page = picture(format, true);
-        const SurfacePtr below = picture(format, false);
-        ASSERT_TRUE(page && below);
-        int shadowed = 0;
-        for (const float p : kMoments) {
-            SCOPED_TRACE(testing::Message() << SDL_GetPixelFormatName(format) << " at " << p);
-            curl.build(kW, kH, p);
-            const SurfacePtr frame = copyOf(*below);
-            curl.drawInto(*frame, *page, {0, 0, kW, kH});
-            for (int y = 0; y < kH; ++y) {
-                const Uint32* row = rowOf(*frame, y);
-                int x = 0;
-                while (x < kW && isPage(row[x])) {
-                    ++x;
-                }
-                // A sliver may stay unshaded between the page's last pixel and the shadow.
-                while (x < kW && row[x] == rowOf(*below, y)[x]) {
-                    ++x;
-                }
-                for (int k = x; k < kW; ++k) {
-                    ASSERT_FALSE(isPage(row[k])) << "a gap at " << k << ", " << y;
-                    ASSERT_TRUE(k == x || (row[k] & 0xffu) >= (row[k - 1] & 0xffu))
-                        << "at " << k << ", " << y;
-                    shadowed += (row[k] & 0xffu) < 200 ? 1 : 0;
-                }
+    int shadowed = 0;
+    eachMoment(curl, [&](SDL_Surface& page, SDL_Surface& below) {
+        const SurfacePtr frame = copyOf(below);
+        curl.drawInto(*frame, page, {0, 0, kW, kH});
+        for (int y = 0; y < kH; ++y) {
+            const Uint32* row = rowOf(*frame, y);
+            int x = 0;
+            while (x < kW && isPage(row[x])) {
+                ++x;
+            }
+            // A sliver may stay unshaded between the page's last pixel and the shadow.
+            while (x < kW && row[x] == rowOf(below, y)[x]) {
+                ++x;
+            }
+            for (int k = x; k < kW; ++k) {
+                ASSERT_FALSE(isPage(row[k])) << "a gap at " << k << ", " << y;
+                ASSERT_TRUE(k == x || (row[k] & 0xffu) >= (row[k - 1] & 0xffu))
+                    << "at " << k << ", " << y;
+                shadowed += (row[k] & 0xffu) < 200 ? 1 : 0;
             }
         }
-        EXPECT_GT(shadowed, 50000); // the shadow was there to be looked at
-    }
+    });
+    EXPECT_GT(shadowed, 100000); // the shadow was there to be looked at
 }
 
 // Against SDL's own drawing of the same mesh: its rasteriser maps each triangle's texels a
@@ -163,39 +163,32 @@ TEST(PageCurl, NoPixelIsMissedOrShadedTwiceBetweenTriangles) {
 // edge of the page may go to the other side.
 TEST(PageCurl, LooksAsSDLDrawsIt) {
     eng::detail::PageCurl curl;
-    for (const Uint32 format : kFormats) {
-        const SurfacePtr page = picture(format, true);
-        const SurfacePtr below = picture(format, false);
-        ASSERT_TRUE(page && below);
-        for (const float p : kMoments) {
-            SCOPED_TRACE(testing::Message() << SDL_GetPixelFormatName(format) << " at " << p);
-            curl.build(kW, kH, p);
-            const SurfacePtr ours = copyOf(*below);
-            curl.drawInto(*ours, *page, {0, 0, kW, kH});
-            const SurfacePtr theirs = copyOf(*below);
-            SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(theirs.get());
-            ASSERT_NE(sdl, nullptr);
-            SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND); // as a view's renderer blends
-            SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, page.get());
-            ASSERT_NE(texture, nullptr);
-            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-            curl.drawWithSDL(sdl, texture);
-            SDL_RenderFlush(sdl);
-            int apart = 0;
-            for (int y = 0; y < kH; ++y) {
-                for (int x = 0; x < kW; ++x) {
-                    SDL_Color a{};
-                    SDL_Color b{};
-                    SDL_GetRGB(rowOf(*ours, y)[x], ours->format, &a.r, &a.g, &a.b);
-                    SDL_GetRGB(rowOf(*theirs, y)[x], theirs->format, &b.r, &b.g, &b.b);
-                    const int most =
-                        std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-                    apart += most > 4 ? 1 : 0;
-                }
+    eachMoment(curl, [&](SDL_Surface& page, SDL_Surface& below) {
+        const SurfacePtr ours = copyOf(below);
+        curl.drawInto(*ours, page, {0, 0, kW, kH});
+        const SurfacePtr theirs = copyOf(below);
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(theirs.get());
+        ASSERT_NE(sdl, nullptr);
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND); // as a view's renderer blends
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, &page);
+        ASSERT_NE(texture, nullptr);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        curl.drawWithSDL(sdl, texture);
+        SDL_RenderFlush(sdl);
+        int apart = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                SDL_Color a{};
+                SDL_Color b{};
+                SDL_GetRGB(rowOf(*ours, y)[x], ours->format, &a.r, &a.g, &a.b);
+                SDL_GetRGB(rowOf(*theirs, y)[x], theirs->format, &b.r, &b.g, &b.b);
+                const int most =
+                    std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                apart += most > 4 ? 1 : 0;
             }
-            EXPECT_LT(apart, kW * kH / 500); // the page's edge
-            SDL_DestroyTexture(texture);
-            SDL_DestroyRenderer(sdl);
         }
-    }
+        EXPECT_LT(apart, kW * kH / 500); // the page's edge
+        SDL_DestroyTexture(texture);
+        SDL_DestroyRenderer(sdl);
+    });
 }
