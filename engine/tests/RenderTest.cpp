@@ -234,21 +234,25 @@ TEST_F(Render, TransitionsDrawBothScenesPartway) {
         } else {
             d.replaceScene(TransitionPageTurn::create(0.8f, next, false));
         }
-        driver.advance(tiles ? 0.6f : 0.4f);
-        ASSERT_TRUE(driver.screenshot(path));
-        SurfacePtr shot(IMG_Load(path.c_str()));
-        ASSERT_TRUE(shot);
-        int black = 0;
-        int lit = 0;
-        for (int y = 0; y < 540; y += 10) {
-            for (int x = 0; x < 960; x += 10) {
-                const SDL_Color c = pixel(shot.get(), x, y);
-                (c.r + c.g + c.b < 30 ? black : lit)++;
+        // A quarter of the way the old picture still covers most of the screen; half way
+        // both are on screen.
+        for (const float part : {0.25f, 0.5f}) {
+            driver.advance((tiles ? 1.2f : 0.8f) / 4.0f); // a quarter more
+            ASSERT_TRUE(driver.screenshot(path));
+            SurfacePtr shot(IMG_Load(path.c_str()));
+            ASSERT_TRUE(shot);
+            int black = 0;
+            int lit = 0;
+            for (int y = 0; y < 540; y += 10) {
+                for (int x = 0; x < 960; x += 10) {
+                    const SDL_Color c = pixel(shot.get(), x, y);
+                    (c.r + c.g + c.b < 30 ? black : lit)++;
+                }
             }
+            SCOPED_TRACE(testing::Message() << (tiles ? "tiles" : "page") << " at " << part);
+            EXPECT_GT(black, part == 0.5f ? 500 : 0);
+            EXPECT_GT(lit, part == 0.5f ? 500 : 2 * black);
         }
-        // Partway through, both the old and the new picture are on screen.
-        EXPECT_GT(black, 500) << (tiles ? "tiles" : "page");
-        EXPECT_GT(lit, 500) << (tiles ? "tiles" : "page");
     }
     std::filesystem::remove(path);
 }

@@ -76,6 +76,8 @@ struct Director::Impl {
     Size relaidFor;                // the size the relayout was last asked for
     SDL_Texture* outTex = nullptr; // transition frames
     SDL_Texture* inTex = nullptr;
+    // Drawn in software: the pixels of the picture a transition reads, kept as its texture's.
+    SDL_Surface* readCopy = nullptr;
     int targetW = 0;
     int targetH = 0;
     unsigned targetEpoch = 0;
@@ -96,6 +98,10 @@ struct Director::Impl {
             }
         }
         outTex = inTex = nullptr;
+        if (readCopy != nullptr) {
+            SDL_FreeSurface(readCopy);
+            readCopy = nullptr;
+        }
         targetW = targetH = 0;
     }
     // The two frame textures of a transition for a frame of w x h (kept from the last one
@@ -124,6 +130,9 @@ struct Director::Impl {
         // Each holds a whole frame, opaque everywhere (drawn over black): copied, not blended.
         SDL_SetTextureBlendMode(outTex, SDL_BLENDMODE_NONE);
         SDL_SetTextureBlendMode(inTex, SDL_BLENDMODE_NONE);
+        if (frame != nullptr && view->keepsItsPixels()) {
+            readCopy = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+        }
         return true;
     }
 };
@@ -428,28 +437,71 @@ bool Director::renderFrame() {
         renderScene(impl_->running.get(), nullptr);
         return true;
     }
+    renderTransition(w, h);
+    return true;
+}
+
+// Both scenes into their own textures, each only where it changed when drawing only changes,
+// then the change drawn from them over the whole frame.
+void Director::renderTransition(int w, int h) {
+    using Picture = TransitionScene::Picture;
+    const Picture read = impl_->transition->getPictureRead();
+    const auto keep = [&](Picture which, Drawn drawn, std::span<const SDL_Rect> damage) {
+        if (which == read) {
+            keepPicture(drawn, damage);
+        }
+    };
+    Scene* in = impl_->transition->getInScene().get();
     if (drawOnlyChanges_) {
-        // Each scene keeps its own picture: only what changed in it is drawn again.
         if (impl_->transitionTargetsFresh) {
             impl_->outRenderer.forgetFrame();
             impl_->inRenderer.forgetFrame();
             impl_->transitionTargetsFresh = false;
         }
-        renderTracked(impl_->outRenderer, impl_->outgoing.get(), impl_->outTex);
-        renderTracked(impl_->inRenderer, impl_->transition->getInScene().get(), impl_->inTex);
+        // The damage is the renderer's once it has drawn.
+        const Drawn out = renderTracked(impl_->outRenderer, impl_->outgoing.get(), impl_->outTex);
+        keep(Picture::Outgoing, out, impl_->outRenderer.getDamage());
+        const Drawn drawnIn = renderTracked(impl_->inRenderer, in, impl_->inTex);
+        keep(Picture::Incoming, drawnIn, impl_->inRenderer.getDamage());
     } else {
         renderScene(impl_->outgoing.get(), impl_->outTex);
-        renderScene(impl_->transition->getInScene().get(), impl_->inTex);
+        keep(Picture::Outgoing, Drawn::Whole, {});
+        renderScene(in, impl_->inTex);
+        keep(Picture::Incoming, Drawn::Whole, {});
     }
+    SDL_Renderer* sdl = impl_->view->getRenderer();
     SDL_SetRenderTarget(sdl, nullptr);
-    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-    SDL_RenderClear(sdl);
     const Ticks duration = toTicks(impl_->transition->getDuration());
     const float p = duration > 0 ? std::min(1.0f, static_cast<float>(impl_->transitionElapsed) /
                                                       static_cast<float>(duration))
                                  : 1.0f;
-    impl_->transition->drawProgress(sdl, impl_->outTex, impl_->inTex, w, h, p);
-    return true;
+    GLView& view = *impl_->view;
+    SDL_Surface* frame = view.keepsItsPixels() ? view.getFrameSurface() : nullptr;
+    const bool reads = read != Picture::None && frame != nullptr;
+    impl_->transition->drawProgress(
+        {sdl, impl_->outTex, impl_->inTex, w, h, frame, reads ? impl_->readCopy : nullptr}, p);
+}
+
+// The copy of the picture a transition reads takes what was just drawn into the current
+// target: all of it, or the damaged rectangles.
+void Director::keepPicture(Drawn drawn, std::span<const SDL_Rect> damage) {
+    SDL_Surface* copy = impl_->readCopy;
+    if (copy == nullptr || drawn == Drawn::Nothing) {
+        return;
+    }
+    const auto take = [&](const SDL_Rect& r) {
+        auto* at = static_cast<std::uint8_t*>(copy->pixels) +
+                   static_cast<std::ptrdiff_t>(r.y) * copy->pitch +
+                   static_cast<std::ptrdiff_t>(r.x) * copy->format->BytesPerPixel;
+        SDL_RenderReadPixels(impl_->view->getRenderer(), &r, copy->format->format, at, copy->pitch);
+    };
+    if (drawn == Drawn::Whole) {
+        take({0, 0, copy->w, copy->h});
+        return;
+    }
+    for (const SDL_Rect& r : damage) {
+        take(r);
+    }
 }
 
 // The running scene compared with the frame drawn before: nothing is drawn when nothing

@@ -152,6 +152,8 @@ private:
                                              detail::Pixels& kept);
     [[nodiscard]] static bool scaleInto(const Shape& shape, std::uint32_t format, void* pixels,
                                         int pitch, SDL_Rect* opaque);
+    [[nodiscard]] static bool copyInto(const Shape& shape, std::uint32_t format, void* pixels,
+                                       int pitch, SDL_Rect* opaque);
     void drawStretched(const Shape& shape);
     [[nodiscard]] bool drawTurned(const Shape& shape);
     // A line piece's copy (TriangleCopies), and the pixel it stands on; null when SDL draws it.
@@ -175,7 +177,7 @@ private:
     std::vector<Shape> previousShapes_;
     std::vector<SDL_Vertex> previousVertices_;
     std::vector<int> previousIndices_;
-    std::vector<char> matched_; // per previous shape
+    std::vector<char> matched_;     // per previous shape
     bool resolvingAmbient_ = false; // the custom command being turned into shapes
     bool calm_ = false;
     struct ScaledCopies {

@@ -111,6 +111,20 @@ SDL_Rect opaqueMiddle(const std::uint8_t* pixels, int pitch, int w, int h) {
     return {};
 }
 
+// Mirrors 32-bit pixels in place, as `flip` (SDL_RendererFlip) says.
+void mirror(std::uint8_t flip, void* pixels, int pitch, int w, int h) {
+    auto* rows = static_cast<std::uint8_t*>(pixels);
+    const auto row = [&](int y) {
+        return reinterpret_cast<std::uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) * pitch);
+    };
+    for (int y = 0; (flip & SDL_FLIP_HORIZONTAL) != 0 && y < h; ++y) {
+        std::reverse(row(y), row(y) + w);
+    }
+    for (int y = 0; (flip & SDL_FLIP_VERTICAL) != 0 && y < h / 2; ++y) {
+        std::swap_ranges(row(y), row(y) + w, row(h - 1 - y));
+    }
+}
+
 } // namespace
 
 FrameRenderer::ScaledCopies::ScaledCopies()
@@ -498,7 +512,7 @@ FrameRenderer::Stretch* FrameRenderer::stretchFor(const Shape& shape) {
 // The copy's pixels in `format`, made now: `blended` in the order SDL blends from
 // (blendedFormat), `plain` in the order of the frame drawn into, copied as they are.
 SDL_Texture* FrameRenderer::makeCopy(Stretch& copy, const Shape& shape, std::uint32_t format,
-                                detail::Pixels& kept) {
+                                     detail::Pixels& kept) {
     SDL_Texture* made =
         SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_STREAMING, copy.width, copy.height);
     void* pixels = nullptr;
@@ -524,37 +538,24 @@ SDL_Texture* FrameRenderer::makeCopy(Stretch& copy, const Shape& shape, std::uin
 // The shape's source scaled to its target's size as SDL scales it (and mirrored, as SDL does
 // before laying it in), into `pixels` of `format`; with `opaque`, also its opaque middle.
 bool FrameRenderer::scaleInto(const Shape& shape, std::uint32_t format, void* pixels, int pitch,
-                         SDL_Rect* opaque) {
+                              SDL_Rect* opaque) {
     const Texture& tex = *shape.texture;
     const int w = shape.target.w;
     const int h = shape.target.h;
+    const SDL_Rect& source = shape.source;
+    if (source.w == w && source.h == h) {
+        return copyInto(shape, format, pixels, pitch, opaque);
+    }
     SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint8_t*>(tex.getPixels().data()), tex.getPixelsWide(), tex.getPixelsHigh(),
         32, tex.getPixelsWide() * 4, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Rect source = shape.source;
-    bool ok = from != nullptr && to != nullptr;
-    if (ok && source.w == w && source.h == h) {
-        // Mirrored only: SDL copies the source as it is.
-        SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
-        ok = SDL_BlitSurface(from, &source, to, nullptr) == 0;
-    } else if (ok) {
-        ok = SDL_SoftStretchLinear(from, &source, to, nullptr) == 0;
-    }
+    bool ok =
+        from != nullptr && to != nullptr && SDL_SoftStretchLinear(from, &source, to, nullptr) == 0;
     if (ok) {
-        auto* rows = static_cast<std::uint8_t*>(to->pixels);
-        const auto row = [&](int y) {
-            return reinterpret_cast<std::uint32_t*>(rows +
-                                                    static_cast<std::ptrdiff_t>(y) * to->pitch);
-        };
-        for (int y = 0; (shape.flip & SDL_FLIP_HORIZONTAL) != 0 && y < h; ++y) {
-            std::reverse(row(y), row(y) + w);
-        }
-        for (int y = 0; (shape.flip & SDL_FLIP_VERTICAL) != 0 && y < h / 2; ++y) {
-            std::swap_ranges(row(y), row(y) + w, row(h - 1 - y));
-        }
+        mirror(shape.flip, to->pixels, to->pitch, w, h);
         if (opaque != nullptr) {
-            *opaque = opaqueMiddle(rows, to->pitch, w, h);
+            *opaque = opaqueMiddle(static_cast<const std::uint8_t*>(to->pixels), to->pitch, w, h);
         }
         ok = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, to->pixels, to->pitch, format, pixels,
                                pitch) == 0;
@@ -562,6 +563,37 @@ bool FrameRenderer::scaleInto(const Shape& shape, std::uint32_t format, void* pi
     SDL_FreeSurface(from);
     SDL_FreeSurface(to);
     return ok;
+}
+
+// Mirrored only (or not even that): SDL copies the source as it is, so the copy is the
+// source's pixels put in `format` in one pass, then mirrored there.
+bool FrameRenderer::copyInto(const Shape& shape, std::uint32_t format, void* pixels, int pitch,
+                             SDL_Rect* opaque) {
+    const Texture& tex = *shape.texture;
+    const SDL_Rect& s = shape.source;
+    const int texPitch = tex.getPixelsWide() * 4;
+    const std::uint8_t* first = tex.getPixels().data() +
+                                static_cast<std::ptrdiff_t>(s.y) * texPitch +
+                                static_cast<std::ptrdiff_t>(s.x) * 4;
+    if (SDL_ConvertPixels(s.w, s.h, SDL_PIXELFORMAT_RGBA32, first, texPitch, format, pixels,
+                          pitch) != 0) {
+        return false;
+    }
+    mirror(shape.flip, pixels, pitch, s.w, s.h);
+    if (opaque != nullptr) {
+        // An opaque picture is opaque throughout; another's middle is found in the source and
+        // mirrored as the copy is.
+        SDL_Rect o =
+            tex.isOpaque() ? SDL_Rect{0, 0, s.w, s.h} : opaqueMiddle(first, texPitch, s.w, s.h);
+        if ((shape.flip & SDL_FLIP_HORIZONTAL) != 0 && o.w > 0) {
+            o.x = s.w - o.x - o.w;
+        }
+        if ((shape.flip & SDL_FLIP_VERTICAL) != 0 && o.h > 0) {
+            o.y = s.h - o.y - o.h;
+        }
+        *opaque = o;
+    }
+    return true;
 }
 
 // The copy in the pixel order of the frame drawn into, for copying: made from a copy in the
@@ -591,7 +623,7 @@ SDL_Texture* FrameRenderer::plainCopy(Stretch& copy, const Shape& shape) {
 // A copy of `from` (streaming, of a software renderer: locked, it shows its pixels) in the
 // order of the frame drawn into.
 SDL_Texture* FrameRenderer::convertedCopy(SDL_Texture* from, std::uint32_t format, int w, int h,
-                                     detail::Pixels& kept) {
+                                          detail::Pixels& kept) {
     SDL_Texture* made = SDL_CreateTexture(sdl_, targetFormat_, SDL_TEXTUREACCESS_STREAMING, w, h);
     void* to = nullptr;
     int toPitch = 0;

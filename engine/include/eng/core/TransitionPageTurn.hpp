@@ -17,9 +17,10 @@ public:
     [[nodiscard]] std::string getTraceDetail() const override;
 
 private:
-    void drawProgress(SDL_Renderer* renderer, SDL_Texture* outgoing, SDL_Texture* incoming, int w,
-                      int h, float p) override;
-    void drawPage(SDL_Renderer* renderer, SDL_Texture* page, int w, int h, float p);
+    void drawProgress(const Pictures& pictures, float p) override;
+    [[nodiscard]] Picture getPictureRead() const override {
+        return backward_ ? Picture::Incoming : Picture::Outgoing;
+    }
     bool backward_ = false;
 };
 

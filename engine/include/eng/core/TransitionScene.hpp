@@ -3,6 +3,7 @@
 #include "eng/core/Scene.hpp"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace eng {
@@ -22,12 +23,27 @@ public:
 protected:
     bool initTransition(float duration, const RefPtr<Scene>& inScene);
 
+    enum class Picture { None, Outgoing, Incoming };
+    // What a frame of the change is drawn from: the outgoing and incoming frames in textures
+    // of width x height pixels; drawn in software, also the frame's own pixels and a copy of
+    // the pixels of the picture getPictureRead() names, in the frame's pixel order (else null).
+    struct Pictures {
+        SDL_Renderer* renderer;
+        SDL_Texture* outgoing;
+        SDL_Texture* incoming;
+        int width;
+        int height;
+        SDL_Surface* frame;
+        const SDL_Surface* read;
+    };
+
 private:
     friend class Director;
-    // The director's: draws progress p (0..1) of the change into the current target; the two
-    // textures hold the outgoing and incoming frames, `w`, `h` in pixels.
-    virtual void drawProgress(SDL_Renderer* renderer, SDL_Texture* outgoing, SDL_Texture* incoming,
-                              int w, int h, float p) = 0;
+    // The director's: draws progress p (0..1) of the change into the current target, every
+    // pixel of it.
+    virtual void drawProgress(const Pictures& pictures, float p) = 0;
+    // The picture whose pixels drawProgress reads where it draws in software.
+    [[nodiscard]] virtual Picture getPictureRead() const { return Picture::None; }
 
     float duration_ = 0.0f;
     RefPtr<Scene> inScene_;

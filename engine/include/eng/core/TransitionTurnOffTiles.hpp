@@ -18,9 +18,8 @@ public:
     [[nodiscard]] const char* getKindName() const override { return "turnofftiles"; }
 
 private:
-    void drawProgress(SDL_Renderer* renderer, SDL_Texture* outgoing, SDL_Texture* incoming, int w,
-                      int h, float p) override;
-    std::vector<int> order_; // tile indices in the order they vanish
+    void drawProgress(const Pictures& pictures, float p) override;
+    std::vector<int> rank_; // per tile, its place in the order the tiles vanish
     int cols_ = 0;
     int rows_ = 0;
 };
