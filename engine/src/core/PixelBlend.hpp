@@ -17,6 +17,10 @@ namespace eng::detail {
 
 // Whether `from`-ordered pixels blend into a frame of `frame`'s order here (checked).
 [[nodiscard]] bool canBlend(std::uint32_t from, const SDL_Surface& frame);
+// The blend of `n` pixels in `from`'s order onto a row of `frame`'s pixels; null where
+// canBlend() is false.
+using BlendRow = void (*)(const std::uint32_t* from, std::uint32_t* to, int n);
+[[nodiscard]] BlendRow blendRowFor(std::uint32_t from, const SDL_Surface& frame);
 // The part `part` of `from` blended (or, with `copy`, copied) into `frame` at `to`; the caller
 // keeps both within bounds.
 void blendInto(const Pixels& from, const SDL_Rect& part, SDL_Surface& frame, SDL_Point to);
