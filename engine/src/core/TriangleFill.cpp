@@ -35,10 +35,6 @@ struct Edge {
     std::int64_t perX;
     std::int64_t perY;
     std::int64_t bias;
-
-    [[nodiscard]] std::int64_t sum(std::int64_t x, std::int64_t y) const {
-        return at + x * perX + y * perY;
-    }
 };
 
 Edge edgeOf(const Corner& a, const Corner& b, bool clockwise) {
@@ -51,21 +47,21 @@ Edge edgeOf(const Corner& a, const Corner& b, bool clockwise) {
 }
 
 // The floor of a numerator over a positive divisor, the numerator growing by a step each row:
-// two divisions once, then additions.
+// two divisions once, then additions (the carry taken without a branch, which it would
+// mispredict).
 class FloorSteps {
 public:
+    FloorSteps() = default;
     FloorSteps(std::int64_t numerator, std::int64_t step, std::int64_t divisor) : d_(divisor) {
         split(numerator, q_, r_);
         split(step, dq_, dr_);
     }
     [[nodiscard]] std::int64_t value() const { return q_; }
     void next() {
-        q_ += dq_;
         r_ += dr_;
-        if (r_ >= d_) {
-            ++q_;
-            r_ -= d_;
-        }
+        const std::int64_t carry = r_ >= d_ ? 1 : 0;
+        q_ += dq_ + carry;
+        r_ -= carry * d_;
     }
 
 private:
@@ -77,57 +73,72 @@ private:
             r += d_;
         }
     }
-    std::int64_t d_;
+    std::int64_t d_ = 1;
     std::int64_t q_ = 0;
     std::int64_t r_ = 0;
     std::int64_t dq_ = 0;
     std::int64_t dr_ = 0;
 };
 
-// Where one edge lets the pixels of a row in, row after row: from a first pixel on, up to a
-// last one, or (an upright edge) all of the row or none.
-class EdgeBound {
+// The covered run of each row of a triangle, row after row: an edge leaning one way gives the
+// first pixel of the run, one leaning the other way the last, a level edge all of a row or
+// none. Where sum + bias >= 0 at pixel x: x >= ceil(-s / perX), x <= floor(s / -perX), s >= 0.
+class Runs {
 public:
-    enum class Kind { From, UpTo, Whole };
-    EdgeBound(const Edge& e, std::int64_t row)
-        : kind_(e.perX > 0   ? Kind::From
-                : e.perX < 0 ? Kind::UpTo
-                             : Kind::Whole),
-          steps_(start(e, e.at + row * e.perY + e.bias)) {}
-    // Narrows [first, last] to this edge's part of the row, then moves to the next row.
-    void narrow(std::int64_t& first, std::int64_t& last) {
-        const std::int64_t v = steps_.value();
-        if (kind_ == Kind::From) {
-            first = std::max(first, v);
-        } else if (kind_ == Kind::UpTo) {
-            last = std::min(last, v);
-        } else if (v < 0) {
-            last = first - 1;
+    Runs(const std::array<Edge, 3>& edges, std::int64_t row) {
+        std::size_t n = 0;
+        for (const Edge& e : edges) {
+            if (e.perX > 0) {
+                steps_[n++] = {e.perX - 1 - sumAt(e, row), -e.perY, e.perX};
+            }
         }
-        steps_.next();
+        froms_ = n;
+        for (const Edge& e : edges) {
+            if (e.perX < 0) {
+                steps_[n++] = {sumAt(e, row), e.perY, -e.perX};
+            }
+        }
+        upTos_ = n;
+        for (const Edge& e : edges) {
+            if (e.perX == 0) {
+                steps_[n++] = {sumAt(e, row), e.perY, 1};
+            }
+        }
+    }
+    // This row's run within [first, last] (empty: last < first), then on to the next row.
+    void next(std::int64_t& first, std::int64_t& last) {
+        std::size_t i = 0;
+        for (; i < froms_; ++i) {
+            first = std::max(first, steps_[i].value());
+            steps_[i].next();
+        }
+        for (; i < upTos_; ++i) {
+            last = std::min(last, steps_[i].value());
+            steps_[i].next();
+        }
+        for (; i < steps_.size(); ++i) {
+            last = steps_[i].value() < 0 ? first - 1 : last;
+            steps_[i].next();
+        }
     }
 
 private:
-    // sum + bias >= 0 at pixel x: x >= ceil(-s / perX), x <= floor(s / -perX), or s >= 0.
-    static FloorSteps start(const Edge& e, std::int64_t s) {
-        if (e.perX > 0) {
-            return {e.perX - 1 - s, -e.perY, e.perX};
-        }
-        if (e.perX < 0) {
-            return {s, e.perY, -e.perX};
-        }
-        return {s, e.perY, 1};
+    static std::int64_t sumAt(const Edge& e, std::int64_t row) {
+        return e.at + row * e.perY + e.bias;
     }
-    Kind kind_;
-    FloorSteps steps_;
+    std::array<FloorSteps, 3> steps_;
+    std::size_t froms_ = 0;
+    std::size_t upTos_ = 0;
 };
 
-// A colour channel that differs between the corners: its weighted sum of the corners'
-// values at a pixel, cut down to a whole number by the triangle's area, is that pixel's value.
+// A colour channel that differs between the corners: the sum of the corners' values, each
+// weighed by the edge sum opposite it, cut down to a whole number by the triangle's area, is
+// a pixel's value. The sum is at + x * perX + y * perY at pixel (x, y).
 struct Channel {
-    std::array<std::int64_t, 3> values;
-    std::int64_t perX; // how the sum grows from one pixel to the next
-    int shift;         // where the channel lies in 0xAARRGGBB
+    std::int64_t at;
+    std::int64_t perX;
+    std::int64_t perY;
+    int shift; // where the channel lies in 0xAARRGGBB
 };
 
 // A triangle as SDL rasterises it: the edges opposite each corner, the box it scans, the
@@ -153,10 +164,14 @@ void setUpColors(const std::array<Corner, 3>& d, Triangle& t) {
         const std::array<std::int64_t, 3> v{d[0].color.*c, d[1].color.*c, d[2].color.*c};
         if (v[0] == v[1] && v[1] == v[2]) {
             t.alike |= static_cast<std::uint32_t>(v[0]) << shift;
-        } else {
-            const std::int64_t perX =
-                t.edges[0].perX * v[0] + t.edges[1].perX * v[1] + t.edges[2].perX * v[2];
-            t.varying[static_cast<std::size_t>(t.varyingCount++)] = {v, perX, shift};
+            continue;
+        }
+        Channel& weighed = t.varying[static_cast<std::size_t>(t.varyingCount++)];
+        weighed = {0, 0, 0, shift};
+        for (std::size_t i = 0; i < 3; ++i) {
+            weighed.at += t.edges[i].at * v[i];
+            weighed.perX += t.edges[i].perX * v[i];
+            weighed.perY += t.edges[i].perY * v[i];
         }
     }
 }
@@ -189,9 +204,7 @@ void fillRun(const Triangle& t, std::int64_t y, std::int64_t first, std::int64_t
     std::array<std::int64_t, 4> sums{};
     for (int k = 0; k < t.varyingCount; ++k) {
         const Channel& c = t.varying[static_cast<std::size_t>(k)];
-        for (std::size_t i = 0; i < 3; ++i) {
-            sums[static_cast<std::size_t>(k)] += t.edges[i].sum(first, y) * c.values[i];
-        }
+        sums[static_cast<std::size_t>(k)] = c.at + first * c.perX + y * c.perY;
     }
     for (std::int64_t x = first; x <= last; x += kChunk) {
         const int n = static_cast<int>(std::min<std::int64_t>(last - x + 1, kChunk));
@@ -217,15 +230,12 @@ void fill(const Triangle& t, const SDL_Rect& area, SDL_Surface& frame, BlendRow 
     if (SDL_IntersectRect(&t.box, &area, &box) == SDL_FALSE) {
         return;
     }
-    std::array<EdgeBound, 3> bounds{EdgeBound(t.edges[0], box.y), EdgeBound(t.edges[1], box.y),
-                                    EdgeBound(t.edges[2], box.y)};
+    Runs runs(t.edges, box.y);
     auto* rows = static_cast<std::uint8_t*>(frame.pixels);
     for (int y = box.y; y < box.y + box.h; ++y) {
         std::int64_t first = box.x;
         std::int64_t last = box.x + box.w - 1;
-        for (EdgeBound& b : bounds) {
-            b.narrow(first, last);
-        }
+        runs.next(first, last);
         if (first <= last) {
             auto* row = reinterpret_cast<std::uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) *
                                                                     frame.pitch);
