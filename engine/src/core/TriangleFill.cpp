@@ -17,8 +17,6 @@ namespace {
 // whole-number sums, and its weighing of the colours, then stay far from overflowing.
 constexpr float kReach = 4096.0f;
 constexpr float kMaxSide = 256.0f;
-// Pixels blended at a time.
-constexpr int kChunk = 64;
 
 // A corner as SDL rasterises it: cut towards zero to a whole pixel, counted in half pixels.
 struct Corner {
@@ -195,37 +193,31 @@ bool setUp(const std::array<Corner, 3>& d, Triangle& t) {
     return true;
 }
 
-using Chunk = std::array<std::uint32_t, kChunk>;
-
-// Pixels first to last of row y, weighed as SDL weighs them (the sums inside the triangle lie
-// between 0 and 255 times its area), blended a chunk at a time.
+// Pixels first to last of row y, weighed as SDL weighs them and blended one by one (inside
+// the triangle each channel's sum lies between 0 and 255 times its area).
 void fillRun(const Triangle& t, std::int64_t y, std::int64_t first, std::int64_t last,
-             std::uint32_t* row, BlendRow blend, Chunk& colors) {
-    std::array<std::int64_t, 4> sums{};
+             std::uint32_t* row) {
+    std::array<std::uint32_t, 4> sums{};
     for (int k = 0; k < t.varyingCount; ++k) {
         const Channel& c = t.varying[static_cast<std::size_t>(k)];
-        sums[static_cast<std::size_t>(k)] = c.at + first * c.perX + y * c.perY;
+        sums[static_cast<std::size_t>(k)] =
+            static_cast<std::uint32_t>(c.at + first * c.perX + y * c.perY);
     }
-    for (std::int64_t x = first; x <= last; x += kChunk) {
-        const int n = static_cast<int>(std::min<std::int64_t>(last - x + 1, kChunk));
-        for (int p = 0; p < n; ++p) {
-            std::uint32_t color = t.alike;
-            for (int k = 0; k < t.varyingCount; ++k) {
-                auto& sum = sums[static_cast<std::size_t>(k)];
-                const Channel& c = t.varying[static_cast<std::size_t>(k)];
-                color |= static_cast<std::uint32_t>(sum) / t.area << c.shift;
-                sum += c.perX;
-            }
-            colors[static_cast<std::size_t>(p)] = color;
+    for (std::int64_t x = first; x <= last; ++x) {
+        std::uint32_t color = t.alike;
+        for (int k = 0; k < t.varyingCount; ++k) {
+            const Channel& c = t.varying[static_cast<std::size_t>(k)];
+            auto& sum = sums[static_cast<std::size_t>(k)];
+            color |= sum / t.area << c.shift;
+            sum += static_cast<std::uint32_t>(c.perX);
         }
-        blend(colors.data(), row + x, n);
+        row[x] = argbOver(color, row[x]);
     }
 }
 
 // The triangle's pixels within `area`, row by row, each row's covered run found from the
 // three edges.
-void fill(const Triangle& t, const SDL_Rect& area, SDL_Surface& frame, BlendRow blend,
-          Chunk& colors) {
+void fill(const Triangle& t, const SDL_Rect& area, SDL_Surface& frame) {
     SDL_Rect box{};
     if (SDL_IntersectRect(&t.box, &area, &box) == SDL_FALSE) {
         return;
@@ -239,7 +231,7 @@ void fill(const Triangle& t, const SDL_Rect& area, SDL_Surface& frame, BlendRow 
         if (first <= last) {
             auto* row = reinterpret_cast<std::uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) *
                                                                     frame.pitch);
-            fillRun(t, y, first, last, row, blend, colors);
+            fillRun(t, y, first, last, row);
         }
     }
 }
@@ -312,20 +304,18 @@ bool fillsAsTriangles(std::span<const SDL_Vertex> vertices, std::span<const int>
 
 void fillTriangles(std::span<const SDL_Vertex> vertices, std::span<const int> indices,
                    SDL_Surface& frame, const SDL_Rect& clip) {
-    const BlendRow blend = blendRowFor(SDL_PIXELFORMAT_ARGB8888, frame);
     const SDL_Rect whole{0, 0, frame.w, frame.h};
     SDL_Rect area{};
-    if (blend == nullptr || SDL_IntersectRect(&clip, &whole, &area) == SDL_FALSE) {
+    if (!canFillTriangles(frame) || SDL_IntersectRect(&clip, &whole, &area) == SDL_FALSE) {
         return;
     }
-    Chunk colors;
     for (std::size_t i = 0; i + 3 <= indices.size(); i += 3) {
         const auto corner = [&](std::size_t k) {
             return cornerOf(vertices[static_cast<std::size_t>(indices[i + k])]);
         };
         Triangle t;
         if (setUp({corner(0), corner(1), corner(2)}, t)) {
-            fill(t, area, frame, blend, colors);
+            fill(t, area, frame);
         }
     }
 }
