@@ -37,14 +37,15 @@ void copyInto(const Pixels& from, const SDL_Rect& part, SDL_Surface& frame, SDL_
     if (a == 255) {
         return s;
     }
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const std::uint32_t weight = shift == 24 ? 255 : a;
-        const std::uint32_t sc = (s >> shift) & 0xff;
-        const std::uint32_t dc = (d >> shift) & 0xff;
-        out |= ((((sc * weight) & 0xffff) >> 8) + (((dc * (255 - a)) & 0xffff) >> 8)) << shift;
-    }
-    return out;
+    // Two channels to a multiplication, eight bits apart: no product reaches the next, and no
+    // channel's sum passes 255.
+    const std::uint32_t keep = 255 - a;
+    const std::uint32_t rb =
+        ((s & 0xff00ffu) * a >> 8 & 0xff00ffu) + ((d & 0xff00ffu) * keep >> 8 & 0xff00ffu);
+    const std::uint32_t ag = (d >> 8 & 0xff00ffu) * keep >> 8 & 0xff00ffu;
+    const std::uint32_t g = ((s >> 8 & 0xffu) * a >> 8) + (ag & 0xffu);
+    const std::uint32_t alpha = (a * 255 >> 8) + (ag >> 16);
+    return rb | g << 8 | alpha << 24;
 }
 
 } // namespace eng::detail

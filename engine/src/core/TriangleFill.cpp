@@ -194,34 +194,30 @@ bool setUp(const std::array<Corner, 3>& d, Triangle& t) {
 }
 
 // Pixels first to last of row y, weighed as SDL weighs them and blended one by one (inside
-// the triangle each channel's sum lies between 0 and 255 times its area).
+// the triangle each channel's sum lies between 0 and 255 times its area); `Varying`: the
+// triangle's channels that differ between its corners.
+template <int Varying>
 void fillRun(const Triangle& t, std::int64_t y, std::int64_t first, std::int64_t last,
              std::uint32_t* row) {
-    std::array<std::uint32_t, 4> sums{};
-    for (int k = 0; k < t.varyingCount; ++k) {
-        const Channel& c = t.varying[static_cast<std::size_t>(k)];
-        sums[static_cast<std::size_t>(k)] =
-            static_cast<std::uint32_t>(c.at + first * c.perX + y * c.perY);
+    std::array<std::uint32_t, Varying> sums{};
+    for (std::size_t k = 0; k < Varying; ++k) {
+        const Channel& c = t.varying[k];
+        sums[k] = static_cast<std::uint32_t>(c.at + first * c.perX + y * c.perY);
     }
     for (std::int64_t x = first; x <= last; ++x) {
         std::uint32_t color = t.alike;
-        for (int k = 0; k < t.varyingCount; ++k) {
-            const Channel& c = t.varying[static_cast<std::size_t>(k)];
-            auto& sum = sums[static_cast<std::size_t>(k)];
-            color |= sum / t.area << c.shift;
-            sum += static_cast<std::uint32_t>(c.perX);
+        for (std::size_t k = 0; k < Varying; ++k) {
+            const Channel& c = t.varying[k];
+            color |= sums[k] / t.area << c.shift;
+            sums[k] += static_cast<std::uint32_t>(c.perX);
         }
         row[x] = argbOver(color, row[x]);
     }
 }
 
-// The triangle's pixels within `area`, row by row, each row's covered run found from the
-// three edges.
-void fill(const Triangle& t, const SDL_Rect& area, SDL_Surface& frame) {
-    SDL_Rect box{};
-    if (SDL_IntersectRect(&t.box, &area, &box) == SDL_FALSE) {
-        return;
-    }
+// The triangle's pixels within `box` (inside its own), row by row, each row's covered run
+// found from the three edges.
+template <int Varying> void fillRows(const Triangle& t, const SDL_Rect& box, SDL_Surface& frame) {
     Runs runs(t.edges, box.y);
     auto* rows = static_cast<std::uint8_t*>(frame.pixels);
     for (int y = box.y; y < box.y + box.h; ++y) {
@@ -231,8 +227,18 @@ void fill(const Triangle& t, const SDL_Rect& area, SDL_Surface& frame) {
         if (first <= last) {
             auto* row = reinterpret_cast<std::uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) *
                                                                     frame.pitch);
-            fillRun(t, y, first, last, row);
+            fillRun<Varying>(t, y, first, last, row);
         }
+    }
+}
+
+void fill(const Triangle& t, const SDL_Rect& area, SDL_Surface& frame) {
+    using Rows = void (*)(const Triangle&, const SDL_Rect&, SDL_Surface&);
+    static constexpr std::array<Rows, 5> kRows{fillRows<0>, fillRows<1>, fillRows<2>, fillRows<3>,
+                                               fillRows<4>};
+    SDL_Rect box{};
+    if (SDL_IntersectRect(&t.box, &area, &box) == SDL_TRUE) {
+        kRows[static_cast<std::size_t>(t.varyingCount)](t, box, frame);
     }
 }
 
