@@ -1,14 +1,18 @@
 #include "EngineTest.hpp"
 #include "core/FrameRenderer.hpp"
+#include "core/TriangleFill.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace eng;
 
@@ -45,6 +49,26 @@ public:
 
 private:
     CustomCommand lines_;
+};
+
+// Untextured triangles given in pixels, drawn as one shape of the draw queue, as a line drawer's
+// pieces are.
+class TriangleLayer : public Layer {
+public:
+    TriangleLayer(std::vector<SDL_Vertex> vertices, std::vector<int> indices)
+        : vertices_(std::move(vertices)), indices_(std::move(indices)) {}
+    void draw(Renderer& r, const Transform& t, std::uint8_t) override {
+        command_.func = [this, &r](LineDrawer&) {
+            static_cast<FrameRenderer&>(r).addShape(vertices_, indices_);
+        };
+        command_.init(getGlobalZOrder() + 100, t);
+        r.addCommand(command_);
+    }
+
+private:
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    CustomCommand command_;
 };
 
 // A picture whose alpha runs through every step, for the blending to show its rounding, with
@@ -411,6 +435,104 @@ TEST_F(Render, LinesCutWhereSomethingMovesOverThemMatchWholeRedraws) {
             EXPECT_LT(redrawn, 960 * 540 / 8) << "frame " << frame; // not grown along the lines
         }
     }
+}
+
+// Untextured triangles blended straight into the view's pixels give SDL's own pixels, drawn
+// whole and cut by the rectangles that something moving over them damages, in a window (no
+// alpha) and offscreen (alpha): corners anywhere in a pixel, either winding, every channel
+// weighed between the corners, translucent and clear, flat, past each edge of the frame; an
+// upright rectangle of one colour, which SDL fills by arithmetic of its own, is left to SDL.
+TEST_F(Render, TrianglesBlendedStraightIntoTheFrameMatchSDLsOwnDrawing) {
+    std::uint32_t seed = 0x9e3779b9u;
+    const auto next = [&](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+    };
+    const auto color = [&] {
+        return SDL_Color{static_cast<Uint8>(next(256)), static_cast<Uint8>(next(256)),
+                         static_cast<Uint8>(next(256)),
+                         static_cast<Uint8>(next(4) == 0 ? 255 * next(2) : next(256))};
+    };
+    struct Piece {
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+    };
+    std::vector<Piece> pieces;
+    // Around the middle and across each edge of the frame (x, y: where the piece's corners
+    // gather).
+    for (const auto& [x, y] :
+         {std::pair{480, 270}, std::pair{300, 200}, std::pair{650, 380}, std::pair{-20, 100},
+          std::pair{200, -25}, std::pair{950, 300}, std::pair{500, 530}}) {
+        for (int k = 0; k < 6; ++k) {
+            Piece p;
+            const int corners = 3 + next(4);
+            // Half of them on a grid of whole pixels, whose edges pass through the middles
+            // of pixels, where the top-left rule decides.
+            const int grid = k % 2 == 0 ? 1 : 6;
+            for (int c = 0; c < corners; ++c) {
+                const float fx = static_cast<float>(x + grid * next(160 / grid) - 80) +
+                                 (grid == 1 ? 0.125f * static_cast<float>(next(8)) : 0.0f);
+                const float fy = static_cast<float>(y + grid * next(120 / grid) - 60) +
+                                 (grid == 1 ? 0.125f * static_cast<float>(next(8)) : 0.0f);
+                p.vertices.push_back({{fx, fy}, color(), {0, 0}});
+            }
+            for (int t = 0; t < 2 + next(3); ++t) {
+                for (int c = 0; c < 3; ++c) {
+                    p.indices.push_back(next(corners));
+                }
+            }
+            pieces.push_back(std::move(p));
+        }
+    }
+    // Edges at 1:1 and 1:3 through the middles of pixels, each triangle in both windings.
+    for (const auto& [dx, dy] : {std::pair{30, 30}, std::pair{10, 30}, std::pair{-30, 10}}) {
+        for (const bool clockwise : {true, false}) {
+            const float x = 560.0f + static_cast<float>(pieces.size() % 4) * 45.0f;
+            const float y = 60.0f + static_cast<float>(pieces.size() % 3) * 45.0f;
+            Piece p{{{{x, y}, color(), {0, 0}},
+                     {{x + static_cast<float>(dx), y + static_cast<float>(dy)}, color(), {0, 0}},
+                     {{x, y + 30.0f}, color(), {0, 0}}},
+                    {0, clockwise ? 1 : 2, clockwise ? 2 : 1}};
+            pieces.push_back(std::move(p));
+        }
+    }
+    const SDL_Color blue{40, 60, 220, 160};
+    pieces.push_back({{{{100, 400}, blue, {0, 0}},
+                       {{160, 400}, blue, {0, 0}},
+                       {{160, 440}, blue, {0, 0}},
+                       {{100, 440}, blue, {0, 0}}},
+                      {0, 1, 2, 0, 2, 3}});
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "window" : "offscreen");
+        Director::instance().reset();
+        SoftwareView software(window);
+        ASSERT_TRUE(software.view);
+        ASSERT_TRUE(detail::canFillTriangles(*software.view->getFrameSurface()));
+        auto scene = Scene::create();
+        auto back = Sprite::create("quad.png"); // the four colours blended across the screen
+        back->setScale(240, 135);
+        back->setPosition(480, 270);
+        scene->addChild(back);
+        for (const Piece& p : pieces) {
+            scene->addChild(eng::makeRef<TriangleLayer>(p.vertices, p.indices));
+        }
+        auto walker = Sprite::create("quad.png");
+        walker->setScale(9.0f);
+        walker->setPosition(0, 270);
+        scene->addChild(walker, 200); // over the triangles
+        Director::instance().runWithScene(scene);
+        ASSERT_EQ(trackedAgainstWhole(*software.view), 0u); // the first frame, drawn whole
+        for (int frame = 0; frame < 48; ++frame) {
+            walker->setPosition(walker->getPosition() + Vec2{20.5f, frame % 4 < 2 ? 9.0f : -11.0f});
+            ASSERT_EQ(trackedAgainstWhole(*software.view), 0u) << "frame " << frame;
+        }
+    }
+    // All but the upright rectangle were drawn here rather than by SDL.
+    const auto fills = [](const Piece& p) {
+        return detail::fillsAsTriangles(p.vertices, p.indices);
+    };
+    EXPECT_EQ(std::count_if(pieces.begin(), pieces.end(), fills),
+              static_cast<std::ptrdiff_t>(pieces.size()) - 1);
 }
 
 // A scaled or mirrored picture comes from a copy scaled (and mirrored) as SDL does it, copied

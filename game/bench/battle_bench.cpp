@@ -9,6 +9,7 @@
 #include "battle/ReplayFolder.hpp"
 #include "state/GameData.hpp"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -157,8 +158,8 @@ void BM_BattleDrawnFrame(benchmark::State& state) {
 BENCHMARK(BM_BattleDrawnFrame)->Arg(19)->Iterations(120);
 
 // The same drawn as a window draws: only what changed since the frame before. Besides the
-// mean: the pixels drawn again, and each frame's time against the flocks walking in it (the
-// least-squares line: a frame without flocks, each flock).
+// mean: the pixels drawn again, the 99th percentile frame, and each frame's time against the flocks
+// walking in it (the least-squares line: a frame without flocks, each flock).
 void BM_BattleChangedFrame(benchmark::State& state) {
     RunningBattle run(static_cast<int>(state.range(0)), 10.0f);
     auto& director = eng::Director::instance();
@@ -195,6 +196,13 @@ void BM_BattleChangedFrame(benchmark::State& state) {
         sxy += (x - mx) * (y - my);
     }
     const double slope = sxx > 0 ? sxy / sxx : 0;
+    std::vector<double> times;
+    times.reserve(frames.size());
+    for (const auto& f : frames) {
+        times.push_back(f.second);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["p99_us"] = times.empty() ? 0.0 : times[times.size() * 99 / 100];
     state.counters["us_per_flock"] = slope;
     state.counters["us_without"] = my - slope * mx;
     state.counters["flocks"] = mx;

@@ -16,7 +16,6 @@ namespace eng {
 
 class CustomCommand;
 class Texture;
-class TriangleCopies;
 class TurnedCopies;
 namespace detail {
 // A copy's pixels as kept in software: where they are, their row length, their order.
@@ -101,6 +100,7 @@ private:
         bool scaled;       // `source` drawn at another size
         bool turned;       // a quad SDL rasterises as triangles
         bool ambient;      // of ambient decoration
+        bool filled;       // untextured triangles SDL draws one by one (TriangleFill)
         std::uint8_t flip; // SDL_RendererFlip: the picture mirrored
         SDL_Rect source;   // texture pixels of a scaled, unturned picture
         SDL_Rect target;   // the frame pixels it covers
@@ -155,10 +155,9 @@ private:
     [[nodiscard]] static bool copyInto(const Shape& shape, std::uint32_t format, void* pixels,
                                        int pitch, SDL_Rect* opaque);
     void drawStretched(const Shape& shape);
+    [[nodiscard]] SDL_Rect flushedClip();
     [[nodiscard]] bool drawTurned(const Shape& shape);
-    // A line piece's copy (TriangleCopies), and the pixel it stands on; null when SDL draws it.
-    [[nodiscard]] const SDL_Surface* trianglesFor(const Shape& shape, SDL_Point& at);
-    void drawTriangles(const SDL_Surface* copy, SDL_Point at);
+    void fillShape(const Shape& shape);
     void dropStretches();
 
     SDL_Renderer* sdl_ = nullptr;
@@ -186,12 +185,12 @@ private:
         std::vector<Stretch> list;
         std::uint64_t frame = 0; // frames kept so far, by every renderer sharing the copies
         std::unique_ptr<TurnedCopies> turned;
-        std::unique_ptr<TriangleCopies> triangles;
     };
     ScaledCopies ownCopies_;
     ScaledCopies* copies_ = &ownCopies_; // non-owning: these or a sharing renderer's
     bool software_ = false;
     SDL_Surface* frame_ = nullptr;   // non-owning: the view's pixels, while drawn into directly
+    bool fillsTriangles_ = false;    // line pieces blended straight into frame_
     std::uint32_t targetFormat_ = 0; // of the pixels drawn into; 0 when not known
 };
 

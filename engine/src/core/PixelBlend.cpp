@@ -42,26 +42,6 @@ std::uint32_t bgrBlend(std::uint32_t s, std::uint32_t d) {
     return d1 | dg | ((a + (da * (a ^ 0xffu) >> 8)) << 24);
 }
 
-// SDL's blend of 0xAARRGGBB onto 0x(AA)RRGGBB, a channel at a time in sixteen bits
-// (BlitRGBtoRGBPixelAlphaMMX): the alpha channel takes the source's at full weight.
-std::uint32_t rgbBlend(std::uint32_t s, std::uint32_t d) {
-    const std::uint32_t a = s >> 24;
-    if (a == 0) {
-        return d;
-    }
-    if (a == 255) {
-        return s;
-    }
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const std::uint32_t weight = shift == 24 ? 255 : a;
-        const std::uint32_t sc = (s >> shift) & 0xff;
-        const std::uint32_t dc = (d >> shift) & 0xff;
-        out |= ((((sc * weight) & 0xffff) >> 8) + (((dc * (255 - a)) & 0xffff) >> 8)) << shift;
-    }
-    return out;
-}
-
 #ifdef ENG_BLEND_X86
 
 __attribute__((target("sse4.1"))) void bgrRowSse41(const std::uint32_t* from, std::uint32_t* to,
@@ -128,13 +108,13 @@ void rgbRowSse2(const std::uint32_t* from, std::uint32_t* to, int n) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), out);
     }
     for (; x < n; ++x) {
-        to[x] = rgbBlend(from[x], to[x]);
+        to[x] = argbOver(from[x], to[x]);
     }
 }
 
 #endif
 
-using Row = void (*)(const std::uint32_t*, std::uint32_t*, int);
+using Row = BlendRow;
 
 // The fast row for pictures of `format`, or null.
 Row rowFor(std::uint32_t format) {
@@ -155,7 +135,8 @@ struct SurfaceFree {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 
-// Every alpha over 64 colours each, onto frames of varied colours, blended both ways.
+// Every alpha over 64 colours each, onto frames of varied colours, blended both ways; every
+// other row a pixel at a time, as the tail of a row is.
 bool agreesWithSdl(std::uint32_t from, std::uint32_t frameFormat, Row row) {
     constexpr int kW = 256;
     constexpr int kH = 64;
@@ -180,7 +161,10 @@ bool agreesWithSdl(std::uint32_t from, std::uint32_t frameFormat, Row row) {
             d[x] = seed;
             ours[static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)] = d[x];
         }
-        row(s, ours.data() + static_cast<std::size_t>(y) * kW, kW);
+        std::uint32_t* to = ours.data() + static_cast<std::size_t>(y) * kW;
+        for (int x = 0; x < kW; x += y % 2 == 0 ? kW : 1) {
+            row(s + x, to + x, y % 2 == 0 ? kW : 1);
+        }
     }
     SDL_SetSurfaceBlendMode(src.get(), SDL_BLENDMODE_BLEND);
     if (SDL_BlitSurface(src.get(), nullptr, dst.get(), nullptr) != 0) {
@@ -239,8 +223,13 @@ void rows(const Pixels& from, const SDL_Rect& part, SDL_Surface& frame, SDL_Poin
 } // namespace
 
 bool canBlend(std::uint32_t from, const SDL_Surface& frame) {
-    return argbFrame(*frame.format) && !SDL_MUSTLOCK(&frame) &&
-           checkedRow(from, frame.format->format) != nullptr;
+    return blendRowFor(from, frame) != nullptr;
+}
+
+BlendRow blendRowFor(std::uint32_t from, const SDL_Surface& frame) {
+    return argbFrame(*frame.format) && !SDL_MUSTLOCK(&frame)
+               ? checkedRow(from, frame.format->format)
+               : nullptr;
 }
 
 void blendInto(const Pixels& from, const SDL_Rect& part, SDL_Surface& frame, SDL_Point to) {

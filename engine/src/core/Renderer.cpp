@@ -2,7 +2,7 @@
 #include "core/HashBytes.hpp"
 #include "core/Internal.hpp"
 #include "core/PixelBlend.hpp"
-#include "core/TriangleCopies.hpp"
+#include "core/TriangleFill.hpp"
 #include "core/TurnedCopies.hpp"
 #include "eng/core/CustomCommand.hpp"
 #include "eng/core/LineDrawer.hpp"
@@ -127,8 +127,7 @@ void mirror(std::uint8_t flip, void* pixels, int pitch, int w, int h) {
 
 } // namespace
 
-FrameRenderer::ScaledCopies::ScaledCopies()
-    : turned(std::make_unique<TurnedCopies>()), triangles(std::make_unique<TriangleCopies>()) {}
+FrameRenderer::ScaledCopies::ScaledCopies() : turned(std::make_unique<TurnedCopies>()) {}
 FrameRenderer::ScaledCopies::~ScaledCopies() = default;
 
 FrameRenderer::~FrameRenderer() = default;
@@ -235,6 +234,7 @@ void FrameRenderer::addShape(std::span<const SDL_Vertex> vertices, std::span<con
     shape.indexCount = static_cast<std::uint32_t>(indices.size());
     vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
     indices_.insert(indices_.end(), indices.begin(), indices.end());
+    shape.filled = detail::fillsAsTriangles(vertices, indices);
     finishShape(shape);
 }
 
@@ -723,11 +723,7 @@ bool FrameRenderer::layStretched(const Shape& shape, const Stretch& copy, SDL_Te
         (copy.blended == nullptr || !detail::canBlend(copy.blendedPixels.format, *frame_))) {
         return false;
     }
-    SDL_Rect clip{0, 0, frame_->w, frame_->h};
-    if (SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE) {
-        SDL_RenderGetClipRect(sdl_, &clip);
-    }
-    SDL_RenderFlush(sdl_);
+    const SDL_Rect clip = flushedClip();
     const SDL_Rect& t = shape.target;
     const auto lay = [&](const SDL_Rect& part, bool blend) {
         SDL_Rect to{t.x + part.x, t.y + part.y, part.w, part.h};
@@ -806,6 +802,7 @@ void FrameRenderer::compare(const SDL_Rect& area, bool software, SDL_Surface* fr
     area_ = area;
     software_ = software;
     frame_ = software ? frame : nullptr;
+    fillsTriangles_ = frame_ != nullptr && detail::canFillTriangles(*frame_);
     targetFormat_ = 0;
     if (frame_ != nullptr) {
         targetFormat_ = frame_->format->format;
@@ -859,6 +856,10 @@ void FrameRenderer::drawShapes(const SDL_Rect* clip) {
     const auto visible = [&](const Shape& s) {
         return clip == nullptr || intersects(s.bounds, *clip);
     };
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetRenderDrawBlendMode(sdl_, &mode);
+    // SDL blends untextured triangles by the renderer's draw mode.
+    const bool fills = fillsTriangles_ && mode == SDL_BLENDMODE_BLEND;
     while (i < shapes_.size()) {
         const Shape& first = shapes_[i];
         if (!visible(first)) {
@@ -870,17 +871,14 @@ void FrameRenderer::drawShapes(const SDL_Rect* clip) {
             drawStretched(first);
             continue;
         }
+        if (first.filled && fills) {
+            ++i;
+            fillShape(first);
+            continue;
+        }
         if (first.turned && frame_ != nullptr && drawTurned(first)) {
             ++i;
             continue;
-        }
-        SDL_Point at{};
-        if (first.texture == nullptr && frame_ != nullptr) {
-            if (const SDL_Surface* copy = trianglesFor(first, at)) {
-                ++i;
-                drawTriangles(copy, at);
-                continue;
-            }
         }
         // A run of shapes of one texture and blending goes out in one call.
         batchIndices_.clear();
@@ -889,10 +887,8 @@ void FrameRenderer::drawShapes(const SDL_Rect* clip) {
             if (!visible(s)) {
                 continue;
             }
-            // Turned pictures and line pieces from copies are drawn straight into the frame.
-            const bool direct =
-                frame_ != nullptr &&
-                (s.turned || (s.texture == nullptr && trianglesFor(s, at) != nullptr));
+            // Turned pictures and line pieces are drawn straight into the frame.
+            const bool direct = (s.turned && frame_ != nullptr) || (s.filled && fills);
             if (s.texture != first.texture || s.blend != first.blend || s.stretched ||
                 (&s != &first && direct)) {
                 break;
@@ -915,38 +911,33 @@ void FrameRenderer::drawShapes(const SDL_Rect* clip) {
     }
 }
 
-// Laid straight into the frame's pixels, after whatever SDL still has queued before it.
-bool FrameRenderer::drawTurned(const Shape& shape) {
+// The part of the frame SDL draws into now, after whatever it still has queued.
+SDL_Rect FrameRenderer::flushedClip() {
     SDL_Rect clip{0, 0, frame_->w, frame_->h};
     if (SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE) {
         SDL_RenderGetClipRect(sdl_, &clip);
     }
     SDL_RenderFlush(sdl_);
+    return clip;
+}
+
+// Laid straight into the frame's pixels.
+bool FrameRenderer::drawTurned(const Shape& shape) {
+    const SDL_Rect clip = flushedClip();
     return copies_->turned->draw(vertices_.data() + shape.firstVertex, *shape.texture, shape.blend,
                                  frame_, clip);
 }
 
-const SDL_Surface* FrameRenderer::trianglesFor(const Shape& shape, SDL_Point& at) {
-    return copies_->triangles->find({vertices_.data() + shape.firstVertex, shape.vertexCount},
-                                    {indices_.data() + shape.firstIndex, shape.indexCount}, frame_,
-                                    at);
-}
-
-// From the copy of their piece, blended straight into the frame's pixels after whatever SDL
-// still has queued before them.
-void FrameRenderer::drawTriangles(const SDL_Surface* copy, SDL_Point at) {
-    SDL_Rect clip{0, 0, frame_->w, frame_->h};
-    if (SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE) {
-        SDL_RenderGetClipRect(sdl_, &clip);
-    }
-    SDL_RenderFlush(sdl_);
-    TriangleCopies::lay(copy, at, frame_, clip);
+// Blended straight into the frame's pixels.
+void FrameRenderer::fillShape(const Shape& shape) {
+    const SDL_Rect clip = flushedClip();
+    detail::fillTriangles({vertices_.data() + shape.firstVertex, shape.vertexCount},
+                          {indices_.data() + shape.firstIndex, shape.indexCount}, *frame_, clip);
 }
 
 void FrameRenderer::keepFrame() {
     ++copies_->frame;
     copies_->turned->endFrame();
-    copies_->triangles->endFrame();
     dropStretches();
     std::swap(shapes_, previousShapes_);
     std::swap(vertices_, previousVertices_);
@@ -964,6 +955,7 @@ void FrameRenderer::flush() {
         shape.stretched = false;
     }
     frame_ = nullptr;
+    fillsTriangles_ = false;
     drawShapes(nullptr);
 }
 
