@@ -34,23 +34,23 @@ EffectChannels::EffectChannels(int channels) : channels_(std::max(channels, 1)) 
 int EffectChannels::play(const Mix_Chunk* chunk, int volume, std::uint8_t left,
                          std::uint8_t right) {
     const std::lock_guard lock(mutex_);
-    const auto free = std::find_if(playing_.begin(), playing_.end(),
+    const auto idle = std::find_if(playing_.begin(), playing_.end(),
                                    [](const Channel& c) { return c.remaining == 0; });
-    if (free == playing_.end()) {
+    if (idle == playing_.end()) {
         return -1;
     }
     const auto frame = static_cast<std::size_t>(channels_) * sizeof(float);
-    free->chunk = chunk;
-    free->next = reinterpret_cast<const float*>(chunk->abuf);
-    free->remaining = chunk->alen / frame * static_cast<std::size_t>(channels_);
+    idle->chunk = chunk;
+    idle->next = reinterpret_cast<const float*>(chunk->abuf);
+    idle->remaining = chunk->alen / frame * static_cast<std::size_t>(channels_);
     // Whole 128ths, as SDL_mixer takes the channel's volume times the chunk's.
     const int steps = std::clamp(volume, 0, MIX_MAX_VOLUME) * chunk->volume / MIX_MAX_VOLUME;
-    free->volume = static_cast<float>(steps);
+    idle->volume = static_cast<float>(steps);
     // As Mix_SetPanning: its factors on a stereo device, none on another.
     const bool stereo = channels_ == 2;
-    free->left = stereo ? static_cast<float>(left) / 255.0f : 1.0f;
-    free->right = stereo ? static_cast<float>(right) / 255.0f : 1.0f;
-    return static_cast<int>(free - playing_.begin());
+    idle->left = stereo ? static_cast<float>(left) / 255.0f : 1.0f;
+    idle->right = stereo ? static_cast<float>(right) / 255.0f : 1.0f;
+    return static_cast<int>(idle - playing_.begin());
 }
 
 int EffectChannels::playing(const Mix_Chunk* chunk) const {
