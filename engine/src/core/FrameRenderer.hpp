@@ -175,7 +175,7 @@ private:
     std::vector<Shape> previousShapes_;
     std::vector<SDL_Vertex> previousVertices_;
     std::vector<int> previousIndices_;
-    std::vector<char> matched_; // per previous shape
+    std::vector<char> matched_;     // per previous shape
     bool resolvingAmbient_ = false; // the custom command being turned into shapes
     bool calm_ = false;
     struct ScaledCopies {

@@ -498,7 +498,7 @@ FrameRenderer::Stretch* FrameRenderer::stretchFor(const Shape& shape) {
 // The copy's pixels in `format`, made now: `blended` in the order SDL blends from
 // (blendedFormat), `plain` in the order of the frame drawn into, copied as they are.
 SDL_Texture* FrameRenderer::makeCopy(Stretch& copy, const Shape& shape, std::uint32_t format,
-                                detail::Pixels& kept) {
+                                     detail::Pixels& kept) {
     SDL_Texture* made =
         SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_STREAMING, copy.width, copy.height);
     void* pixels = nullptr;
@@ -524,7 +524,7 @@ SDL_Texture* FrameRenderer::makeCopy(Stretch& copy, const Shape& shape, std::uin
 // The shape's source scaled to its target's size as SDL scales it (and mirrored, as SDL does
 // before laying it in), into `pixels` of `format`; with `opaque`, also its opaque middle.
 bool FrameRenderer::scaleInto(const Shape& shape, std::uint32_t format, void* pixels, int pitch,
-                         SDL_Rect* opaque) {
+                              SDL_Rect* opaque) {
     const Texture& tex = *shape.texture;
     const int w = shape.target.w;
     const int h = shape.target.h;
@@ -591,7 +591,7 @@ SDL_Texture* FrameRenderer::plainCopy(Stretch& copy, const Shape& shape) {
 // A copy of `from` (streaming, of a software renderer: locked, it shows its pixels) in the
 // order of the frame drawn into.
 SDL_Texture* FrameRenderer::convertedCopy(SDL_Texture* from, std::uint32_t format, int w, int h,
-                                     detail::Pixels& kept) {
+                                          detail::Pixels& kept) {
     SDL_Texture* made = SDL_CreateTexture(sdl_, targetFormat_, SDL_TEXTUREACCESS_STREAMING, w, h);
     void* to = nullptr;
     int toPitch = 0;
