@@ -606,3 +606,48 @@ TEST_F(Render, ScaledAndMirroredPicturesFromCopiesMatchSDLsOwnDrawing) {
     }
     std::filesystem::remove(soft);
 }
+
+// A page turn drawn in software reads the page's pixels from a copy the director keeps as the
+// page's picture is drawn. A page turn that reads the other picture, or reads it from a scene
+// drawn only where it differs from the last one drawn there, still takes the page whole:
+// forward A to B, then backward B to C, where C differs from B by one picture and wholly from A.
+TEST_F(Render, APageTurnReadsThePageWholeWhicheverPictureItIs) {
+    // Backgrounds copied 1:1 from scaled copies: a moved marker damages only around itself.
+    const auto sceneOf = [](const char* file, Vec2 scale, Vec2 at) {
+        auto scene = Scene::create();
+        auto back = Sprite::create(file);
+        back->setScale(scale.x, scale.y);
+        back->setPosition(480, 270);
+        scene->addChild(back);
+        auto marker = Sprite::create("quad.png");
+        marker->setScale(20);
+        marker->setPosition(at);
+        scene->addChild(marker);
+        return scene;
+    };
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "window" : "offscreen");
+        Director::instance().reset();
+        SoftwareView software(window);
+        ASSERT_TRUE(software.view);
+        Director& d = Director::instance();
+        d.runWithScene(sceneOf("sheet.png", {60, 68}, {100, 100}));
+        const auto turn = [&](const RefPtr<Scene>& next, bool backward) {
+            d.replaceScene(TransitionPageTurn::create(0.3f, next, backward));
+            // Mostly frames drawn as a window draws them; every sixth also drawn whole.
+            for (int frame = 0; frame < 24; ++frame) {
+                d.tick(1.0f / 60.0f);
+                if (frame % 6 != 5) {
+                    d.setDrawOnlyChanges(true);
+                    d.drawFrame();
+                    continue;
+                }
+                ASSERT_EQ(trackedAgainstWhole(*software.view), 0u)
+                    << (backward ? "backward" : "forward") << " frame " << frame;
+            }
+        };
+        const auto b = sceneOf("quad.png", {240, 135}, {300, 300});
+        turn(b, false);
+        turn(sceneOf("quad.png", {240, 135}, {700, 300}), true);
+    }
+}

@@ -76,8 +76,10 @@ struct Director::Impl {
     Size relaidFor;                // the size the relayout was last asked for
     SDL_Texture* outTex = nullptr; // transition frames
     SDL_Texture* inTex = nullptr;
-    // Drawn in software: the pixels of the picture a transition reads, kept as its texture's.
+    // Drawn in software: the pixels of the picture a transition reads, kept as its texture's,
+    // and that texture while they are (none from the start of each transition).
     SDL_Surface* readCopy = nullptr;
+    SDL_Texture* readOf = nullptr;
     int targetW = 0;
     int targetH = 0;
     unsigned targetEpoch = 0;
@@ -102,6 +104,7 @@ struct Director::Impl {
             SDL_FreeSurface(readCopy);
             readCopy = nullptr;
         }
+        readOf = nullptr;
         targetW = targetH = 0;
     }
     // The two frame textures of a transition for a frame of w x h (kept from the last one
@@ -359,6 +362,7 @@ void Director::applyPendingScene() {
         impl_->outgoing = impl_->running;
         impl_->transition = tr;
         impl_->transitionElapsed = 0;
+        impl_->readOf = nullptr;
         enterScene(*in);
         if (tr->getDuration() <= 0.0f) {
             finishTransition();
@@ -448,7 +452,7 @@ void Director::renderTransition(int w, int h) {
     const Picture read = impl_->transition->getPictureRead();
     const auto keep = [&](Picture which, Drawn drawn, std::span<const SDL_Rect> damage) {
         if (which == read) {
-            keepPicture(drawn, damage);
+            keepPicture(which == Picture::Outgoing ? impl_->outTex : impl_->inTex, drawn, damage);
         }
     };
     Scene* in = impl_->transition->getInScene().get();
@@ -482,11 +486,12 @@ void Director::renderTransition(int w, int h) {
         {sdl, impl_->outTex, impl_->inTex, w, h, frame, reads ? impl_->readCopy : nullptr}, p);
 }
 
-// The copy of the picture a transition reads takes what was just drawn into the current
-// target: all of it, or the damaged rectangles.
-void Director::keepPicture(Drawn drawn, std::span<const SDL_Rect> damage) {
+// The copy of the picture a transition reads takes what was just drawn into `texture`, the
+// current target: the damaged rectangles, or all of it where it was drawn whole or the copy
+// holds another picture (a new transition's, the other texture's).
+void Director::keepPicture(SDL_Texture* texture, Drawn drawn, std::span<const SDL_Rect> damage) {
     SDL_Surface* copy = impl_->readCopy;
-    if (copy == nullptr || drawn == Drawn::Nothing) {
+    if (copy == nullptr || (drawn == Drawn::Nothing && impl_->readOf == texture)) {
         return;
     }
     const auto take = [&](const SDL_Rect& r) {
@@ -495,8 +500,9 @@ void Director::keepPicture(Drawn drawn, std::span<const SDL_Rect> damage) {
                    static_cast<std::ptrdiff_t>(r.x) * copy->format->BytesPerPixel;
         SDL_RenderReadPixels(impl_->view->getRenderer(), &r, copy->format->format, at, copy->pitch);
     };
-    if (drawn == Drawn::Whole) {
+    if (drawn == Drawn::Whole || impl_->readOf != texture) {
         take({0, 0, copy->w, copy->h});
+        impl_->readOf = texture;
         return;
     }
     for (const SDL_Rect& r : damage) {

@@ -596,8 +596,9 @@ bool FrameRenderer::copyInto(const Shape& shape, std::uint32_t format, void* pix
     return true;
 }
 
-// The copy in the pixel order of the frame drawn into, for copying: made from a copy in the
-// other order kept (the view's own, or a transition's pictures'), else scaled anew.
+// The copy in the pixel order of the frame drawn into, for copying: made from a copy in
+// another order kept (the view's own or a transition's pictures', or the one blended from),
+// else scaled anew.
 SDL_Texture* FrameRenderer::plainCopy(Stretch& copy, const Shape& shape) {
     for (const Plain& p : copy.plain) {
         if (p.texture != nullptr && p.format == targetFormat_) {
@@ -610,9 +611,15 @@ SDL_Texture* FrameRenderer::plainCopy(Stretch& copy, const Shape& shape) {
         slot.texture = nullptr;
     }
     const Plain& other = &slot == copy.plain.data() ? copy.plain[1] : copy.plain[0];
-    slot.texture = other.texture != nullptr ? convertedCopy(other.texture, other.format, copy.width,
-                                                            copy.height, slot.pixels)
-                                            : makeCopy(copy, shape, targetFormat_, slot.pixels);
+    if (other.texture != nullptr) {
+        slot.texture =
+            convertedCopy(other.texture, other.format, copy.width, copy.height, slot.pixels);
+    } else if (copy.blended != nullptr) {
+        slot.texture = convertedCopy(copy.blended, copy.blendedPixels.format, copy.width,
+                                     copy.height, slot.pixels);
+    } else {
+        slot.texture = makeCopy(copy, shape, targetFormat_, slot.pixels);
+    }
     slot.format = targetFormat_;
     if (slot.texture != nullptr) {
         SDL_SetTextureBlendMode(slot.texture, SDL_BLENDMODE_NONE);
@@ -675,6 +682,17 @@ void FrameRenderer::drawStretched(const Shape& shape) {
             SDL_RenderCopy(sdl_, from, &part, &to);
         }
     };
+    const auto blended = [&] {
+        if (copy->blended == nullptr) {
+            copy->blended = makeCopy(*copy, shape, blendedFormat(shape), copy->blendedPixels);
+        }
+        return copy->blended != nullptr;
+    };
+    // Blended, the copy with the alpha is made first and the plain one converted from it:
+    // one scaling, not two.
+    if (shape.blend && !blended()) {
+        return;
+    }
     SDL_Texture* plain = untinted && targetFormat_ != 0 ? plainCopy(*copy, shape) : nullptr;
     if (!shape.blend && plain != nullptr) {
         if (frame_ == nullptr || !layStretched(shape, *copy, plain)) {
@@ -682,11 +700,8 @@ void FrameRenderer::drawStretched(const Shape& shape) {
         }
         return;
     }
-    if (copy->blended == nullptr) {
-        copy->blended = makeCopy(*copy, shape, blendedFormat(shape), copy->blendedPixels);
-        if (copy->blended == nullptr) {
-            return;
-        }
+    if (!blended()) {
+        return;
     }
     if (untinted && frame_ != nullptr && layStretched(shape, *copy, plain)) {
         return;
