@@ -564,8 +564,9 @@ bool FrameRenderer::scaleInto(const Shape& shape, std::uint32_t format, void* pi
     return ok;
 }
 
-// The copy in the pixel order of the frame drawn into, for copying: made from a copy in the
-// other order kept (the view's own, or a transition's pictures'), else scaled anew.
+// The copy in the pixel order of the frame drawn into, for copying: converted from a copy kept
+// in another order (the view's own, a transition's pictures', the one blended from), else
+// scaled anew.
 SDL_Texture* FrameRenderer::plainCopy(Stretch& copy, const Shape& shape) {
     for (const Plain& p : copy.plain) {
         if (p.texture != nullptr && p.format == targetFormat_) {
@@ -578,9 +579,19 @@ SDL_Texture* FrameRenderer::plainCopy(Stretch& copy, const Shape& shape) {
         slot.texture = nullptr;
     }
     const Plain& other = &slot == copy.plain.data() ? copy.plain[1] : copy.plain[0];
-    slot.texture = other.texture != nullptr ? convertedCopy(other.texture, other.format, copy.width,
-                                                            copy.height, slot.pixels)
-                                            : makeCopy(copy, shape, targetFormat_, slot.pixels);
+    if (other.texture == nullptr && copy.blended == nullptr && shape.blend) {
+        // Blended, it is wanted in the order SDL blends from as well: scaled once, into that.
+        copy.blended = makeCopy(copy, shape, blendedFormat(shape), copy.blendedPixels);
+    }
+    if (other.texture != nullptr) {
+        slot.texture =
+            convertedCopy(other.texture, other.format, copy.width, copy.height, slot.pixels);
+    } else if (copy.blended != nullptr) {
+        slot.texture = convertedCopy(copy.blended, copy.blendedPixels.format, copy.width,
+                                     copy.height, slot.pixels);
+    } else {
+        slot.texture = makeCopy(copy, shape, targetFormat_, slot.pixels);
+    }
     slot.format = targetFormat_;
     if (slot.texture != nullptr) {
         SDL_SetTextureBlendMode(slot.texture, SDL_BLENDMODE_NONE);
