@@ -116,18 +116,39 @@ void rgbRowSse2(const std::uint32_t* from, std::uint32_t* to, int n) {
 
 using Row = BlendRow;
 
+// A pixel at a time, with the same arithmetic: without SSE4.1, or outside x86 (a page's
+// WebAssembly).
+void bgrRow(const std::uint32_t* from, std::uint32_t* to, int n) {
+    for (int x = 0; x < n; ++x) {
+        to[x] = bgrBlend(from[x], to[x]);
+    }
+}
+
+#ifndef ENG_BLEND_X86
+void rgbRow(const std::uint32_t* from, std::uint32_t* to, int n) {
+    for (int x = 0; x < n; ++x) {
+        to[x] = argbOver(from[x], to[x]);
+    }
+}
+#endif
+
 // The fast row for pictures of `format`, or null.
 Row rowFor(std::uint32_t format) {
+    if (format == SDL_PIXELFORMAT_RGBA32) {
 #ifdef ENG_BLEND_X86
-    if (format == SDL_PIXELFORMAT_RGBA32 && __builtin_cpu_supports("sse4.1")) {
-        return bgrRowSse41;
+        if (__builtin_cpu_supports("sse4.1")) {
+            return bgrRowSse41;
+        }
+#endif
+        return bgrRow;
     }
     if (format == SDL_PIXELFORMAT_ARGB8888) {
+#ifdef ENG_BLEND_X86
         return rgbRowSse2;
-    }
 #else
-    (void)format;
+        return rgbRow;
 #endif
+    }
     return nullptr;
 }
 

@@ -511,6 +511,7 @@ unsigned Audio::playEffect(std::string_view file, float pitch, float pan, float 
 }
 
 void Audio::loadEffectsAhead(std::span<const char* const> files) {
+#ifndef __EMSCRIPTEN__
     std::vector<std::string> paths;
     paths.reserve(files.size());
     for (const char* file : files) {
@@ -518,6 +519,9 @@ void Audio::loadEffectsAhead(std::span<const char* const> files) {
     }
     std::lock_guard lock(impl_->mutex);
     impl_->backend->loadEffectsAhead(std::move(paths));
+#else
+    (void)files; // a page has one thread: each effect is decoded when it first plays
+#endif
 }
 
 void Audio::stopAllEffects() {
