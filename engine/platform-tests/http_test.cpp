@@ -300,6 +300,11 @@ TEST_F(Http, EveryRequestAndReplyIsTraced) {
                                  "http GET " + server.url("/missing-with-body") + " tag=",
                                  "http reply tag= code=404 ok=0 bytes=12",
                              }));
+    // A server's long URL is traced as the log shows server text: its first 2 KB.
+    const std::string longUrl = server.url("/missing-with-body?") + std::string(5000, 'q');
+    ASSERT_TRUE(fetch(longUrl, ""));
+    EXPECT_EQ(trace.lines().at(4), "http GET " + longUrl.substr(0, 2048) + "... (" +
+                                       std::to_string(longUrl.size()) + " bytes) tag=");
 }
 
 TEST_F(Http, ShutdownWithARequestInFlightJoinsWithoutCallingBack) {

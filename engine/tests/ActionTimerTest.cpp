@@ -217,6 +217,31 @@ TEST(FramePacer, AJitteryDisplayPlaysOneWholeFrameALoop) {
     EXPECT_EQ(pacer.framesDue(clock + 16700, kFrame), 1);
 }
 
+// A calm window comes round every third frame, early or late; each pass still ends on a
+// frame whose number is a multiple of three (the same phase of a swing every time), and the
+// frames held back for that are played, not lost.
+TEST(FramePacer, AStrideKeepsOnePhaseAndLosesNoFrame) {
+    constexpr std::uint64_t kMicroseconds = 1000000;
+    constexpr Ticks kFrame = HeadlessDriver::kFrameTicks;
+    std::uint64_t clock = 5000;
+    FramePacer pacer(clock, kMicroseconds);
+    EXPECT_EQ(pacer.framesDue(clock += 16700, kFrame), 1); // a frame at full rate first
+    long played = 1;
+    const std::uint64_t loops[] = {49000, 52000, 50000, 67000, 34000, 50100, 70000};
+    for (int round = 0; round < 50; ++round) {
+        for (const std::uint64_t loop : loops) {
+            clock += loop;
+            played += pacer.framesDue(clock, kFrame, 3);
+            EXPECT_EQ(played % 3, 0) << "after " << played << " frames";
+        }
+    }
+    const std::uint64_t elapsed = clock - 5000;
+    const auto frames = static_cast<long>(elapsed * 60 / kMicroseconds);
+    EXPECT_LE(frames - played, 3) << "frames wait in the bank for one pass at most";
+    played += pacer.framesDue(clock += 16700, kFrame); // full rate again: the bank is played
+    EXPECT_GE(played, frames + 1);
+}
+
 TEST_F(Timers, ALongFrameGivesOneCallWithTheWholeTime) {
     Layer& layer = runLayer();
     std::vector<float> calls;

@@ -151,6 +151,13 @@ bool DtModel::showFileIfUsable(const std::string& path, std::size_t size) {
     if (size < kMinIconBytes) {
         return true;
     }
+    // No download brings more (the HTTP client stops there): a bigger file in the cache's
+    // place was put there otherwise, and is not read into memory.
+    if (size > eng::HttpClient::kDefaultMaxBodyBytes) {
+        eng::log("DtModel: %s holds %zu bytes, more than an icon download brings; not shown",
+                 eng::logText(path).c_str(), size);
+        return true;
+    }
     auto& textures = eng::TextureCache::instance();
     if (auto texture = textures.getTextureForKey(path)) {
         return showWhole(texture);

@@ -9,6 +9,11 @@ measured in the same run (frame_bench's BM_FullScreenCopy), so runs on other mac
 compare.
 
     tools/bench/window_bench.py [--build build/release] [--seconds 10] [--repeat 3] [--soak 600]
+                                [--runs 3]
+
+It ends with the goals of the frame cost, each with its figure and whether it is met; with
+--runs 3, everything is measured three times over and each goal's figures are summed up as
+the lowest, median and highest of the runs, with the number of runs that met it.
 
 The steady screens are also measured in the Java window (scripts/run-java.sh's program on
 the same build's library; --no-java leaves it out), each beside the native one, with the
@@ -20,6 +25,7 @@ Without a DISPLAY it starts itself again under `xvfb-run -a`.
 import argparse
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -282,7 +288,7 @@ def goal_lines(work, repeat, blit_ms, transitions, headless):
     skip = int(WARM_UP * 1e9)
 
     def goal(what, figure, met):
-        lines.append((what, figure + ("  met" if met else "  NOT MET")))
+        lines.append((what, figure, met))
 
     battles = []
     for rep in range(repeat):
@@ -333,27 +339,9 @@ def goal_lines(work, repeat, blit_ms, transitions, headless):
     return lines
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build", default="build/release")
-    parser.add_argument("--seconds", type=float, default=10.0)
-    parser.add_argument("--repeat", type=int, default=3,
-                        help="runs of each steady screen; the median is reported")
-    parser.add_argument("--renderer", default="auto", choices=["auto", "gl", "software"])
-    parser.add_argument("--soak", type=float, default=0.0,
-                        help="also play level 19 over and over for this many seconds")
-    parser.add_argument("--only-soak", action="store_true", help="skip the other scenes")
-    parser.add_argument("--only-steady", action="store_true",
-                        help="only the steady screens (native and Java windows)")
-    parser.add_argument("--no-java", dest="java", action="store_false",
-                        help="leave out the Java window (a build without a JDK has none)")
-    parser.add_argument("--keep", action="store_true",
-                        help="keep the frame logs, traces and data folders (the folder is named)")
-    args = parser.parse_args()
-    if not os.environ.get("DISPLAY"):
-        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", f"-screen 0 {SCREEN}",
-                               sys.executable] + sys.argv)
-
+def measure(args):
+    """One run of every scene: the report's lines, the goals (what, figure, met) and the
+    renderer the window chose."""
     unit = copy_unit_us(args.build) / 1000.0  # ms
     blit = unit_us(args.build, "BM_FullScreenBlit") / 1000.0  # ms
     xserver = x_server_pid()
@@ -361,6 +349,7 @@ def main():
     hz = os.sysconf("SC_CLK_TCK")
     report = []
     chosen = []
+    goals = []
 
     def line(what, value):
         report.append(f"{what:<44} {value}")
@@ -497,17 +486,72 @@ def main():
 
     if not args.only_soak:
         headless = headless_speed(args.build, work)
-        report.append("goals:")
-        for what, figure in goal_lines(work, args.repeat, blit, transitions, headless):
-            report.append(f"  {what:<66} {figure}")
+        goals = goal_lines(work, args.repeat, blit, transitions, headless)
 
-    print(f"--renderer {args.renderer}" + (f" ({chosen[0]})" if chosen else ""))
-    for r in report:
-        print(r)
     if args.keep:
-        print(f"files kept in {work}")
+        report.append(f"files kept in {work}")
     else:
         shutil.rmtree(work, ignore_errors=True)
+    return report, goals, chosen
+
+
+def first_number(figure):
+    match = re.search(r"-?[\d,]+(\.\d+)?", figure)
+    return float(match.group(0).replace(",", "")) if match else float("nan")
+
+
+def summary(all_goals):
+    """Each goal over the runs: its figure's lowest / median / highest and how many runs met it."""
+    lines = [f"goals over {len(all_goals)} runs (lowest / median / highest):"]
+    for i, (what, _, _) in enumerate(all_goals[0]):
+        figures = sorted(first_number(run[i][1]) for run in all_goals if i < len(run))
+        met = sum(1 for run in all_goals if i < len(run) and run[i][2])
+        shown = " / ".join(f"{f:,.0f}" if abs(f) >= 100 else f"{f:.2f}"
+                           for f in (figures[0], figures[len(figures) // 2], figures[-1]))
+        lines.append(f"  {what:<66} {shown}  met in {met} of {len(all_goals)}")
+    return lines
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default="build/release")
+    parser.add_argument("--seconds", type=float, default=10.0)
+    parser.add_argument("--repeat", type=int, default=3,
+                        help="runs of each steady screen; the median is reported")
+    parser.add_argument("--renderer", default="auto", choices=["auto", "gl", "software"])
+    parser.add_argument("--soak", type=float, default=0.0,
+                        help="also play level 19 over and over for this many seconds")
+    parser.add_argument("--only-soak", action="store_true", help="skip the other scenes")
+    parser.add_argument("--only-steady", action="store_true",
+                        help="only the steady screens (native and Java windows)")
+    parser.add_argument("--no-java", dest="java", action="store_false",
+                        help="leave out the Java window (a build without a JDK has none)")
+    parser.add_argument("--runs", type=int, default=1,
+                        help="whole runs of every scene; with more than one, each goal's figures "
+                             "over them and how many met it")
+    parser.add_argument("--keep", action="store_true",
+                        help="keep the frame logs, traces and data folders (the folder is named)")
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", f"-screen 0 {SCREEN}",
+                               sys.executable] + sys.argv)
+
+    all_goals = []
+    for run in range(args.runs):
+        report, goals, chosen = measure(args)
+        all_goals.append(goals)
+        if args.runs > 1:
+            print(f"run {run + 1} of {args.runs}")
+        print(f"--renderer {args.renderer}" + (f" ({chosen[0]})" if chosen else ""))
+        for r in report:
+            print(r)
+        if goals:
+            print("goals:")
+            for what, figure, met in goals:
+                print(f"  {what:<66} {figure}  {'met' if met else 'NOT MET'}")
+        sys.stdout.flush()
+    if args.runs > 1 and all_goals[0]:
+        print("\n".join(summary(all_goals)))
 
 
 if __name__ == "__main__":

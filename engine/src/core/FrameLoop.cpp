@@ -64,6 +64,10 @@ using State = FrameLoop::State;
 constexpr int kCalmAfter = 30;
 constexpr int kCalmStride = 3;
 
+bool calm() {
+    return Director::instance().getCalmFrames() >= kCalmAfter;
+}
+
 } // namespace
 
 struct FrameLoop::Impl {
@@ -101,7 +105,10 @@ State FrameLoop::Impl::wallClockPass() {
     const Ticks frame =
         std::max(toTicks(director.getAnimationInterval()), FramePacer::kShortestFrame);
     updatePlatform();
-    const State state = playFrames(pacer.framesDue(pacedAt, frame), frame);
+    // Calm, the frames drawn keep one phase of the frame count, so a swing or a pulse shows
+    // the same poses round after round and their copies serve for good.
+    const int stride = calm() ? kCalmStride : 1;
+    const State state = playFrames(pacer.framesDue(pacedAt, frame, stride), frame);
     if (state != State::Failed) {
         draw(transitionRan);
     }
@@ -233,7 +240,7 @@ std::uint64_t FrameLoop::pacedAt() const {
 }
 
 bool FrameLoop::isCalm() const {
-    return Director::instance().getCalmFrames() >= kCalmAfter;
+    return calm();
 }
 
 double FrameLoop::passInterval() const {

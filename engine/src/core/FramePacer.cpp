@@ -13,7 +13,7 @@ Ticks FramePacer::ticksAt(std::uint64_t counter) const {
     return static_cast<Ticks>(d / frequency_ * perSecond + d % frequency_ * perSecond / frequency_);
 }
 
-int FramePacer::framesDue(std::uint64_t counter, Ticks frame) {
+int FramePacer::framesDue(std::uint64_t counter, Ticks frame, int stride) {
     frame = std::max(frame, kShortestFrame);
     const Ticks now = ticksAt(counter);
     banked_ = std::min(banked_ + now - last_, toTicks(0.25));
@@ -23,6 +23,14 @@ int FramePacer::framesDue(std::uint64_t counter, Ticks frame) {
         banked_ -= frame;
         ++due;
     }
+    // Frames short of the next whole stride wait in the bank for the next pass.
+    const auto step = static_cast<std::uint64_t>(std::max(stride, 1));
+    const auto held = static_cast<int>((played_ + static_cast<std::uint64_t>(due)) % step);
+    if (held <= due) {
+        due -= held;
+        banked_ += held * frame;
+    }
+    played_ += static_cast<std::uint64_t>(due);
     return due;
 }
 

@@ -21,8 +21,9 @@ public:
     FramePacer(std::uint64_t counter, std::uint64_t frequency);
 
     // How many frames of `frame` ticks are due at the reading `counter`; they count as
-    // played.
-    [[nodiscard]] int framesDue(std::uint64_t counter, Ticks frame);
+    // played. With a `stride`, only whole strides of frames are played and the rest stays
+    // banked, so that every pass ends on a frame whose number is a multiple of it.
+    [[nodiscard]] int framesDue(std::uint64_t counter, Ticks frame, int stride = 1);
     // The time since the last reading is not played (the app was away).
     void skipTo(std::uint64_t counter);
 
@@ -34,6 +35,7 @@ private:
     std::uint64_t frequency_;
     Ticks last_ = 0;
     Ticks banked_ = 0;
+    std::uint64_t played_ = 0; // frames played so far
 };
 
 } // namespace eng

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "eng/base/Log.hpp"
 #include "eng/base/Trace.hpp"
 #include "eng/platform/HttpClient.hpp"
 
@@ -16,7 +17,8 @@ inline constexpr const char* kNotFetched = "only http and https URLs are fetched
 template <class Transfer>
 std::unique_ptr<Transfer> startTransfer(std::shared_ptr<HttpRequest>&& request,
                                         std::size_t maxBody) {
-    trace("http GET %s tag=%s", request->url().c_str(), request->tag().c_str());
+    // The URL may be a server's: capped and escaped as in the log.
+    trace("http GET %s tag=%s", logText(request->url()).c_str(), logText(request->tag()).c_str());
     auto t = std::make_unique<Transfer>();
     t->response.tag = request->tag();
     t->response.url = request->url();

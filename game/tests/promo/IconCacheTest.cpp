@@ -153,6 +153,27 @@ TEST(IconCache, ADownloadedIconIsSavedShownAndAfterARestartShownWithoutADownload
     EXPECT_EQ(server.requestCount("/icons/a.png"), 1u);
 }
 
+// A file in an icon's cache place that is larger than any download (here a link to a big
+// sparse file) is left unread: the slot keeps its picture, with one line.
+TEST(IconCache, ACachedFileLargerThanAnyDownloadIsNotRead) {
+    TestServer server;
+    server.route(kListTarget, {200, listOf({{0, kRedUrl}})});
+    server.route("/icons/a.png", {200, pngOfSize(6000, 230, 30, 30)});
+    DataDir data;
+    const std::string big = data.path() + "elsewhere.bin";
+    { std::ofstream(big).close(); }
+    std::filesystem::resize_file(big, 64u << 20);
+    std::filesystem::create_symlink(big, data.path() + kRedFile);
+    Game::Options options;
+    options.dataDir = data.path();
+    Game game(options);
+    game.run(game.sceneWithMoreGamesButton());
+    openDialogAndSettle(game);
+    EXPECT_TRUE(endsWith(iconImage(game.dump(), 0), "gmore/dt/x1.rkjpg"));
+    EXPECT_EQ(game.capture().logCount("more than an icon download brings; not shown"), 1u);
+    EXPECT_EQ(server.requestCount("/icons/a.png"), 0u);
+}
+
 // Sizes and failures: 4999 bytes are saved but never shown (nor fetched again), 5000 are
 // shown; a failed download or a name the file system refuses saves nothing and is tried
 // again by the next dialog.
