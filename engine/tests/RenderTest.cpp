@@ -147,6 +147,15 @@ std::size_t trackedAgainstWhole(GLView& view, const std::function<void()>& after
     return differing;
 }
 
+// A picture over everything else in `scene`, to walk across what is drawn beneath.
+RefPtr<Sprite> addWalker(Scene& scene, float scale, Vec2 at) {
+    auto walker = Sprite::create("quad.png");
+    walker->setScale(scale);
+    walker->setPosition(at);
+    scene.addChild(walker, 200);
+    return walker;
+}
+
 } // namespace
 
 using Render = EngineTest;
@@ -418,10 +427,7 @@ TEST_F(Render, LinesCutWhereSomethingMovesOverThemMatchWholeRedraws) {
             ASSERT_TRUE(line->init());
             scene->addChild(line);
         }
-        auto walker = Sprite::create("quad.png");
-        walker->setScale(7.3f);
-        walker->setPosition(60, 270);
-        scene->addChild(walker, 200); // over the lines
+        auto walker = addWalker(*scene, 7.3f, {60, 270});
         Director::instance().runWithScene(scene);
         ASSERT_EQ(trackedAgainstWhole(*software.view), 0u); // the first frame, drawn whole
         for (int frame = 0; frame < 40; ++frame) {
@@ -516,10 +522,7 @@ TEST_F(Render, TrianglesBlendedStraightIntoTheFrameMatchSDLsOwnDrawing) {
         for (const Piece& p : pieces) {
             scene->addChild(eng::makeRef<TriangleLayer>(p.vertices, p.indices));
         }
-        auto walker = Sprite::create("quad.png");
-        walker->setScale(9.0f);
-        walker->setPosition(0, 270);
-        scene->addChild(walker, 200); // over the triangles
+        auto walker = addWalker(*scene, 9.0f, {0, 270});
         Director::instance().runWithScene(scene);
         ASSERT_EQ(trackedAgainstWhole(*software.view), 0u); // the first frame, drawn whole
         for (int frame = 0; frame < 48; ++frame) {
