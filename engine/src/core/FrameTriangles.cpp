@@ -1,5 +1,7 @@
 #include "core/FrameTriangles.hpp"
 
+#include "core/FloorSteps.hpp"
+
 #include <SDL.h>
 #include <algorithm>
 #include <array>
@@ -14,40 +16,6 @@ constexpr int kSubBits = 8; // of a corner's position
 constexpr std::int64_t kPixel = std::int64_t{1} << kSubBits;
 constexpr std::int64_t kHalf = kPixel / 2;
 constexpr int kFracBits = 16; // of a value run across a triangle
-
-std::int64_t floorDiv(std::int64_t n, std::int64_t d) { // d > 0
-    const std::int64_t q = n / d;
-    return n % d != 0 && n < 0 ? q - 1 : q;
-}
-
-std::int64_t ceilDiv(std::int64_t n, std::int64_t d) {
-    return -floorDiv(-n, d);
-}
-
-// floor((n + k * step) / d) on the k-th row, stepped a row at a time without dividing.
-class Walk {
-public:
-    Walk() = default;
-    Walk(std::int64_t n, std::int64_t step, std::int64_t d)
-        : q_(floorDiv(n, d)), r_(n - q_ * d), d_(d), stepQ_(floorDiv(step, d)),
-          stepR_(step - stepQ_ * d) {}
-    [[nodiscard]] std::int64_t value() const { return q_; }
-    void next() {
-        q_ += stepQ_;
-        r_ += stepR_;
-        if (r_ >= d_) {
-            r_ -= d_;
-            ++q_;
-        }
-    }
-
-private:
-    std::int64_t q_ = 0;
-    std::int64_t r_ = 0;
-    std::int64_t d_ = 1;
-    std::int64_t stepQ_ = 0;
-    std::int64_t stepR_ = 0;
-};
 
 struct Corner {
     std::int64_t x;
@@ -109,10 +77,10 @@ private:
         const std::int64_t step = dx * kPixel;
         if (dy < 0) { // inside from the first x with -dy * centre >= -dx * rise - dy * a.x
             const std::int64_t n = -dx * rise - dy * a.x + dy * kHalf;
-            left_[static_cast<std::size_t>(lefts_++)] = Walk(n + d - 1, -step, d);
+            left_[static_cast<std::size_t>(lefts_++)] = FloorSteps(n + d - 1, -step, d);
         } else { // inside up to the last x with dy * centre <= dx * rise + dy * a.x - 1
             const std::int64_t n = dx * rise + dy * a.x - 1 - dy * kHalf;
-            right_[static_cast<std::size_t>(rights_++)] = Walk(n, step, d);
+            right_[static_cast<std::size_t>(rights_++)] = FloorSteps(n, step, d);
         }
     }
 
@@ -120,8 +88,8 @@ private:
     std::int64_t x1_;
     std::int64_t top_ = 0;
     std::int64_t bottom_ = -1;
-    std::array<Walk, 3> left_{};
-    std::array<Walk, 3> right_{};
+    std::array<FloorSteps, 3> left_{};
+    std::array<FloorSteps, 3> right_{};
     int lefts_ = 0;
     int rights_ = 0;
 };
@@ -150,7 +118,8 @@ Plane planeOf(const std::array<SDL_FPoint, 3>& p, const std::array<double, 3>& f
 
 // c * s / 255 in each byte, rounded down, the bytes of `keep` left as they are. Inlined: a call
 // for each pixel costs as much as the pixel.
-[[gnu::always_inline]] inline std::uint32_t scaled(std::uint32_t c, std::uint32_t s, std::uint32_t keep) {
+[[gnu::always_inline]] inline std::uint32_t scaled(std::uint32_t c, std::uint32_t s,
+                                                   std::uint32_t keep) {
     std::uint32_t even = (c & 0x00ff00ffu) * s;
     std::uint32_t odd = ((c >> 8) & 0x00ff00ffu) * s;
     even = ((even + 0x00010001u + ((even >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;

@@ -1,5 +1,6 @@
 #include "core/TriangleFill.hpp"
 
+#include "core/FloorSteps.hpp"
 #include "core/PixelBlend.hpp"
 
 #include <SDL.h>
@@ -43,40 +44,6 @@ Edge edgeOf(const Corner& a, const Corner& b, bool clockwise) {
     return {sign * (dx * (1 - a.y) - dy * (1 - a.x)), sign * -2 * dy, sign * 2 * dx,
             topLeft ? 0 : -1};
 }
-
-// The floor of a numerator over a positive divisor, the numerator growing by a step each row:
-// two divisions once, then additions (the carry taken without a branch, which it would
-// mispredict).
-class FloorSteps {
-public:
-    FloorSteps() = default;
-    FloorSteps(std::int64_t numerator, std::int64_t step, std::int64_t divisor) : d_(divisor) {
-        split(numerator, q_, r_);
-        split(step, dq_, dr_);
-    }
-    [[nodiscard]] std::int64_t value() const { return q_; }
-    void next() {
-        r_ += dr_;
-        const std::int64_t carry = r_ >= d_ ? 1 : 0;
-        q_ += dq_ + carry;
-        r_ -= carry * d_;
-    }
-
-private:
-    void split(std::int64_t n, std::int64_t& q, std::int64_t& r) const {
-        q = n / d_;
-        r = n % d_;
-        if (r < 0) {
-            --q;
-            r += d_;
-        }
-    }
-    std::int64_t d_ = 1;
-    std::int64_t q_ = 0;
-    std::int64_t r_ = 0;
-    std::int64_t dq_ = 0;
-    std::int64_t dr_ = 0;
-};
 
 // The covered run of each row of a triangle, row after row: an edge leaning one way gives the
 // first pixel of the run, one leaning the other way the last, a level edge all of a row or
