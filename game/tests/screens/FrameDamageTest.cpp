@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 #include <cstdint>
+#include <eng/core/TextureCache.hpp>
 #include <vector>
 
 namespace {
@@ -75,6 +76,11 @@ TEST_F(FrameDamage, BusyBattleWithTheBotMatchesWholeRedraws) {
     show(scene);
     PlayerBot::attach(*scene);
     driver_.advance(4.0f); // flocks under way
+    // The pictures loaded ahead (from the first frame drawn) all in, so that when the loader
+    // thread gets to them does not decide what a frame draws.
+    eng::Director::instance().drawFrame();
+    eng::TextureCache::instance().waitForAsyncLoads();
+    driver_.step();
     Tally tally;
     compareFrames(120, tally);
     // A screenshot in the middle draws the changes of its frame; the frames after it compare

@@ -9,6 +9,7 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.Random;
 import java.util.concurrent.atomic.AtomicBoolean;
+import java.util.concurrent.atomic.AtomicInteger;
 import java.util.concurrent.locks.LockSupport;
 import java.util.stream.Stream;
 import javax.imageio.ImageIO;
@@ -75,7 +76,16 @@ public final class ContractTest {
         check(child.err().stream().noneMatch(l -> l.contains("refused") && l.contains("nativeTouch")
                 || l.contains("nativeKeyBack") && l.contains("refused")),
                 "touches and keys are queued, not refused:\n" + err);
+        // A busy machine may let the hosts fill the queue before the engine's thread steps: what
+        // does not fit is dropped, said once until the queue is empty again, and a dropped back
+        // key counts as not taken.
+        boolean dropped = !child.out().contains("dropped back keys: 0\n");
+        check(!dropped || count(child.err(), OVERFLOW) >= 1, "a dropped key is said:\n" + err);
     }
+
+    private static final String OVERFLOW = "EngineBridge: 1024 inputs are waiting for the engine's "
+            + "thread to step; more are dropped until it does";
+    private static final AtomicInteger droppedKeys = new AtomicInteger();
 
     private void stressChild() throws Exception {
         Path data = work.resolve("data");
@@ -129,6 +139,7 @@ public final class ContractTest {
         EngineBridge.nativeStep(30);
         check(EngineBridge.nativeDumpScene().contains("\"HomeLayer\""), "the home screen");
         check(EngineBridge.nativeStop(), "nativeStop");
+        System.out.println("dropped back keys: " + droppedKeys.get());
     }
 
     private static void hostCall(Random random) {
@@ -136,7 +147,11 @@ public final class ContractTest {
             case 0 -> EngineBridge.nativeTouch(random.nextInt(4), random.nextFloat() * WIDTH,
                     random.nextFloat() * HEIGHT);
             case 1 -> check(EngineBridge.nativeStep(1), "a refused step says the game runs");
-            case 2 -> check(EngineBridge.nativeKeyBack(), "a queued back key counts as taken");
+            case 2 -> {
+                if (!EngineBridge.nativeKeyBack()) {
+                    droppedKeys.incrementAndGet(); // the queue was full
+                }
+            }
             default -> check(EngineBridge.nativeDumpScene().isEmpty(), "no dump off the thread");
         }
     }
