@@ -33,19 +33,29 @@ def start_display(env):
     return xvfb, ":" + number
 
 
-def start_window_manager(env):
-    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
+def start_window_manager(env, work):
+    """openbox on the test's display. Several window tests start one at the same moment, and
+    one has been seen to exit at once then: each gets folders of its own rather than a shared
+    home's, and one that exits early is started again, twice at most."""
+    env = dict(env)
+    for name in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"):
+        env[name] = os.path.join(work, "wm", name.lower())
+        os.makedirs(env[name], exist_ok=True)
     # A window mapped before the window manager runs stays unmanaged (and cannot be
     # minimised): wait until it has announced itself on the root window. A busy small machine
     # (the sanitizer builds' tests beside it) can take many seconds.
     deadline = time.monotonic() + 60
-    while time.monotonic() < deadline and wm.poll() is None:
-        probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
-                               capture_output=True, text=True)
-        if "window id" in probe.stdout:
-            return wm
-        time.sleep(0.1)
+    for _ in range(3):
+        wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        while time.monotonic() < deadline and wm.poll() is None:
+            probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
+                                   capture_output=True, text=True)
+            if "window id" in probe.stdout:
+                return wm
+            time.sleep(0.1)
+        if wm.poll() is None:
+            break  # still running, never announced itself: the deadline passed
     sys.exit("FAIL: the window manager did not start")
 
 
@@ -74,7 +84,7 @@ def main():
     tools_env.pop("LD_PRELOAD", None)
     xvfb, display = start_display(tools_env)
     java_env["DISPLAY"] = tools_env["DISPLAY"] = display
-    wm = start_window_manager(tools_env)
+    wm = start_window_manager(tools_env, work)
     failures = []
     try:
         run = subprocess.run(
