@@ -1,9 +1,9 @@
 #include "app/ScreenPreload.hpp"
 
 #include "assets/AssetNames.hpp"
-#include "eng/platform/Audio.hpp"
 #include "eng/core/TextureCache.hpp"
 #include "eng/core/UILoader.hpp"
+#include "eng/platform/Audio.hpp"
 
 #include <algorithm>
 #include <array>

@@ -67,7 +67,7 @@ BENCHMARK(BM_IdleHomePass)->Arg(1)->Arg(3)->Iterations(252)->Unit(benchmark::kMi
 
 // The frames of a transition as a window draws them, the one it starts in (which also builds
 // the next screen) apart: the first of the run, pictures loaded ahead as a window loads them.
-void transitionFrames(benchmark::State& state, eng::RefPtr<eng::Scene> from,
+void transitionFrames(benchmark::State& state, const eng::RefPtr<eng::Scene>& from,
                       const std::function<void(eng::HeadlessDriver&)>& start, int frames) {
     auto& director = eng::Director::instance();
     auto view = eng::GLView::create("screens bench");

@@ -304,17 +304,15 @@ void HttpClient::send(std::shared_ptr<HttpRequest> request) {
     if (!impl_->worker.joinable()) {
         impl_->start();
     }
-    {
-        std::lock_guard lock(impl_->mutex);
-        if (!impl_->failed) {
-            impl_->incoming.push_back(std::move(t));
-        }
-    }
-    if (t) { // libcurl could not be had
+    std::unique_lock lock(impl_->mutex);
+    if (impl_->failed) { // libcurl could not be had
+        lock.unlock();
         t->response.errorBuffer = "the HTTP client is not running";
         impl_->deliver(std::move(t));
         return;
     }
+    impl_->incoming.push_back(std::move(t));
+    lock.unlock();
     // Before the worker is ready it takes what came in as soon as it is.
     if (impl_->ready) {
         curl()->multiWakeup(impl_->multi);
