@@ -500,8 +500,8 @@ void Director::renderTransition(int w, int h) {
 void Director::startFromTheScreen() {
     GLView& view = *impl_->view;
     const SDL_Surface* screen = view.keepsItsPixels() ? view.getFrameSurface() : nullptr;
-    if (screen == nullptr || !impl_->renderer.hasFrame() ||
-        impl_->drawnEpoch != detail::rendererEpoch() ||
+    if (screen == nullptr || screen->w != impl_->targetW || screen->h != impl_->targetH ||
+        !impl_->renderer.hasFrame() || impl_->drawnEpoch != detail::rendererEpoch() ||
         SDL_UpdateTexture(impl_->outTex, nullptr, screen->pixels, screen->pitch) != 0) {
         return;
     }
