@@ -15,6 +15,10 @@ shift || true
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 
+# The sanitizers' suppressions for what libraries keep (tools/sanitizers/lsan.supp), as in
+# the asan presets' tests.
+export LSAN_OPTIONS="suppressions=$PWD/tools/sanitizers/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 manifests=build/fuzz/fuzz-targets
 if [ $# -eq 0 ]; then
   set -- $(ls "$manifests")
