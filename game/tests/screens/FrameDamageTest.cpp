@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 #include <cstdint>
+#include <eng/base/Clock.hpp>
 #include <eng/core/TextureCache.hpp>
 #include <vector>
 
@@ -72,6 +73,9 @@ protected:
 };
 
 TEST_F(FrameDamage, BusyBattleWithTheBotMatchesWholeRedraws) {
+    // One battle every run: the clock seeds its random choices, and some seeds have a frame
+    // whose damage passes half the screen (drawn whole, as it should be).
+    eng::Clock::setFixedEpoch(1700000000);
     auto scene = Lumbrix::createScene(19);
     show(scene);
     PlayerBot::attach(*scene);
@@ -92,6 +96,7 @@ TEST_F(FrameDamage, BusyBattleWithTheBotMatchesWholeRedraws) {
     // The scaled field and pens come from scaled copies: moving flocks redraw only around
     // themselves.
     EXPECT_EQ(tally.partial, tally.frames - 1) << "the battle redrew whole frames";
+    eng::Clock::setFixedEpoch(std::nullopt);
 }
 
 TEST_F(FrameDamage, DragLinesAndScreenChangesMatchWholeRedraws) {
