@@ -119,6 +119,18 @@ struct SoftwareView {
     RefPtr<GLView> view;
 };
 
+// fn(view) in a window's framebuffer and in offscreen pixels, each a new view drawn in
+// software.
+void inBothSoftwareViews(const std::function<void(GLView&)>& fn) {
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "window" : "offscreen");
+        Director::instance().reset();
+        SoftwareView software(window);
+        ASSERT_TRUE(software.view);
+        fn(*software.view);
+    }
+}
+
 std::vector<Uint32> framePixels(GLView& view) {
     std::vector<Uint32> out(960 * 540);
     EXPECT_EQ(SDL_RenderReadPixels(view.getRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
@@ -362,12 +374,8 @@ TEST_F(Render, TurnedPicturesFromCopiesOfTheirPosesMatchSDLsOwnDrawing) {
         {soft.c_str(), 5.0f, 530.0f, 6.0f, 200}, // partly off the frame's left and top
     };
     const float angles[] = {0.7f, 13.1f, 29.0f, 47.5f, 91.3f, 180.2f, 271.9f, -33.3f};
-    for (const bool window : {false, true}) {
-        SCOPED_TRACE(window ? "window" : "offscreen");
-        Director::instance().reset();
-        SoftwareView software(window);
-        ASSERT_TRUE(software.view);
-        ASSERT_NE(software.view->getFrameSurface(), nullptr);
+    inBothSoftwareViews([&](GLView& view) {
+        ASSERT_NE(view.getFrameSurface(), nullptr);
         auto scene = Scene::create();
         auto back = Sprite::create("quad.png"); // the four colours blended across the screen
         back->setScale(240, 135);
@@ -391,7 +399,7 @@ TEST_F(Render, TurnedPicturesFromCopiesOfTheirPosesMatchSDLsOwnDrawing) {
                 for (std::size_t k = 0; k < turned.size(); ++k) {
                     turned[k]->setRotation(angle + 7.0f * static_cast<float>(k));
                 }
-                ASSERT_EQ(trackedAgainstWhole(*software.view,
+                ASSERT_EQ(trackedAgainstWhole(view,
                                               [&] {
                                                   fromCopies +=
                                                       pass == 1
@@ -407,18 +415,14 @@ TEST_F(Render, TurnedPicturesFromCopiesOfTheirPosesMatchSDLsOwnDrawing) {
         // All but a turn so slight that its corners cut to an upright rectangle, which SDL
         // draws as a blit.
         EXPECT_GE(fromCopies, static_cast<int>(std::size(angles) * std::size(looks)) - 2);
-    }
+    });
     std::filesystem::remove(soft);
 }
 
 // A line is redrawn only where something else changed, cut by that rectangle: its pixels are
 // those of the whole line drawn at once, in a window and offscreen.
 TEST_F(Render, LinesCutWhereSomethingMovesOverThemMatchWholeRedraws) {
-    for (const bool window : {false, true}) {
-        SCOPED_TRACE(window ? "window" : "offscreen");
-        Director::instance().reset();
-        SoftwareView software(window);
-        ASSERT_TRUE(software.view);
+    inBothSoftwareViews([&](GLView& view) {
         auto scene = Scene::create();
         for (const auto& [from, to, width] : {std::tuple{Vec2{80, 60}, Vec2{900, 470}, 1.5f},
                                               std::tuple{Vec2{100, 500}, Vec2{860, 90}, 4.0f},
@@ -429,18 +433,17 @@ TEST_F(Render, LinesCutWhereSomethingMovesOverThemMatchWholeRedraws) {
         }
         auto walker = addWalker(*scene, 7.3f, {60, 270});
         Director::instance().runWithScene(scene);
-        ASSERT_EQ(trackedAgainstWhole(*software.view), 0u); // the first frame, drawn whole
+        ASSERT_EQ(trackedAgainstWhole(view), 0u); // the first frame, drawn whole
         for (int frame = 0; frame < 40; ++frame) {
             walker->setPosition(walker->getPosition() + Vec2{21.5f, frame % 2 == 0 ? 3.0f : -2.0f});
             long long redrawn = 0;
-            ASSERT_EQ(
-                trackedAgainstWhole(*software.view,
-                                    [&] { redrawn = Director::instance().getRedrawnPixels(); }),
-                0u)
+            ASSERT_EQ(trackedAgainstWhole(
+                          view, [&] { redrawn = Director::instance().getRedrawnPixels(); }),
+                      0u)
                 << "frame " << frame;
             EXPECT_LT(redrawn, 960 * 540 / 8) << "frame " << frame; // not grown along the lines
         }
-    }
+    });
 }
 
 // Untextured triangles blended straight into the view's pixels give SDL's own pixels, drawn
@@ -584,18 +587,14 @@ TEST_F(Render, ScaledAndMirroredPicturesFromCopiesMatchSDLsOwnDrawing) {
         }
         return scene;
     };
-    for (const bool window : {false, true}) {
-        SCOPED_TRACE(window ? "window" : "offscreen");
-        Director::instance().reset();
-        SoftwareView software(window);
-        ASSERT_TRUE(software.view);
+    inBothSoftwareViews([&](GLView& view) {
         std::vector<RefPtr<Sprite>> sprites;
         Director::instance().runWithScene(sceneOf(sprites));
         for (int frame = 0; frame < 12; ++frame) {
             for (const auto& s : sprites) {
                 s->setPosition(s->getPosition() + Vec2{2.5f, frame % 2 == 0 ? 1.0f : -1.0f});
             }
-            ASSERT_EQ(trackedAgainstWhole(*software.view), 0u) << "frame " << frame;
+            ASSERT_EQ(trackedAgainstWhole(view), 0u) << "frame " << frame;
         }
         std::vector<RefPtr<Sprite>> next;
         Director::instance().replaceScene(TransitionPageTurn::create(0.3f, sceneOf(next), false));
@@ -604,9 +603,9 @@ TEST_F(Render, ScaledAndMirroredPicturesFromCopiesMatchSDLsOwnDrawing) {
             for (const auto& s : next) {
                 s->setPosition(s->getPosition() - Vec2{1.5f, 0.0f});
             }
-            ASSERT_EQ(trackedAgainstWhole(*software.view), 0u) << "page turn frame " << frame;
+            ASSERT_EQ(trackedAgainstWhole(view), 0u) << "page turn frame " << frame;
         }
-    }
+    });
     std::filesystem::remove(soft);
 }
 
@@ -628,11 +627,7 @@ TEST_F(Render, APageTurnReadsThePageWholeWhicheverPictureItIs) {
         scene->addChild(marker);
         return scene;
     };
-    for (const bool window : {false, true}) {
-        SCOPED_TRACE(window ? "window" : "offscreen");
-        Director::instance().reset();
-        SoftwareView software(window);
-        ASSERT_TRUE(software.view);
+    inBothSoftwareViews([&](GLView& view) {
         Director& d = Director::instance();
         d.runWithScene(sceneOf("sheet.png", {60, 68}, {100, 100}));
         const auto turn = [&](const RefPtr<Scene>& next, bool backward) {
@@ -645,12 +640,12 @@ TEST_F(Render, APageTurnReadsThePageWholeWhicheverPictureItIs) {
                     d.drawFrame();
                     continue;
                 }
-                ASSERT_EQ(trackedAgainstWhole(*software.view), 0u)
+                ASSERT_EQ(trackedAgainstWhole(view), 0u)
                     << (backward ? "backward" : "forward") << " frame " << frame;
             }
         };
         const auto b = sceneOf("quad.png", {240, 135}, {300, 300});
         turn(b, false);
         turn(sceneOf("quad.png", {240, 135}, {700, 300}), true);
-    }
+    });
 }

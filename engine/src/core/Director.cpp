@@ -14,7 +14,6 @@
 #include <SDL_image.h>
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <vector>
 
 namespace eng {
@@ -81,7 +80,6 @@ struct Director::Impl {
     // and that texture while they are (none from the start of each transition).
     SDL_Surface* readCopy = nullptr;
     SDL_Texture* readOf = nullptr;
-    bool transitionStarts = false; // its first frame is still to come
     int targetW = 0;
     int targetH = 0;
     unsigned targetEpoch = 0;
@@ -365,7 +363,6 @@ void Director::applyPendingScene() {
         impl_->transition = tr;
         impl_->transitionElapsed = 0;
         impl_->readOf = nullptr;
-        impl_->transitionStarts = true;
         enterScene(*in);
         if (tr->getDuration() <= 0.0f) {
             finishTransition();
@@ -433,19 +430,18 @@ bool Director::renderFrame() {
         return true;
     }
     calmFrames_ = 0;
+    // Both scenes are drawn whole into their own textures: the screen compares with nothing.
+    impl_->renderer.forgetFrame();
     SDL_Renderer* sdl = impl_->view->getRenderer();
     const int w = static_cast<int>(frame.width);
     const int h = static_cast<int>(frame.height);
     if (!impl_->makeTargets(sdl, w, h)) {
         logError("transition: cannot make frame textures: %s", SDL_GetError());
         impl_->dropTargets();
-        impl_->renderer.forgetFrame();
         renderScene(impl_->running.get(), nullptr);
         return true;
     }
     renderTransition(w, h);
-    // The screen shows the transition: after it the screen's renderer compares with nothing.
-    impl_->renderer.forgetFrame();
     return true;
 }
 
@@ -460,15 +456,11 @@ void Director::renderTransition(int w, int h) {
         }
     };
     Scene* in = impl_->transition->getInScene().get();
-    const bool starts = std::exchange(impl_->transitionStarts, false);
     if (drawOnlyChanges_) {
         if (impl_->transitionTargetsFresh) {
             impl_->outRenderer.forgetFrame();
             impl_->inRenderer.forgetFrame();
             impl_->transitionTargetsFresh = false;
-        }
-        if (starts) {
-            startFromTheScreen();
         }
         // The damage is the renderer's once it has drawn.
         const Drawn out = renderTracked(impl_->outRenderer, impl_->outgoing.get(), impl_->outTex);
@@ -492,20 +484,6 @@ void Director::renderTransition(int w, int h) {
     const bool reads = read != Picture::None && frame != nullptr;
     impl_->transition->drawProgress(
         {sdl, impl_->outTex, impl_->inTex, w, h, frame, reads ? impl_->readCopy : nullptr}, p);
-}
-
-// A new transition's outgoing scene is on screen as the screen's renderer drew it last: its
-// texture gets the screen's pixels, and its renderer that frame to compare with, so only
-// what changed since is drawn (the overlay goes the same way).
-void Director::startFromTheScreen() {
-    GLView& view = *impl_->view;
-    const SDL_Surface* screen = view.keepsItsPixels() ? view.getFrameSurface() : nullptr;
-    if (screen == nullptr || screen->w != impl_->targetW || screen->h != impl_->targetH ||
-        !impl_->renderer.hasFrame() || impl_->drawnEpoch != detail::rendererEpoch() ||
-        SDL_UpdateTexture(impl_->outTex, nullptr, screen->pixels, screen->pitch) != 0) {
-        return;
-    }
-    impl_->outRenderer.takeFrameOf(impl_->renderer);
 }
 
 // The copy of the picture a transition reads takes what was just drawn into `texture`, the

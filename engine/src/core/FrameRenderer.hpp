@@ -67,11 +67,6 @@ public:
     void drawAll();
     // The next frame compares with nothing (the target no longer holds the last frame).
     void forgetFrame() { hasPrevious_ = false; }
-    // Whether the next frame has a frame to compare with.
-    [[nodiscard]] bool hasFrame() const { return hasPrevious_; }
-    // The next frame compares with the last frame `other` drew: its target was given that
-    // frame's pixels.
-    void takeFrameOf(const FrameRenderer& other);
 
     // Turned pictures the last frame drew from copies of their poses.
     [[nodiscard]] int getTurnedCopiesDrawn() const;

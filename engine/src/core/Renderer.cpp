@@ -961,14 +961,6 @@ void FrameRenderer::keepFrame() {
     hasPrevious_ = true;
 }
 
-void FrameRenderer::takeFrameOf(const FrameRenderer& other) {
-    previousShapes_ = other.previousShapes_;
-    previousVertices_ = other.previousVertices_;
-    previousIndices_ = other.previousIndices_;
-    previousArea_ = other.previousArea_;
-    hasPrevious_ = other.hasPrevious_;
-}
-
 void FrameRenderer::flush() {
     if (sdl_ == nullptr) {
         return;

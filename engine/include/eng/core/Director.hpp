@@ -150,7 +150,6 @@ private:
     enum class Drawn { Nothing, Whole, Part };
     Drawn renderTracked(FrameRenderer& renderer, Scene* scene, SDL_Texture* target);
     void renderTransition(int w, int h);
-    void startFromTheScreen();
     void keepPicture(SDL_Texture* texture, Drawn drawn, std::span<const SDL_Rect> damage);
     void renderScene(Scene* scene, SDL_Texture* target);
     void visitOverlay(Renderer& renderer, const Scene* scene);
