@@ -114,7 +114,7 @@ void rgbRowSse2(const std::uint32_t* from, std::uint32_t* to, int n) {
 
 #endif
 
-using Row = BlendRow;
+using Row = void (*)(const std::uint32_t*, std::uint32_t*, int);
 
 // A pixel at a time, with the same arithmetic: without SSE4.1, or outside x86 (a page's
 // WebAssembly).
@@ -244,13 +244,8 @@ void rows(const Pixels& from, const SDL_Rect& part, SDL_Surface& frame, SDL_Poin
 } // namespace
 
 bool canBlend(std::uint32_t from, const SDL_Surface& frame) {
-    return blendRowFor(from, frame) != nullptr;
-}
-
-BlendRow blendRowFor(std::uint32_t from, const SDL_Surface& frame) {
-    return argbFrame(*frame.format) && !SDL_MUSTLOCK(&frame)
-               ? checkedRow(from, frame.format->format)
-               : nullptr;
+    return argbFrame(*frame.format) && !SDL_MUSTLOCK(&frame) &&
+           checkedRow(from, frame.format->format) != nullptr;
 }
 
 void blendInto(const Pixels& from, const SDL_Rect& part, SDL_Surface& frame, SDL_Point to) {

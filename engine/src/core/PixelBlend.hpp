@@ -17,10 +17,6 @@ namespace eng::detail {
 
 // Whether `from`-ordered pixels blend into a frame of `frame`'s order here (checked).
 [[nodiscard]] bool canBlend(std::uint32_t from, const SDL_Surface& frame);
-// The blend of `n` pixels in `from`'s order onto a row of `frame`'s pixels; null where
-// canBlend() is false.
-using BlendRow = void (*)(const std::uint32_t* from, std::uint32_t* to, int n);
-[[nodiscard]] BlendRow blendRowFor(std::uint32_t from, const SDL_Surface& frame);
 // The part `part` of `from` blended (or, with `copy`, copied) into `frame` at `to`; the caller
 // keeps both within bounds.
 void blendInto(const Pixels& from, const SDL_Rect& part, SDL_Surface& frame, SDL_Point to);
@@ -28,7 +24,7 @@ void copyInto(const Pixels& from, const SDL_Rect& part, SDL_Surface& frame, SDL_
 
 // SDL's blend of a 0xAARRGGBB pixel onto one of 0x(AA)RRGGBB, a channel at a time in sixteen
 // bits (BlitRGBtoRGBPixelAlphaMMX): the alpha channel takes the source's at full weight. What
-// blendRowFor(SDL_PIXELFORMAT_ARGB8888, frame) does to each pixel, where it is not null.
+// blendInto() does to each pixel of such a picture where canBlend() takes the frame.
 [[nodiscard]] inline std::uint32_t argbOver(std::uint32_t s, std::uint32_t d) {
     const std::uint32_t a = s >> 24;
     if (a == 0) {

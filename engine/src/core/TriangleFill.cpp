@@ -247,7 +247,7 @@ bool pairsAsRectangle(std::span<const SDL_Vertex> v, std::span<const int> indice
 bool canFillTriangles(const SDL_Surface& frame) {
     // SDL draws each triangle into a scratch picture of 0xAARRGGBB (the frame's own order,
     // where the frame has alpha: the same here), then blends that onto the frame.
-    return blendRowFor(SDL_PIXELFORMAT_ARGB8888, frame) != nullptr;
+    return canBlend(SDL_PIXELFORMAT_ARGB8888, frame);
 }
 
 bool fillsAsTriangles(std::span<const SDL_Vertex> vertices, std::span<const int> indices) {
