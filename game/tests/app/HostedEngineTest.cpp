@@ -71,10 +71,11 @@ TEST_F(HostedEngine, OtherThreadsHaveTheirInputQueuedAndTheRestRefusedOnce) {
         R"({"methods": [{"class": "com/tarvolen/lumbrix/LumbrixActivity",
                          "name": "backButtonClicked", "signature": "()V"}]})"));
     std::atomic<bool> done{false};
+    std::atomic<int> dropped{0};
     std::vector<std::thread> hosts;
     hosts.reserve(4);
     for (int t = 0; t < 4; ++t) {
-        hosts.emplace_back([&done, t] {
+        hosts.emplace_back([&done, &dropped, t] {
             const std::string name = "host-" + std::to_string(t);
             pthread_setname_np(pthread_self(), name.c_str());
             std::mt19937 random(static_cast<unsigned>(t));
@@ -89,7 +90,9 @@ TEST_F(HostedEngine, OtherThreadsHaveTheirInputQueuedAndTheRestRefusedOnce) {
                     EXPECT_TRUE(hosted::step(1)); // refused, and the game runs
                     break;
                 case 2:
-                    EXPECT_TRUE(hosted::keyBack()); // queued
+                    // Queued; or dropped, said in the log, when the queue is full (a slow
+                    // machine, a sanitizer build, can let the hosts fill it before a step).
+                    dropped += hosted::keyBack() ? 0 : 1;
                     break;
                 case 3:
                     EXPECT_FALSE(hosted::dumpScene().has_value());
@@ -130,6 +133,11 @@ TEST_F(HostedEngine, OtherThreadsHaveTheirInputQueuedAndTheRestRefusedOnce) {
         }
     }
     EXPECT_GT(log.count("a host line"), 0);
+    if (dropped.load() > 0) {
+        EXPECT_GE(log.count("EngineBridge: 1024 inputs are waiting for the engine's thread to "
+                            "step; more are dropped until it does"),
+                  1);
+    }
     EXPECT_TRUE(hosted::stop());
 }
 
